@@ -1,0 +1,3 @@
+#include "fileinfo/CFileInfo.h"
+
+CFileInfo::~CFileInfo() = default;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Reads everything a lookup reports about the entry at `path` (lstat and statx, not followed),
+// with `storedName` as its cFileName. The attribute word: 0x10 for a directory, 0x20 for every
+// regular file, 0x1 when no write permission bit is set, 0x2 and 0x4 from the hex text in the
+// user.DOSATTRIB extended attribute ("0x2") and, without that attribute, 0x2 for a name that
+// begins with "."; 0x80 when no other bit is set. Sizes in two halves. The creation time is
+// the birth time where the file system keeps one, else the modification time.
+std::optional<FindData> readFindData(const QString &path, const QString &storedName);
+
+// The attribute word of `path`, or INVALID_FILE_ATTRIBUTES when it does not exist.
+quint32 GetFileAttributesA(const QString &path);
+
+// Sets the read-only, hidden and system bits; the others are ignored (directory, archive and
+// normal are derived). All or nothing: where the file system refuses the extended attribute,
+// the call fails and neither the mode nor the attribute changes. Setting read-only clears every
+// write bit; clearing it gives the owner write again.
+bool SetFileAttributesA(const QString &path, quint32 attributes);
+
+// The size on disk in two halves: the logical size, or st_blocks * 512 for a sparse file.
+// On failure the low half is INVALID_FILE_SIZE and the high half 0.
+quint32 GetCompressedFileSizeA(const QString &path, quint32 *high);
+
+} // namespace platform

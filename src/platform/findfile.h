@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+
+// The single-path lookup: finds the one entry that `path` names, resolving every component
+// case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
+// are ordinary characters here, never a pattern. A path ending in "/", and the root itself,
+// are not found. A symbolic link is reported as the link itself.
+std::optional<FindData> FindFirstFileA(const QString &path);
+
+// Enumeration by pattern: the last component of `pathPattern` is a wildcard pattern (see
+// wildcard.h) matched against the entries of the folder that the rest names (resolved
+// case-insensitively like a lookup). Regular files are returned, and also directories when
+// `attributes` has FILE_ATTRIBUTE_DIRECTORY, hidden entries when it has FILE_ATTRIBUTE_HIDDEN,
+// system entries when it has FILE_ATTRIBUTE_SYSTEM; the read-only and archive bits have no
+// effect. Names come in file system order, as stored.
+QStringList Dir(const QString &pathPattern, quint32 attributes = 0);
+
+} // namespace platform
