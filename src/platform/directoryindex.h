@@ -36,7 +36,9 @@ public:
     QStringList entries(const QString &folder);
 
     // Keeps the index current across the program's own changes: the entry was just created
-    // or removed by this process.
+    // or removed by this process. The folder's new stamp is taken over only when the index was
+    // checked against the folder a moment before; an older index is dropped, since it may
+    // have missed someone else's change.
     void noteAdded(const QString &folder, const QString &name);
     void noteRemoved(const QString &folder, const QString &name);
 
@@ -47,6 +49,7 @@ public:
 private:
     struct Folder;
     Folder *current(const QString &folder);
+    Folder *noted(const QString &folder);
     QHash<QString, std::shared_ptr<Folder>> m_folders;
 };
 

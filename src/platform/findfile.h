@@ -10,8 +10,9 @@ namespace platform {
 
 // The single-path lookup: finds the one entry that `path` names, resolving every component
 // case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
-// are ordinary characters here, never a pattern. A path ending in "/", and the root itself,
-// are not found. A symbolic link is reported as the link itself.
+// are ordinary characters here, never a pattern. The path is normalized first (pathname.h). A
+// path ending in "/", and the root itself, are not found. A symbolic link is reported as the
+// link itself.
 std::optional<FindData> FindFirstFileA(const QString &path);
 
 // Enumeration by pattern: the last component of `pathPattern` is a wildcard pattern (see
@@ -19,7 +20,7 @@ std::optional<FindData> FindFirstFileA(const QString &path);
 // case-insensitively like a lookup). Regular files are returned, and also directories when
 // `attributes` has FILE_ATTRIBUTE_DIRECTORY, hidden entries when it has FILE_ATTRIBUTE_HIDDEN,
 // system entries when it has FILE_ATTRIBUTE_SYSTEM; the read-only and archive bits have no
-// effect. Names come in file system order, as stored.
+// effect; "." and ".." are never listed. Names come in file system order, as stored.
 QStringList Dir(const QString &pathPattern, quint32 attributes = 0);
 
 } // namespace platform

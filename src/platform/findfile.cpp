@@ -1,0 +1,164 @@
+#include "platform/findfile.h"
+
+#include "platform/directoryindex.h"
+#include "platform/fileattributes.h"
+#include "platform/pathname.h"
+#include "platform/wildcard.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace platform {
+
+namespace {
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder == u"/" ? QString(u'/' + name) : QString(folder + u'/' + name);
+}
+
+// A normalized path without a trailing separator, split into its folder and last name.
+std::pair<QString, QString> splitLast(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+bool sameEntry(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The stored spelling of an absolute, normalized folder path; components that are not there in
+// the given spelling are looked up case-insensitively, from the deepest one that is.
+std::optional<QString> resolveFolder(const QString &folder)
+{
+    struct stat st;
+    if (::stat(nativePath(folder).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::optional<QString>(folder) : std::nullopt;
+    if (folder == u"/")
+        return std::nullopt;
+    const auto [parent, name] = splitLast(folder);
+    const std::optional<QString> resolvedParent = resolveFolder(parent);
+    if (!resolvedParent)
+        return std::nullopt;
+    const std::optional<QString> stored = DirectoryIndex::instance().find(*resolvedParent, name);
+    if (!stored)
+        return std::nullopt;
+    const QString resolved = join(*resolvedParent, *stored);
+    if (::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return resolved;
+}
+
+// Hidden and system as the entry's attribute word has them: from the "0x..." text of
+// user.DOSATTRIB where there is one, else hidden for a dot name.
+quint32 hiddenAndSystem(const QByteArray &path, const QString &name)
+{
+    char buffer[256];
+    const ssize_t length = ::lgetxattr(path.constData(), "user.DOSATTRIB", buffer, sizeof buffer);
+    if (length > 0) {
+        // Samba keeps a binary record behind the NUL-terminated text.
+        const QByteArray text = QByteArray(buffer, int(length)).split('\0').value(0);
+        if (text.size() > 2 && (text.startsWith("0x") || text.startsWith("0X"))) {
+            bool ok = false;
+            const quint32 bits = text.mid(2).toUInt(&ok, 16);
+            if (ok)
+                return bits & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        }
+    }
+    return name.startsWith(u'.') ? FILE_ATTRIBUTE_HIDDEN : 0;
+}
+
+} // namespace
+
+std::optional<FindData> FindFirstFileA(const QString &path)
+{
+    const std::optional<QString> full = GetFullPathNameA(path);
+    if (!full || full->endsWith(u'/'))
+        return std::nullopt;
+    const auto [folder, name] = splitLast(*full);
+    DirectoryIndex &index = DirectoryIndex::instance();
+
+    struct stat st;
+    if (::lstat(nativePath(*full).constData(), &st) == 0) {
+        // Every component is there as spelled. On a case-sensitive file system that is the
+        // stored spelling; a case-insensitive one (FAT, SMB, casefolded ext4) also accepts other
+        // spellings, and the folder's listing tells the stored one. The listing's answer counts
+        // only when it is this very entry, so a stale index can never name another file.
+        QString stored = name;
+        const std::optional<QString> listed = index.find(folder, name);
+        struct stat other;
+        if (listed && *listed != name
+            && ::lstat(nativePath(join(folder, *listed)).constData(), &other) == 0
+            && sameEntry(st, other))
+            stored = *listed;
+        return readFindData(join(folder, stored), stored);
+    }
+
+    const std::optional<QString> resolved = resolveFolder(folder);
+    if (!resolved)
+        return std::nullopt;
+    // A hit of the index is checked on disk. One that is gone means the index missed a change:
+    // the folder is read again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<QString> stored = index.find(*resolved, name);
+        if (!stored)
+            return std::nullopt;
+        if (std::optional<FindData> data = readFindData(join(*resolved, *stored), *stored))
+            return data;
+        index.invalidate(*resolved);
+    }
+    return std::nullopt;
+}
+
+QStringList Dir(const QString &pathPattern, quint32 attributes)
+{
+    const std::optional<QString> full = GetFullPathNameA(pathPattern);
+    if (!full || full->endsWith(u'/'))
+        return {};
+    auto [folderText, pattern] = splitLast(*full);
+    // Normalization took the trailing period, which still tells "*." (no extension) from "*".
+    if (pathPattern.endsWith(u'.'))
+        pattern += u'.';
+    const std::optional<QString> folder = resolveFolder(folderText);
+    if (!folder)
+        return {};
+    DIR *dir = ::opendir(nativePath(*folder).constData());
+    if (!dir)
+        return {};
+
+    constexpr quint32 hiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const QByteArray prefix = nativePath(join(*folder, QString()));
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (!matchesPattern(name, pattern))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (isDir && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        // An entry comes back only when each of its hidden and system bits was asked for.
+        const quint32 unwanted = hiddenOrSystem & ~attributes;
+        if (unwanted && (hiddenAndSystem(prefix + raw, name) & unwanted))
+            continue;
+        names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,444 @@
+#include "fileinfo/CFileInfo.h"
+
+#include "platform/oledate.h"
+#include "platform/shellinfo.h"
+#include "support/testtree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <unistd.h>
+
+using namespace platform;
+
+class TestCFileInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resolvesStoredSpelling();
+    void makesRelativeAndDottedPathsAbsolute_data();
+    void makesRelativeAndDottedPathsAbsolute();
+    void missingPathOnFreshObject();
+    void missingPathKeepsTheLastPass();
+    void folders();
+    void wildcardsAreLiteral();
+    void extensionsAndTypeNames_data();
+    void extensionsAndTypeNames();
+    void shortNames();
+    void sizeHalves_data();
+    void sizeHalves();
+    void emptyTextChangesNothing();
+    void iconLife();
+    void timeRoundTrips();
+    void creationTimeIsRefused();
+    void timeBeyondTheDateRangeReadsAsNoDate();
+    void readOnlyFlagWords();
+    void unchangedAttributesDoNotTouchTheDisk();
+    void flagsWithoutEffect();
+    void formatFileSize_data();
+    void formatFileSize();
+    void formatFileDate();
+};
+
+void TestCFileInfo::resolvesStoredSpelling()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/IMG_01.jpg")});
+
+    CFileInfo info;
+    info.setFullPathName(tree.root() + QStringLiteral("/photos/img_01.JPG"));
+
+    QVERIFY(info.FileExists());
+    QVERIFY(info.PathExists());
+    QCOMPARE(info.FullPathName(), tree.path(QStringLiteral("Photos/IMG_01.jpg")));
+    QCOMPARE(info.FilePath(), tree.path(QStringLiteral("Photos/")));
+    QCOMPARE(info.FileName(), QStringLiteral("IMG_01.jpg"));
+    QCOMPARE(info.FileExtension(), QStringLiteral("jpg"));
+    QCOMPARE(info.DisplayName(), QStringLiteral("IMG_01.jpg"));
+    QCOMPARE(info.FileSize(), 1);
+    QCOMPARE(info.Attributes(), 0x20);
+}
+
+void TestCFileInfo::makesRelativeAndDottedPathsAbsolute_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("dot and double-dot components") << QStringLiteral("Photos/./x/../IMG_01.jpg");
+    QTest::newRow("repeated separators and a trailing period")
+        << QStringLiteral("Photos//IMG_01.jpg.");
+    QTest::newRow("relative to the current folder") << QString();
+}
+
+void TestCFileInfo::makesRelativeAndDottedPathsAbsolute()
+{
+    QFETCH(QString, relative);
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/IMG_01.jpg")});
+
+    const QString given = relative.isEmpty()
+        ? QDir::current().relativeFilePath(tree.path(QStringLiteral("Photos/IMG_01.jpg")))
+        : tree.root() + QLatin1Char('/') + relative;
+
+    CFileInfo info;
+    info.setFullPathName(given);
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.FullPathName(), tree.path(QStringLiteral("Photos/IMG_01.jpg")));
+}
+
+void TestCFileInfo::missingPathOnFreshObject()
+{
+    TestTree tree;
+    CFileInfo info;
+    info.setFullPathName(tree.root() + QStringLiteral("/NoSuch/../Missing.JPG"));
+
+    QVERIFY(!info.FileExists());
+    QVERIFY(!info.PathExists());
+    QCOMPARE(info.FullPathName(), tree.root() + QStringLiteral("/Missing.JPG"));
+    QVERIFY(info.FileName().isEmpty());
+    QVERIFY(info.FilePath().isEmpty());
+    QVERIFY(info.FileExtension().isEmpty());
+    QCOMPARE(info.hIcon(), 0);
+}
+
+void TestCFileInfo::missingPathKeepsTheLastPass()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    QVERIFY(info.FileExists());
+    const HICON icon = info.hIcon();
+    QVERIFY(icon != 0);
+
+    info.setFullPathName(tree.path(QStringLiteral("gone.png")));
+    QVERIFY(!info.FileExists());
+    QVERIFY(info.PathExists()); // once found, always true for this object
+    QCOMPARE(info.FullPathName(), tree.path(QStringLiteral("gone.png")));
+    QCOMPARE(info.FileName(), QStringLiteral("a.txt"));
+    QCOMPARE(info.FileExtension(), QStringLiteral("txt"));
+    QCOMPARE(info.hIcon(), icon);
+}
+
+void TestCFileInfo::folders()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Trip 2010/")});
+
+    CFileInfo info;
+    info.setFullPathName(tree.root() + QStringLiteral("/trip 2010"));
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.FileName(), QStringLiteral("Trip 2010"));
+    QCOMPARE(info.FilePath(), tree.root() + QLatin1Char('/'));
+    QCOMPARE(info.TypeName(), QStringLiteral("File Folder"));
+    QVERIFY(info.Attributes() & 0x10);
+
+    CFileInfo trailing;
+    trailing.setFullPathName(tree.root() + QStringLiteral("/Trip 2010/"));
+    QVERIFY(!trailing.FileExists());
+
+    CFileInfo root;
+    root.setFullPathName(QStringLiteral("/"));
+    QVERIFY(!root.FileExists());
+}
+
+void TestCFileInfo::wildcardsAreLiteral()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Holiday1.jpg")});
+
+    CFileInfo pattern;
+    pattern.setFullPathName(tree.root() + QStringLiteral("/Holiday*.jpg"));
+    QVERIFY(!pattern.FileExists());
+    QCOMPARE(pattern.FullPathName(), tree.root() + QStringLiteral("/Holiday*.jpg"));
+
+    tree.create({QStringLiteral("Holiday?.jpg")});
+    CFileInfo literal;
+    literal.setFullPathName(tree.root() + QStringLiteral("/holiday?.JPG"));
+    QVERIFY(literal.FileExists());
+    QCOMPARE(literal.FileName(), QStringLiteral("Holiday?.jpg"));
+}
+
+void TestCFileInfo::extensionsAndTypeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("typeName");
+    QTest::newRow("only the last extension counts")
+        << QStringLiteral("archive.tar.gz") << QStringLiteral("gz") << QString();
+    QTest::newRow("no extension, unknown type") << QStringLiteral("QZXWVU") << QString()
+                                                << QStringLiteral("File");
+    QTest::newRow("unknown extension") << QStringLiteral("data.qzx") << QStringLiteral("qzx")
+                                       << QStringLiteral("QZX File");
+    QTest::newRow("known type") << QStringLiteral("photo.JPG") << QStringLiteral("JPG")
+                                << QStringLiteral("JPEG image");
+}
+
+void TestCFileInfo::extensionsAndTypeNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QFETCH(QString, typeName);
+
+    TestTree tree;
+    tree.create({name});
+    CFileInfo info;
+    info.setFullPathName(tree.path(name));
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.FileExtension(), extension);
+    if (!typeName.isEmpty())
+        QCOMPARE(info.TypeName(), typeName);
+    QVERIFY(!info.TypeName().isEmpty());
+}
+
+void TestCFileInfo::shortNames()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("notes.txt"), QStringLiteral("straße.txt")});
+
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("notes.txt")));
+    QCOMPARE(info.ShortName(), QStringLiteral("NOTES.TXT"));
+    QCOMPARE(info.ShortPathName(), info.FullPathName());
+    QCOMPARE(info.ShortPath(), info.FilePath());
+
+    // Upper-casing never changes the length of a name.
+    info.setFullPathName(tree.path(QStringLiteral("straße.txt")));
+    QCOMPARE(info.ShortName(), QStringLiteral("STRAßE.TXT"));
+    QCOMPARE(info.ShortPath(), info.FilePath());
+}
+
+void TestCFileInfo::sizeHalves_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint32>("low");
+    QTest::addColumn<qint32>("high");
+    QTest::newRow("3 GiB reads as a negative low half") << (qint64(3) << 30) << qint32(0xC0000000)
+                                                        << 0;
+    QTest::newRow("5 GiB has a high half") << (qint64(5) << 30) << qint32(1 << 30) << 1;
+}
+
+void TestCFileInfo::sizeHalves()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint32, low);
+    QFETCH(qint32, high);
+
+    TestTree tree;
+    tree.create({QStringLiteral("big.bin")}, QByteArray());
+    QFile file(tree.path(QStringLiteral("big.bin")));
+    QVERIFY(file.resize(size)); // sparse: no blocks are written
+
+    CFileInfo info;
+    info.setFullPathName(file.fileName());
+    QCOMPARE(info.FileSize(), low);
+    QCOMPARE(info.FileSizeHigh(), high);
+    // A sparse file takes less room on disk than its size says.
+    QVERIFY(qint64(quint32(info.CompressedFileSize()))
+                + (qint64(info.CompressedFileSizeHigh()) << 32)
+            < size);
+}
+
+void TestCFileInfo::emptyTextChangesNothing()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    const QString full = info.FullPathName();
+
+    info.setFullPathName(QString());
+    QCOMPARE(info.FullPathName(), full);
+    QVERIFY(info.FileExists());
+
+    const QString tooLong = QLatin1Char('/') + QString(5000, QLatin1Char('x'));
+    info.setFullPathName(tooLong);
+    QCOMPARE(info.FullPathName(), full);
+    QVERIFY(info.FileExists());
+}
+
+void TestCFileInfo::iconLife()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt"), QStringLiteral("b.png")});
+    const int before = liveIconCount();
+    {
+        CFileInfo info;
+        info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+        const HICON first = info.hIcon();
+        QVERIFY(first != 0);
+        QCOMPARE(liveIconCount(), before + 1);
+
+        info.setFullPathName(tree.path(QStringLiteral("b.png")));
+        QVERIFY(info.hIcon() != first);
+        QVERIFY(iconThemeName(first).isEmpty()); // the previous icon was released
+        QCOMPARE(liveIconCount(), before + 1);
+
+        info.Refresh();
+        QCOMPARE(liveIconCount(), before + 1);
+    }
+    QCOMPARE(liveIconCount(), before);
+}
+
+void TestCFileInfo::timeRoundTrips()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+
+    const double modified = DateSerial(2019, 7, 14) + TimeSerial(13, 45, 30);
+    info.setModifyTime(modified);
+    QCOMPARE(info.ModifyTime(), modified);
+
+    const double accessed = DateSerial(2001, 2, 3) + TimeSerial(4, 5, 6);
+    info.setLastAccessTime(accessed);
+    QCOMPARE(info.LastAccessTime(), accessed);
+    QCOMPARE(info.ModifyTime(), modified);
+
+    // A fresh object reads what the disk holds.
+    CFileInfo again;
+    again.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    QCOMPARE(again.ModifyTime(), modified);
+    QCOMPARE(again.LastAccessTime(), accessed);
+}
+
+void TestCFileInfo::creationTimeIsRefused()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    const double created = info.CreationTime();
+    const double modified = info.ModifyTime();
+
+    info.setCreationTime(DateSerial(2000, 1, 1));
+    QCOMPARE(info.CreationTime(), created);
+    QCOMPARE(info.ModifyTime(), modified);
+
+    CFileInfo missing;
+    missing.setFullPathName(tree.path(QStringLiteral("nope.txt")));
+    missing.setModifyTime(DateSerial(2000, 1, 1));
+    QCOMPARE(missing.ModifyTime(), 0.0);
+}
+
+void TestCFileInfo::timeBeyondTheDateRangeReadsAsNoDate()
+{
+    // tmpfs keeps such a time; ext4 clamps it to the year 2446.
+    TestTree tree(QStringLiteral("/dev/shm"));
+    tree.create({QStringLiteral("future.txt")});
+    const QByteArray native = QFile::encodeName(tree.path(QStringLiteral("future.txt")));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(300000000000LL), 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("future.txt")));
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.ModifyTime(), 0.0);
+    QCOMPARE(info.FileName(), QStringLiteral("future.txt"));
+}
+
+void TestCFileInfo::readOnlyFlagWords()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    QCOMPARE(info.Attributes(), 0x20);
+
+    info.setAttrReadOnly(true);
+    QCOMPARE(info.Attributes(), 0x21);
+    QVERIFY(info.attrReadOnly());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(info.FullPathName()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0222, 0u);
+
+    // A read-only file refuses time changes, whoever runs the program.
+    const double modified = info.ModifyTime();
+    info.setModifyTime(DateSerial(2000, 1, 1));
+    QCOMPARE(info.ModifyTime(), modified);
+
+    info.setAttrReadOnly(false);
+    QCOMPARE(info.Attributes(), 0x20);
+    QVERIFY(!info.attrReadOnly());
+    QVERIFY(info.attrArchive());
+}
+
+void TestCFileInfo::unchangedAttributesDoNotTouchTheDisk()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    QCOMPARE(info.Attributes(), 0x20);
+
+    // Someone else makes the file read-only; assigning the stored word again does nothing.
+    const QByteArray native = QFile::encodeName(info.FullPathName());
+    QCOMPARE(::chmod(native.constData(), 0444), 0);
+    info.setAttributes(0x20);
+    struct stat st;
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0444u);
+    QCOMPARE(info.Attributes(), 0x20);
+}
+
+void TestCFileInfo::flagsWithoutEffect()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt")});
+    CFileInfo info;
+    info.setFullPathName(tree.path(QStringLiteral("a.txt")));
+    info.setAttrCompressed(true);
+    info.setAttrTemporary(true);
+    QCOMPARE(info.Attributes(), 0x20);
+    QVERIFY(!info.attrCompressed());
+    QVERIFY(!info.attrTemporary());
+
+    CFileInfo missing;
+    missing.setFullPathName(tree.path(QStringLiteral("nope.txt")));
+    missing.setAttrReadOnly(true);
+    QCOMPARE(missing.Attributes(), 0);
+}
+
+void TestCFileInfo::formatFileSize_data()
+{
+    QTest::addColumn<qint32>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << QStringLiteral("0 bytes");
+    QTest::newRow("negative") << -5 << QStringLiteral("-5 bytes");
+    QTest::newRow("grouped bytes") << 1023 << QStringLiteral("1,023 bytes");
+    QTest::newRow("two decimals") << 1536 << QStringLiteral("1.50KB (1,536 bytes)");
+    QTest::newRow("a tie rounds away from zero") << 1152 << QStringLiteral("1.13KB (1,152 bytes)");
+    QTest::newRow("rounds up into the next band") << 10239
+                                                  << QStringLiteral("10.00KB (10,239 bytes)");
+    QTest::newRow("one decimal") << 51200 << QStringLiteral("50.0KB (51,200 bytes)");
+    QTest::newRow("whole kilobytes") << 512000 << QStringLiteral("500KB (512,000 bytes)");
+    QTest::newRow("megabytes start at k 1000") << 1024000
+                                               << QStringLiteral("0.98MB (1,024,000 bytes)");
+    QTest::newRow("whole megabytes") << 209715200
+                                     << QStringLiteral("200MB (209,715,200 bytes)");
+    QTest::newRow("largest size") << 2147483647
+                                  << QStringLiteral("2.00GB (2,147,483,647 bytes)");
+}
+
+void TestCFileInfo::formatFileSize()
+{
+    QFETCH(qint32, size);
+    QFETCH(QString, text);
+    CFileInfo info;
+    QCOMPARE(info.FormatFileSize(size), text);
+}
+
+void TestCFileInfo::formatFileDate()
+{
+    CFileInfo info;
+    const double date = DateSerial(2024, 3, 5) + TimeSerial(14, 7, 9);
+    QCOMPARE(info.FormatFileDate(date), QStringLiteral("Tuesday, March 5, 2024 2:07:09 PM"));
+}
+
+QTEST_GUILESS_MAIN(TestCFileInfo)
+#include "tst_cfileinfo.moc"

@@ -1,0 +1,354 @@
+#include "platform/directoryindex.h"
+#include "platform/findfile.h"
+#include "platform/pathname.h"
+#include "support/testtree.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The stored name a lookup reports, or an empty text when it finds nothing.
+QString foundName(const QString &path)
+{
+    const std::optional<FindData> data = FindFirstFileA(path);
+    return data ? data->cFileName : QString();
+}
+
+QStringList sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class TestFindFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void resolvesEveryComponent_data();
+    void resolvesEveryComponent();
+    void exactSpellingWins_data();
+    void exactSpellingWins();
+    void wildcardsAreLiteral_data();
+    void wildcardsAreLiteral();
+    void rootIsNotFound();
+    void linkIsReportedAsItself();
+    void followsChangesByOthers();
+    void takesOwnChangesWithoutTrustingThem();
+    void listingNamesOnlyTheEntryFound();
+    void shortPathIsThePathAsGiven();
+    void enumerates_data();
+    void enumerates();
+    void enumerationHonoursDosAttributes_data();
+    void enumerationHonoursDosAttributes();
+};
+
+void TestFindFile::init()
+{
+    DirectoryIndex::instance().clear();
+}
+
+void TestFindFile::resolvesEveryComponent_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("stored"); // empty: not found
+    QTest::addColumn<bool>("isFolder");
+
+    QTest::newRow("exact spelling") << u"Photos/Trip/IMG_01.JPG"_s << u"IMG_01.JPG"_s << false;
+    QTest::newRow("name in another case")
+        << u"Photos/Trip/img_01.jpg"_s << u"IMG_01.JPG"_s << false;
+    QTest::newRow("every component in another case")
+        << u"PHOTOS/trip/Img_01.Jpg"_s << u"IMG_01.JPG"_s << false;
+    QTest::newRow("folder in another case") << u"photos/TRIP"_s << u"Trip"_s << true;
+    QTest::newRow("non-ASCII letters fold")
+        << u"photos/\u00C9T\u00C9.TXT"_s << u"\u00e9t\u00e9.txt"_s << false;
+    QTest::newRow("path is normalized first")
+        << u"photos/./trip/../Notes.txt."_s << u"notes.txt"_s << false;
+    QTest::newRow("missing name") << u"Photos/absent.txt"_s << QString() << false;
+    QTest::newRow("missing folder") << u"Fotos/notes.txt"_s << QString() << false;
+    QTest::newRow("file taken for a folder") << u"photos/notes.txt/x"_s << QString() << false;
+    QTest::newRow("folder with a trailing separator") << u"photos/trip/"_s << QString() << false;
+    QTest::newRow("sharp s is not double s") << u"photos/STRASSE"_s << QString() << false;
+    QTest::newRow("k is not the Kelvin sign") << u"photos/\u212Aelvin"_s << QString() << false;
+}
+
+void TestFindFile::resolvesEveryComponent()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, stored);
+    QFETCH(bool, isFolder);
+
+    TestTree tree;
+    tree.create({u"Photos/Trip/IMG_01.JPG"_s, u"Photos/notes.txt"_s, u"Photos/\u00e9t\u00e9.txt"_s,
+                 u"Photos/stra\u00dfe"_s, u"Photos/kelvin"_s});
+    const std::optional<FindData> data = FindFirstFileA(tree.path(relative));
+    QCOMPARE(data.has_value(), !stored.isEmpty());
+    if (!data)
+        return;
+    QCOMPARE(data->cFileName, stored);
+    QCOMPARE(bool(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY), isFolder);
+    QVERIFY(data->cAlternateFileName.isEmpty());
+}
+
+void TestFindFile::exactSpellingWins_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("exact lower case") << u"a.txt"_s << u"a.txt"_s;
+    QTest::newRow("exact mixed case") << u"A.txt"_s << u"A.txt"_s;
+    QTest::newRow("exact upper case") << u"A.TXT"_s << u"A.TXT"_s;
+    QTest::newRow("no exact spelling takes the first in byte order") << u"a.TXT"_s << u"A.TXT"_s;
+}
+
+void TestFindFile::exactSpellingWins()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+
+    TestTree tree;
+    tree.create({u"a.txt"_s, u"A.txt"_s, u"A.TXT"_s});
+    QCOMPARE(foundName(tree.path(name)), stored);
+    const QStringList variants = DirectoryIndex::instance().variants(tree.root(), name);
+    QCOMPARE(sorted(variants), QStringList({u"A.TXT"_s, u"A.txt"_s, u"a.txt"_s}));
+}
+
+void TestFindFile::wildcardsAreLiteral_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("star beside names it would match") << u"*.txt"_s << QString();
+    QTest::newRow("question mark beside a name it would match") << u"a?.txt"_s << QString();
+    QTest::newRow("star names the file called so") << u"a*.txt"_s << u"a*.txt"_s;
+    QTest::newRow("star file in another case") << u"A*.TXT"_s << u"a*.txt"_s;
+}
+
+void TestFindFile::wildcardsAreLiteral()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+
+    TestTree tree;
+    tree.create({u"ab.txt"_s, u"a.txt"_s, u"a*.txt"_s});
+    QCOMPARE(foundName(tree.path(name)), stored);
+}
+
+void TestFindFile::rootIsNotFound()
+{
+    QCOMPARE(FindFirstFileA(u"/"_s), std::nullopt);
+    QCOMPARE(FindFirstFileA(u"//"_s), std::nullopt);
+    QCOMPARE(FindFirstFileA(QString()), std::nullopt);
+}
+
+void TestFindFile::linkIsReportedAsItself()
+{
+    TestTree tree;
+    tree.create({u"Folder/inside.txt"_s});
+    QCOMPARE(::symlink("Folder", native(tree.path(u"Link"_s)).constData()), 0);
+    QCOMPARE(::symlink("absent", native(tree.path(u"Dangling"_s)).constData()), 0);
+
+    const std::optional<FindData> link = FindFirstFileA(tree.path(u"link"_s));
+    QVERIFY(link);
+    QCOMPARE(link->cFileName, u"Link"_s);
+    QVERIFY(!(link->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+    QCOMPARE(foundName(tree.path(u"DANGLING"_s)), u"Dangling"_s);
+    QCOMPARE(foundName(tree.path(u"link/INSIDE.txt"_s)), u"inside.txt"_s);
+}
+
+void TestFindFile::followsChangesByOthers()
+{
+    TestTree tree;
+    tree.create({u"dir/a.txt"_s});
+    const QString dir = tree.path(u"dir"_s);
+    QCOMPARE(foundName(tree.path(u"dir/A.TXT"_s)), u"a.txt"_s);
+
+    // Changes made behind the index's back, right after it was read.
+    tree.create({u"dir/B.txt"_s});
+    QCOMPARE(foundName(tree.path(u"dir/b.TXT"_s)), u"B.txt"_s);
+    QVERIFY(QFile::remove(tree.path(u"dir/a.txt"_s)));
+    QCOMPARE(foundName(tree.path(u"dir/A.TXT"_s)), QString());
+    QVERIFY(QFile::rename(tree.path(u"dir/B.txt"_s), tree.path(u"dir/b.TXT"_s)));
+    QCOMPARE(foundName(tree.path(u"dir/B.txt"_s)), u"b.TXT"_s);
+    QCOMPARE(DirectoryIndex::instance().entries(dir), QStringList({u"b.TXT"_s}));
+
+    // The folder itself replaced by another one of the same name.
+    QVERIFY(QFile::rename(dir, tree.path(u"old"_s)));
+    tree.create({u"dir/C.txt"_s});
+    QCOMPARE(DirectoryIndex::instance().find(dir, u"b.txt"_s), std::nullopt);
+    QCOMPARE(foundName(tree.path(u"DIR/c.txt"_s)), u"C.txt"_s);
+}
+
+void TestFindFile::takesOwnChangesWithoutTrustingThem()
+{
+    TestTree tree;
+    tree.create({u"dir/a.txt"_s});
+    const QString dir = tree.path(u"dir"_s);
+    DirectoryIndex &index = DirectoryIndex::instance();
+    QCOMPARE(index.find(dir, u"A.TXT"_s), std::optional<QString>(u"a.txt"_s));
+
+    // A change of our own, announced: the index takes it over.
+    QVERIFY(QFile::rename(tree.path(u"dir/a.txt"_s), tree.path(u"dir/Renamed.txt"_s)));
+    index.noteRemoved(dir, u"a.txt"_s);
+    index.noteAdded(dir, u"Renamed.txt"_s);
+    QCOMPARE(index.find(dir, u"a.txt"_s), std::nullopt);
+    QCOMPARE(index.find(dir, u"renamed.TXT"_s), std::optional<QString>(u"Renamed.txt"_s));
+    QCOMPARE(foundName(tree.path(u"dir/RENAMED.txt"_s)), u"Renamed.txt"_s);
+
+    // The index believes an announcement without reading the folder again...
+    index.noteAdded(dir, u"Ghost.txt"_s);
+    QCOMPARE(index.find(dir, u"ghost.txt"_s), std::optional<QString>(u"Ghost.txt"_s));
+    // ...but a lookup checks the entry on disk, and then reads the folder again.
+    QCOMPARE(FindFirstFileA(tree.path(u"dir/ghost.txt"_s)), std::nullopt);
+    QCOMPARE(index.find(dir, u"ghost.txt"_s), std::nullopt);
+    // A wrong spelling in the index is corrected the same way, within the one lookup.
+    index.noteRemoved(dir, u"Renamed.txt"_s);
+    index.noteAdded(dir, u"RENAMED.TXT"_s);
+    QCOMPARE(foundName(tree.path(u"dir/renamed.txt"_s)), u"Renamed.txt"_s);
+
+    // Folders without an index ignore announcements.
+    index.noteAdded(tree.root(), u"Other.txt"_s);
+    QCOMPARE(index.find(tree.root(), u"other.txt"_s), std::nullopt);
+}
+
+void TestFindFile::listingNamesOnlyTheEntryFound()
+{
+    TestTree tree;
+    tree.create({u"other/a.txt"_s, u"other/A.txt"_s, u"same/a.txt"_s});
+    const QString other = tree.path(u"other"_s);
+    const QString same = tree.path(u"same"_s);
+    QCOMPARE(::link(native(tree.path(u"same/a.txt"_s)).constData(),
+                    native(tree.path(u"same/A.txt"_s)).constData()),
+             0);
+    DirectoryIndex &index = DirectoryIndex::instance();
+    QVERIFY(index.find(other, u"a.txt"_s));
+    QVERIFY(index.find(same, u"a.txt"_s));
+    // Both indexes now wrongly believe that only "A.txt" is left.
+    index.noteRemoved(other, u"a.txt"_s);
+    index.noteRemoved(same, u"a.txt"_s);
+
+    // The entry found on disk is another file than the listed spelling: the path as given.
+    QCOMPARE(foundName(tree.path(u"other/a.txt"_s)), u"a.txt"_s);
+    // The listed spelling is the same entry, as on a case-insensitive file system, where only
+    // the listing knows the stored spelling.
+    QCOMPARE(foundName(tree.path(u"same/a.txt"_s)), u"A.txt"_s);
+}
+
+void TestFindFile::shortPathIsThePathAsGiven()
+{
+    TestTree tree;
+    tree.create({u"Long Name.text"_s});
+    const QString given = tree.path(u"long name.TEXT"_s);
+    QCOMPARE(GetShortPathNameA(given), std::optional<QString>(given));
+    QCOMPARE(GetShortPathNameA(tree.path(u"absent"_s)), std::nullopt);
+}
+
+void TestFindFile::enumerates_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<quint32>("attributes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList plainFiles{u"Holiday001.JPG"_s, u"Holiday003.png"_s, u"README"_s, u"a.b.c"_s,
+                                 u"holiday002.jpg"_s};
+    const quint32 none = 0;
+    const quint32 readOnlyArchive = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    QTest::newRow("star dot star lists every plain file") << u"Pics/*.*"_s << none << plainFiles;
+    QTest::newRow("read-only and archive change nothing")
+        << u"Pics/*.*"_s << readOnlyArchive << plainFiles;
+    QTest::newRow("extension in another case")
+        << u"Pics/*.JPG"_s << none << QStringList{u"Holiday001.JPG"_s, u"holiday002.jpg"_s};
+    QTest::newRow("star dot lists names without extension")
+        << u"Pics/*."_s << none << QStringList{u"README"_s};
+    QTest::newRow("stub and star before the extension")
+        << u"Pics/HOLIDAY*.jpg"_s << none << QStringList{u"Holiday001.JPG"_s, u"holiday002.jpg"_s};
+    QTest::newRow("question marks")
+        << u"Pics/holiday00?.*"_s << none
+        << QStringList{u"Holiday001.JPG"_s, u"Holiday003.png"_s, u"holiday002.jpg"_s};
+    QTest::newRow("folder resolved in another case")
+        << u"PICS/readme"_s << none << QStringList{u"README"_s};
+    QTest::newRow("dot files are hidden")
+        << u"Pics/*.jpg"_s << FILE_ATTRIBUTE_HIDDEN
+        << QStringList{u".hidden.jpg"_s, u"Holiday001.JPG"_s, u"holiday002.jpg"_s};
+    QTest::newRow("folders when asked for")
+        << u"Pics/*.jpg"_s << FILE_ATTRIBUTE_DIRECTORY
+        << QStringList{u"Holiday001.JPG"_s, u"Sub.jpg"_s, u"holiday002.jpg"_s};
+    QTest::newRow("hidden folders need both bits")
+        << u"Pics/.*"_s << (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)
+        << QStringList{u".git"_s, u".hidden.jpg"_s};
+    QTest::newRow("no match") << u"Pics/*.gif"_s << none << QStringList();
+    QTest::newRow("missing folder") << u"Fotos/*.*"_s << none << QStringList();
+    QTest::newRow("trailing separator") << u"Pics/"_s << none << QStringList();
+}
+
+void TestFindFile::enumerates()
+{
+    QFETCH(QString, pattern);
+    QFETCH(quint32, attributes);
+    QFETCH(QStringList, expected);
+
+    TestTree tree;
+    tree.create({u"Pics/Holiday001.JPG"_s, u"Pics/holiday002.jpg"_s, u"Pics/Holiday003.png"_s,
+                 u"Pics/README"_s, u"Pics/a.b.c"_s, u"Pics/.hidden.jpg"_s, u"Pics/Sub.jpg/"_s,
+                 u"Pics/.git/"_s});
+    QCOMPARE(sorted(Dir(tree.path(pattern), attributes)), expected);
+}
+
+void TestFindFile::enumerationHonoursDosAttributes_data()
+{
+    QTest::addColumn<quint32>("attributes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("hidden and system files are left out")
+        << quint32(0) << QStringList{u".shown.jpg"_s, u"plain.jpg"_s};
+    QTest::newRow("hidden asked for")
+        << FILE_ATTRIBUTE_HIDDEN << QStringList{u".shown.jpg"_s, u"hidden.jpg"_s, u"plain.jpg"_s};
+    QTest::newRow("system asked for")
+        << FILE_ATTRIBUTE_SYSTEM << QStringList{u".shown.jpg"_s, u"plain.jpg"_s, u"system.jpg"_s};
+    QTest::newRow("hidden system needs both")
+        << (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
+        << QStringList{u".shown.jpg"_s, u"both.jpg"_s, u"hidden.jpg"_s, u"plain.jpg"_s,
+                       u"system.jpg"_s};
+}
+
+void TestFindFile::enumerationHonoursDosAttributes()
+{
+    QFETCH(quint32, attributes);
+    QFETCH(QStringList, expected);
+
+    TestTree tree;
+    const QStringList names{u"plain.jpg"_s, u"hidden.jpg"_s, u"system.jpg"_s, u"both.jpg"_s,
+                            u".shown.jpg"_s};
+    const QList<QByteArray> values{{}, "0x2", "0x4", "0x6", "0x0"};
+    tree.create(names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (values[i].isEmpty())
+            continue;
+        // Samba appends a binary record after the text; only the text counts.
+        const QByteArray value = values[i] + '\0' + "\x03\x00"_ba;
+        if (::setxattr(native(tree.path(names[i])).constData(), "user.DOSATTRIB", value.constData(),
+                       size_t(value.size()), 0)
+            != 0)
+            QSKIP("the file system keeps no user extended attributes");
+    }
+    QCOMPARE(sorted(Dir(tree.path(u"*.jpg"_s), attributes)), expected);
+}
+
+QTEST_APPLESS_MAIN(TestFindFile)
+#include "tst_findfile.moc"
