@@ -132,6 +132,14 @@ std::optional<FindData> readFindData(const QString &path, const QString &storedN
     return data;
 }
 
+quint32 hiddenAndSystemBits(const QByteArray &native, const QString &name)
+{
+    const DosAttrib dos = readDosAttrib(native);
+    if (dos.present)
+        return dos.bits;
+    return startsWithDot(name) ? FILE_ATTRIBUTE_HIDDEN : 0;
+}
+
 quint32 GetFileAttributesA(const QString &path)
 {
     const std::optional<FindData> data = readFindData(path, QString());

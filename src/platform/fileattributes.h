@@ -16,6 +16,10 @@ namespace platform {
 // the birth time where the file system keeps one, else the modification time.
 std::optional<FindData> readFindData(const QString &path, const QString &storedName);
 
+// Only the hidden and system bits of the entry at `native` (not followed) named `name`: what an
+// enumeration needs to filter, without a full stat.
+quint32 hiddenAndSystemBits(const QByteArray &native, const QString &name);
+
 // The attribute word of `path`, or INVALID_FILE_ATTRIBUTES when it does not exist.
 quint32 GetFileAttributesA(const QString &path);
 

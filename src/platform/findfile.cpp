@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 namespace platform {
 
@@ -53,25 +52,6 @@ std::optional<QString> resolveFolder(const QString &folder)
     if (::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return resolved;
-}
-
-// Hidden and system as the entry's attribute word has them: from the "0x..." text of
-// user.DOSATTRIB where there is one, else hidden for a dot name.
-quint32 hiddenAndSystem(const QByteArray &path, const QString &name)
-{
-    char buffer[256];
-    const ssize_t length = ::lgetxattr(path.constData(), "user.DOSATTRIB", buffer, sizeof buffer);
-    if (length > 0) {
-        // Samba keeps a binary record behind the NUL-terminated text.
-        const QByteArray text = QByteArray(buffer, int(length)).split('\0').value(0);
-        if (text.size() > 2 && (text.startsWith("0x") || text.startsWith("0X"))) {
-            bool ok = false;
-            const quint32 bits = text.mid(2).toUInt(&ok, 16);
-            if (ok)
-                return bits & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-        }
-    }
-    return name.startsWith(u'.') ? FILE_ATTRIBUTE_HIDDEN : 0;
 }
 
 } // namespace
@@ -153,7 +133,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
             continue;
         // An entry comes back only when each of its hidden and system bits was asked for.
         const quint32 unwanted = hiddenOrSystem & ~attributes;
-        if (unwanted && (hiddenAndSystem(prefix + raw, name) & unwanted))
+        if (unwanted && (hiddenAndSystemBits(prefix + raw, name) & unwanted))
             continue;
         names << name;
     }
