@@ -1,0 +1,151 @@
+#include "platform/forms/filelistbox.h"
+
+#include "platform/findfile.h"
+#include "platform/forms/keycodes.h"
+#include "platform/pathname.h"
+#include "platform/vberror.h"
+#include "platform/wildcard.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <dirent.h>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The absolute folder for a Path text, without a trailing separator, when it can be listed.
+std::optional<QString> listableFolder(const QString &path)
+{
+    std::optional<QString> full = platform::GetFullPathNameA(path);
+    if (!full)
+        return std::nullopt;
+    while (full->size() > 1 && full->endsWith(u'/'))
+        full->chop(1);
+    DIR *dir = ::opendir(platform::nativePath(*full).constData());
+    if (!dir)
+        return std::nullopt;
+    ::closedir(dir);
+    return full;
+}
+
+QStringList patternPieces(const QString &pattern)
+{
+    QStringList pieces;
+    for (const QString &piece : pattern.split(u';')) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            pieces.append(trimmed);
+    }
+    return pieces;
+}
+
+// The folder's regular, visible files that match any piece, in list order. nullopt when the
+// folder cannot be listed.
+std::optional<QStringList> readFolder(const QString &path, const QString &pattern)
+{
+    const std::optional<QString> folder = listableFolder(path);
+    if (!folder)
+        return std::nullopt;
+    const QStringList pieces = patternPieces(pattern);
+    const QString prefix = *folder == u"/" ? QString() : *folder;
+    // One pass over the folder whatever the number of pieces; a single piece is matched there.
+    const QString first = pieces.size() == 1 ? pieces.first() : QStringLiteral("*");
+    QStringList names = pieces.isEmpty() ? QStringList() : platform::Dir(prefix + u'/' + first);
+    if (pieces.size() > 1) {
+        names.removeIf([&pieces](const QString &name) {
+            return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
+                return platform::matchesPattern(name, piece);
+            });
+        });
+    }
+
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : std::as_const(names))
+        keys.push_back(collator.sortKey(name));
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    // Names the collation calls equal ("a.txt" and "A.txt") still get one fixed order.
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return c != 0 ? c < 0 : names[a] < names[b];
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype i : order)
+        sorted.append(names[i]);
+    return sorted;
+}
+
+} // namespace
+
+FileListBox::FileListBox(QWidget *parent)
+    : ListControl(parent)
+{
+    setMultiSelect(vbMultiSelectExtended);
+    connect(this, &QAbstractItemView::doubleClicked, this, &FileListBox::DblClick);
+    // The list starts on the current folder.
+    m_path = QDir::currentPath();
+    if (const std::optional<QStringList> names = readFolder(m_path, m_pattern))
+        showNames(*names);
+}
+
+void FileListBox::setPath(const QString &NewVal)
+{
+    const std::optional<QString> folder = listableFolder(NewVal);
+    const std::optional<QStringList> names = folder ? readFolder(*folder, m_pattern) : std::nullopt;
+    if (!names)
+        raiseError(76);
+    m_path = *folder;
+    showNames(*names);
+}
+
+void FileListBox::setPattern(const QString &NewVal)
+{
+    // "/" separates folders, so no file name can match a pattern that holds it.
+    if (NewVal.contains(u'/') || NewVal.contains(QChar(u'\0')))
+        raiseError(380);
+    const std::optional<QStringList> names = readFolder(m_path, NewVal);
+    if (!names)
+        raiseError(76);
+    m_pattern = NewVal;
+    showNames(*names);
+}
+
+void FileListBox::Refresh()
+{
+    const std::optional<QStringList> names = readFolder(m_path, m_pattern);
+    showNames(names.value_or(QStringList()));
+    if (!names)
+        raiseError(76);
+}
+
+void FileListBox::showNames(const QStringList &names)
+{
+    // Filled in one go: one insertion of all rows, painted once.
+    setUpdatesEnabled(false);
+    clear();
+    addItems(names);
+    setUpdatesEnabled(true);
+}
+
+void FileListBox::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat()) {
+        int keyCode = virtualKeyCode(event);
+        emit KeyUp(&keyCode, shiftState(event));
+    }
+    ListControl::keyReleaseEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/forms/listcontrol.h"
+
+namespace platform {
+
+// The files of one folder (Path) whose names match Pattern, sorted alphabetically without
+// regard to case in the user's locale, with extended selection. Pattern holds one or more
+// wildcard patterns separated by ";" (blanks around each are ignored); a file is listed when it
+// matches any of them. Folders, hidden and system files are never listed.
+//
+// Setting Path or Pattern, and Refresh, read the folder again; the selection is not kept.
+class FileListBox : public ListControl
+{
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    // The folder shown, without a trailing separator (except for "/").
+    QString Path() const { return m_path; }
+    // A folder that cannot be listed raises error 76 ("Path not found") and changes nothing.
+    void setPath(const QString &NewVal);
+
+    QString Pattern() const { return m_pattern; }
+    // A pattern holding "/" raises error 380 ("Invalid property value") and changes nothing.
+    void setPattern(const QString &NewVal);
+
+    // Reads the folder again. When it can no longer be listed the list empties and error 76 is
+    // raised.
+    void Refresh();
+
+    // The current entry's name; empty when there is none.
+    QString FileName() const { return List(ListIndex()); }
+
+signals:
+    void DblClick();
+    // A key was released while the list had the focus; a handler sets *KeyCode to 0 once it has
+    // dealt with the key.
+    void KeyUp(int *KeyCode, int Shift);
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void showNames(const QStringList &names);
+
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+};
+
+} // namespace platform
