@@ -1,0 +1,80 @@
+#include "rename/RenameNames.h"
+
+#include "platform/conversions.h"
+#include "platform/vberror.h"
+
+#include <limits>
+
+using namespace platform;
+
+namespace naming {
+
+QString zeroPattern(int chkEnable, const QString &txtDigits)
+{
+    if (chkEnable == 0)
+        return QStringLiteral("0");
+    QString pattern;
+    ErrorSkipper skip;
+    skip([&] {
+        const qint16 count = CInt(txtDigits);
+        if (count < 0)
+            raiseError(5); // no string of negative length
+        pattern = QString(count, QLatin1Char('0'));
+    });
+    return pattern;
+}
+
+QString formatNumber(qint32 number, const QString &pattern)
+{
+    // Widened first: the magnitude of the lowest number does not fit in 32 bits.
+    const qint64 value = number;
+    QString digits = QString::number(value < 0 ? -value : value);
+    if (digits.size() < pattern.size())
+        digits.prepend(QString(pattern.size() - digits.size(), QLatin1Char('0')));
+    if (value < 0)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
+QString seriesName(const QString &stub, qint32 number, const QString &pattern,
+                   const QString &extension)
+{
+    return stub + formatNumber(number, pattern) + QLatin1Char('.') + extension;
+}
+
+std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength)
+{
+    std::optional<qint32> number;
+    ErrorSkipper skip;
+    skip([&] { number = CLng(Val(fileName.mid(stubLength))); });
+    return number;
+}
+
+std::optional<qint32> increment(const QString &txtIncrement)
+{
+    std::optional<qint32> step;
+    ErrorSkipper skip;
+    skip([&] { step = CLng(txtIncrement); });
+    return step;
+}
+
+std::optional<qint32> addLong(qint32 a, qint32 b)
+{
+    const qint64 sum = qint64(a) + qint64(b);
+    if (sum < std::numeric_limits<qint32>::min() || sum > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(sum);
+}
+
+QString extensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+bool stubLeavesFolder(const QString &stub)
+{
+    return stub.contains(QLatin1Char('/')) || stub.contains(QChar(u'\0'));
+}
+
+} // namespace naming

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The pure computations of a numbered name: the zero pattern, the padded number, the composed
+// path, and the number read back from a name of the series.
+namespace naming {
+
+// The zero pattern from the leading-zeros switch and the digits text: a single "0" (plain
+// decimal) when the switch is unchecked; otherwise as many "0" as the text reads as a 16-bit
+// integer, and empty (plain decimal too) when it cannot be read or is negative.
+QString zeroPattern(int chkEnable, const QString &txtDigits);
+
+// `number` written with a pattern of k "0": at least k digits, zeros on the left, the sign in
+// front of the zeros, never truncated; plain decimal for an empty pattern.
+QString formatNumber(qint32 number, const QString &pattern);
+
+// The name of `number` in the series: stub (blanks kept), the padded number, "." and the
+// extension. Without an extension this ends in a period, which the path normalization drops.
+QString seriesName(const QString &stub, qint32 number, const QString &pattern,
+                   const QString &extension);
+
+// The number of a scanned name of the series: the name without its first `stubLength`
+// characters, read as a leading number (blanks anywhere ignored, sign, fraction, exponent,
+// &H/&O) and rounded half to even. nullopt when the read fails or leaves the 32-bit range.
+std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength);
+
+// The step added after each file: the increment text as a 32-bit integer, nullopt when it
+// cannot be read.
+std::optional<qint32> increment(const QString &txtIncrement);
+
+// a + b, or nullopt when the sum leaves the signed 32-bit range.
+std::optional<qint32> addLong(qint32 a, qint32 b);
+
+// The text after the last period of a stored file name; empty without a period.
+QString extensionOf(const QString &fileName);
+
+// A stub with a separator or a NUL would put the name into another folder (or cut it short on
+// its way to the kernel); no file name can hold either.
+bool stubLeavesFolder(const QString &stub);
+
+} // namespace naming

@@ -1,0 +1,513 @@
+#include "platform/fileattributes.h"
+#include "rename/RenameEngine.h"
+#include "rename/RenameNames.h"
+#include "support/testtree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(RenameOptions)
+
+namespace {
+
+constexpr qint32 kMaxLong = std::numeric_limits<qint32>::max();
+
+// Options as the window holds them, stub Holiday and the window's initial contents otherwise.
+struct Opt
+{
+    RenameOptions o;
+    Opt() { o.cmbStub = QStringLiteral("Holiday"); }
+    Opt &stub(const QString &text) { return o.cmbStub = text, *this; }
+    Opt &zeros(int state) { return o.chkEnable = state, *this; }
+    Opt &digits(const QString &text) { return o.txtDigits = text, *this; }
+    Opt &policy(int index) { return o.optDuplicate = index, *this; }
+    Opt &increment(const QString &text) { return o.txtIncrement = text, *this; }
+    Opt &moveTo(const QString &target, int state = 1)
+    {
+        o.chkMove = state;
+        o.cmbTarget = target;
+        return *this;
+    }
+    operator RenameOptions() const { return o; }
+};
+
+constexpr int kOverwrite = 0;
+constexpr int kNextAvailable = 1;
+constexpr int kFindHighest = 2;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList list(std::initializer_list<const char *> names)
+{
+    QStringList result;
+    for (const char *name : names)
+        result << QString::fromUtf8(name);
+    return result;
+}
+
+// Every file starts holding its own relative path, so the listing can show where each file
+// came from: "new<-old" for a file that moved, the bare name for one that did not, "name@" for
+// a symbolic link.
+void createTree(TestTree &tree, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1Char('/')))
+            tree.create({entry});
+        else
+            tree.createFile(entry, entry.toUtf8());
+    }
+}
+
+QStringList provenance(const TestTree &tree)
+{
+    QStringList result;
+    for (const QString &entry : tree.listing()) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            result << entry;
+            continue;
+        }
+        if (QFileInfo(tree.path(entry)).isSymLink()) {
+            result << entry + QLatin1Char('@');
+            continue;
+        }
+        const QString origin = QString::fromUtf8(tree.read(entry));
+        result << (origin == entry ? entry : entry + QStringLiteral("<-") + origin);
+    }
+    return result;
+}
+
+// A relative target becomes a folder of the tree; an absolute one, or none, stays as it is.
+RenameOptions inTree(RenameOptions options, const TestTree &tree)
+{
+    if (!options.cmbTarget.isEmpty() && !options.cmbTarget.startsWith(QLatin1Char('/')))
+        options.cmbTarget = tree.root() + QLatin1Char('/') + options.cmbTarget;
+    return options;
+}
+
+// The batch command's loop: the batch is announced, then each file gets the running number.
+qint32 runBatch(const QString &folder, const QStringList &files, const RenameOptions &options,
+                qint32 start)
+{
+    RenameEngine engine;
+    engine.beginBatch(folder, files);
+    qint32 number = start;
+    for (const QString &file : files)
+        engine.renameFile(options, folder, file, number);
+    return number;
+}
+
+} // namespace
+
+class TestRenameEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void batch_data();
+    void batch();
+    void scannedNumber_data();
+    void scannedNumber();
+    void readOnlyDestinationSurvivesOverwrite();
+    void otherPathsToTheSourceSurviveOverwrite();
+    void findHighestCannotSeeHiddenNames();
+    void keptScanNoticesChangesByOthers();
+    void movesAcrossFileSystems();
+};
+
+void TestRenameEngine::batch_data()
+{
+    QTest::addColumn<QStringList>("initial");
+    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<qint32>("start");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<qint32>("number");
+
+    const QStringList img1 = list({"IMG_1.JPG"});
+    const RenameOptions next = Opt().policy(kNextAvailable);
+    const RenameOptions highest = Opt().policy(kFindHighest);
+    const RenameOptions overwrite = Opt().policy(kOverwrite);
+
+    // The new name.
+    QTest::newRow("pads to three digits")
+        << list({"IMG_0001.JPG"}) << RenameOptions(Opt()) << QString() << 1
+        << list({"IMG_0001.JPG"}) << list({"Holiday001.JPG<-IMG_0001.JPG"}) << 2;
+    QTest::newRow("advances by the increment")
+        << img1 << RenameOptions(Opt().increment(s("5"))) << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 6;
+    QTest::newRow("leading zeros off writes plain decimal")
+        << img1 << RenameOptions(Opt().zeros(0)) << QString() << 1 << img1
+        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("grey leading-zeros switch pads")
+        << img1 << RenameOptions(Opt().zeros(2)) << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a longer number is never truncated")
+        << img1 << RenameOptions(Opt()) << QString() << 1234 << img1
+        << list({"Holiday1234.JPG<-IMG_1.JPG"}) << 1235;
+    QTest::newRow("the sign goes before the zeros")
+        << img1 << RenameOptions(Opt()) << QString() << -5 << img1
+        << list({"Holiday-005.JPG<-IMG_1.JPG"}) << -4;
+    QTest::newRow("zero digits write plain decimal")
+        << img1 << RenameOptions(Opt().digits(s("0"))) << QString() << 1 << img1
+        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("digits that are no number write plain decimal")
+        << img1 << RenameOptions(Opt().digits(s("abc"))) << QString() << 1 << img1
+        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("negative digits write plain decimal")
+        << img1 << RenameOptions(Opt().digits(s("-2"))) << QString() << 1 << img1
+        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("digits beyond 16 bits write plain decimal")
+        << img1 << RenameOptions(Opt().digits(s("40000"))) << QString() << 1 << img1
+        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("digits round half to even, blanks allowed")
+        << list({"a.JPG", "b.JPG"}) << RenameOptions(Opt().digits(s(" 2.5 "))) << QString() << 1
+        << list({"a.JPG"}) << list({"Holiday01.JPG<-a.JPG", "b.JPG"}) << 2;
+    QTest::newRow("no extension leaves none")
+        << list({"README"}) << RenameOptions(Opt()) << QString() << 1 << list({"README"})
+        << list({"Holiday001<-README"}) << 2;
+    QTest::newRow("only the last extension survives")
+        << list({"archive.tar.gz"}) << RenameOptions(Opt()) << QString() << 1
+        << list({"archive.tar.gz"}) << list({"Holiday001.gz<-archive.tar.gz"}) << 2;
+    QTest::newRow("a blank in the stub is kept")
+        << img1 << RenameOptions(Opt().stub(s("Holiday "))) << QString() << 1 << img1
+        << list({"Holiday 001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a source that is gone: nothing renamed, the number advances")
+        << list({"other.JPG"}) << RenameOptions(Opt()) << QString() << 1 << list({"GONE.JPG"})
+        << list({"other.JPG"}) << 2;
+    QTest::newRow("unreadable increment keeps the number")
+        << img1 << RenameOptions(Opt().increment(s("abc"))) << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 1;
+    QTest::newRow("increment rounds half to even")
+        << img1 << RenameOptions(Opt().increment(s("2.5"))) << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 3;
+    QTest::newRow("an increment past the range is dropped")
+        << img1 << RenameOptions(Opt()) << QString() << kMaxLong << img1
+        << list({"Holiday2147483647.JPG<-IMG_1.JPG"}) << kMaxLong;
+
+    // Characters a name cannot hold.
+    QTest::newRow("a stub with a separator touches nothing beside that folder")
+        << list({"IMG_1.JPG", "sub/"}) << RenameOptions(Opt().stub(s("sub/Holiday"))) << QString()
+        << 1 << img1 << list({"IMG_1.JPG", "sub/"}) << 2;
+    QTest::newRow("a stub with a NUL touches nothing")
+        << list({"IMG_1.JPG", "Holi"})
+        << RenameOptions(Opt().stub(QStringLiteral("Holi") + QChar(u'\0') + s("day"))) << QString()
+        << 1 << img1 << list({"Holi", "IMG_1.JPG"}) << 2;
+    QTest::newRow("a name too long for the file system fails, the number advances")
+        << img1 << RenameOptions(Opt().stub(QString(300, QLatin1Char('h')))) << QString() << 1
+        << img1 << img1 << 2;
+
+    // The file's own name.
+    QTest::newRow("own name: nothing happens, the number stays")
+        << list({"Holiday001.JPG"}) << next << QString() << 1 << list({"Holiday001.JPG"})
+        << list({"Holiday001.JPG"}) << 1;
+    QTest::newRow("own name, then the next file finds the number taken")
+        << list({"Holiday001.JPG", "IMG_2.JPG"}) << next << QString() << 1
+        << list({"Holiday001.JPG", "IMG_2.JPG"})
+        << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_2.JPG"}) << 3;
+    QTest::newRow("a case-only change keeps the name")
+        << list({"HOLIDAY001.JPG"}) << next << QString() << 1 << list({"HOLIDAY001.JPG"})
+        << list({"HOLIDAY001.JPG"}) << 1;
+
+    // Next available.
+    QTest::newRow("next available steps past taken names")
+        << list({"Holiday001.JPG", "Holiday002.JPG", "IMG_1.JPG"}) << next << QString() << 1 << img1
+        << list({"Holiday001.JPG", "Holiday002.JPG", "Holiday003.JPG<-IMG_1.JPG"}) << 4;
+    QTest::newRow("next available counts a case variant as taken")
+        << list({"holiday001.jpg", "IMG_1.JPG"}) << next << QString() << 1 << img1
+        << list({"Holiday002.JPG<-IMG_1.JPG", "holiday001.jpg"}) << 3;
+    QTest::newRow("next available counts a folder as taken")
+        << list({"Holiday001.JPG/", "IMG_1.JPG"}) << next << QString() << 1 << img1
+        << list({"Holiday001.JPG/", "Holiday002.JPG<-IMG_1.JPG"}) << 3;
+    QTest::newRow("next available moves a later member of the series on")
+        << list({"Holiday001.JPG", "Holiday002.JPG"}) << next << QString() << 1
+        << list({"Holiday002.JPG"}) << list({"Holiday001.JPG", "Holiday003.JPG<-Holiday002.JPG"})
+        << 4;
+    QTest::newRow("next available stops at the top of the range")
+        << list({"Holiday2147483646.JPG", "Holiday2147483647.JPG", "IMG_1.JPG"}) << next
+        << QString() << kMaxLong - 1 << img1
+        << list({"Holiday2147483646.JPG", "Holiday2147483647.JPG", "IMG_1.JPG"}) << kMaxLong;
+    QTest::newRow("next available may take the top number")
+        << list({"Holiday2147483646.JPG", "IMG_1.JPG"}) << next << QString() << kMaxLong - 1 << img1
+        << list({"Holiday2147483646.JPG", "Holiday2147483647.JPG<-IMG_1.JPG"}) << kMaxLong;
+    QTest::newRow("increment 0: each later file takes the next free number")
+        << list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+        << RenameOptions(Opt().policy(kNextAvailable).increment(s("0"))) << QString() << 1
+        << list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+        << list({"Holiday001.JPG<-IMG_1.JPG", "Holiday002.JPG<-IMG_2.JPG",
+                 "Holiday003.JPG<-IMG_3.JPG"})
+        << 3;
+
+    // Find highest free number.
+    QTest::newRow("find highest continues above the highest")
+        << list({"Holiday001.JPG", "Holiday007.JPG", "IMG_1.JPG"}) << highest << QString() << 1
+        << img1 << list({"Holiday001.JPG", "Holiday007.JPG", "Holiday008.JPG<-IMG_1.JPG"}) << 9;
+    QTest::newRow("find highest takes a free first choice")
+        << list({"Holiday007.JPG", "IMG_1.JPG"}) << highest << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG", "Holiday007.JPG"}) << 2;
+    QTest::newRow("find highest reads the number after blanks")
+        << list({"Holiday 2010 trip.JPG", "Holiday001.JPG", "IMG_1.JPG"}) << highest << QString()
+        << 1 << img1
+        << list({"Holiday 2010 trip.JPG", "Holiday001.JPG", "Holiday2011.JPG<-IMG_1.JPG"}) << 2012;
+    QTest::newRow("find highest counts a name without a number as 0")
+        << list({"Holiday-005.JPG", "Holidays.JPG", "IMG_1.JPG"}) << highest << QString() << -5
+        << img1 << list({"Holiday-005.JPG", "Holiday001.JPG<-IMG_1.JPG", "Holidays.JPG"}) << 2;
+    QTest::newRow("find highest ignores other extensions")
+        << list({"Holiday001.JPG", "Holiday005.png", "IMG_1.JPG"}) << highest << QString() << 1
+        << img1 << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday005.png"}) << 3;
+    QTest::newRow("find highest without extension looks at names without one")
+        << list({"Holiday001", "Holiday004", "Holiday009.txt", "README"}) << highest << QString()
+        << 1 << list({"README"})
+        << list({"Holiday001", "Holiday004", "Holiday005<-README", "Holiday009.txt"}) << 6;
+    QTest::newRow("find highest moves a later member of the series on")
+        << list({"Holiday001.JPG", "Holiday002.JPG"}) << highest << QString() << 1
+        << list({"Holiday002.JPG"}) << list({"Holiday001.JPG", "Holiday003.JPG<-Holiday002.JPG"})
+        << 4;
+    QTest::newRow("find highest passes over a number beyond the range")
+        << list({"Holiday001.JPG", "Holiday99999999999.JPG", "IMG_1.JPG"}) << highest << QString()
+        << 1 << img1
+        << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday99999999999.JPG"}) << 3;
+    QTest::newRow("find highest passes over the top number")
+        << list({"Holiday001.JPG", "Holiday2147483647.JPG", "IMG_1.JPG"}) << highest << QString()
+        << 1 << img1
+        << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday2147483647.JPG"}) << 3;
+    QTest::newRow("find highest with increment 0 climbs for every file")
+        << list({"Holiday001.JPG", "IMG_1.JPG", "IMG_2.JPG"})
+        << RenameOptions(Opt().policy(kFindHighest).increment(s("0"))) << QString() << 1
+        << list({"IMG_1.JPG", "IMG_2.JPG"})
+        << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}) << 3;
+    QTest::newRow("find highest takes the stub as a pattern, the name literally")
+        << list({"Hol?day001.JPG", "Holiday005.JPG", "IMG_1.JPG"})
+        << RenameOptions(Opt().policy(kFindHighest).stub(s("Hol?day"))) << QString() << 1 << img1
+        << list({"Hol?day001.JPG", "Hol?day006.JPG<-IMG_1.JPG", "Holiday005.JPG"}) << 7;
+
+    // Overwrite existing.
+    QTest::newRow("overwrite replaces a file outside the batch")
+        << list({"Holiday001.JPG", "IMG_1.JPG"}) << overwrite << QString() << 1 << img1
+        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("overwrite spares a selected file that holds the name")
+        << list({"Holiday001.JPG", "IMG_1.JPG"}) << overwrite << QString() << 1
+        << list({"IMG_1.JPG", "Holiday001.JPG"})
+        << list({"Holiday002.JPG<-Holiday001.JPG", "IMG_1.JPG"}) << 3;
+    QTest::newRow("overwrite spares a selected file that kept its name")
+        << list({"Holiday001.JPG", "IMG_1.JPG"}) << overwrite << QString() << 1
+        << list({"Holiday001.JPG", "IMG_1.JPG"}) << list({"Holiday001.JPG", "IMG_1.JPG"}) << 2;
+    QTest::newRow("overwrite with increment 0 spares what the batch produced")
+        << list({"IMG_1.JPG", "IMG_2.JPG"})
+        << RenameOptions(Opt().policy(kOverwrite).increment(s("0"))) << QString() << 1
+        << list({"IMG_1.JPG", "IMG_2.JPG"}) << list({"Holiday001.JPG<-IMG_1.JPG", "IMG_2.JPG"})
+        << 1;
+    QTest::newRow("overwrite never takes a wildcard stub as a pattern")
+        << list({"Holiday001.JPG", "IMG_1.JPG"})
+        << RenameOptions(Opt().policy(kOverwrite).stub(s("Hol*"))) << QString() << 1 << img1
+        << list({"Hol*001.JPG<-IMG_1.JPG", "Holiday001.JPG"}) << 2;
+    QTest::newRow("overwrite cannot delete a folder")
+        << list({"Holiday001.JPG/", "IMG_1.JPG"}) << overwrite << QString() << 1 << img1
+        << list({"Holiday001.JPG/", "IMG_1.JPG"}) << 2;
+
+    // Moving.
+    QTest::newRow("moves into the target")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"))) << QString()
+        << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a trailing separator on the target makes no difference")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted/"))) << QString()
+        << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a target typed in other letter case finds its folder")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("sorted"))) << QString()
+        << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a grey move switch moves")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"), 2))
+        << QString() << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("move switch on with an empty target renames in place")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(QString())) << QString()
+        << 1 << img1 << list({"Holiday001.JPG<-IMG_1.JPG", "Sorted/"}) << 2;
+    QTest::newRow("the target is ignored while the move switch is off")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"), 0))
+        << QString() << 1 << img1 << list({"Holiday001.JPG<-IMG_1.JPG", "Sorted/"}) << 2;
+    QTest::newRow("a missing target: nothing renamed, no folder made, the number advances")
+        << list({"IMG_1.JPG"}) << RenameOptions(Opt().moveTo(s("Missing"))) << QString() << 1
+        << img1 << img1 << 2;
+    QTest::newRow("next available looks in the target")
+        << list({"Holiday002.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG"})
+        << RenameOptions(Opt().moveTo(s("Sorted/"))) << QString() << 1 << img1
+        << list({"Holiday002.JPG", "Sorted/", "Sorted/Holiday001.JPG",
+                 "Sorted/Holiday002.JPG<-IMG_1.JPG"})
+        << 3;
+    QTest::newRow("find highest looks in the target")
+        << list({"Holiday009.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG", "Sorted/Holiday004.JPG"})
+        << RenameOptions(Opt().policy(kFindHighest).moveTo(s("Sorted"))) << QString() << 1 << img1
+        << list({"Holiday009.JPG", "Sorted/", "Sorted/Holiday001.JPG", "Sorted/Holiday004.JPG",
+                 "Sorted/Holiday005.JPG<-IMG_1.JPG"})
+        << 6;
+    QTest::newRow("overwrite replaces in the target, not beside the source")
+        << list({"Holiday001.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG"})
+        << RenameOptions(Opt().policy(kOverwrite).moveTo(s("Sorted"))) << QString() << 1 << img1
+        << list({"Holiday001.JPG", "Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
+    QTest::newRow("a target naming the source folder another way keeps the name")
+        << list({"Sorted/Holiday001.JPG"}) << RenameOptions(Opt().moveTo(s("Sorted/./")))
+        << s("Sorted") << 1 << list({"Holiday001.JPG"})
+        << list({"Sorted/", "Sorted/Holiday001.JPG"}) << 1;
+}
+
+void TestRenameEngine::batch()
+{
+    QFETCH(QStringList, initial);
+    QFETCH(RenameOptions, options);
+    QFETCH(QString, folder);
+    QFETCH(qint32, start);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, expected);
+    QFETCH(qint32, number);
+
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    createTree(tree, initial);
+
+    const qint32 reached = runBatch(tree.path(folder), files, inTree(options, tree), start);
+
+    QCOMPARE(provenance(tree), expected);
+    QCOMPARE(reached, number);
+}
+
+void TestRenameEngine::scannedNumber_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<qint32>>("number");
+
+    using N = std::optional<qint32>;
+    QTest::newRow("leading zeros") << s("Holiday007.jpg") << N(7);
+    QTest::newRow("plain") << s("Holiday12.jpg") << N(12);
+    QTest::newRow("blanks anywhere are ignored") << s("Holiday 2010 trip.jpg") << N(2010);
+    QTest::newRow("no number reads 0") << s("Holidayture.jpg") << N(0);
+    QTest::newRow("an exponent counts") << s("Holiday1e5.jpg") << N(100000);
+    QTest::newRow("a fraction rounds half to even") << s("Holiday2.5x") << N(2);
+    QTest::newRow("hexadecimal") << s("Holiday&H1F.jpg") << N(31);
+    QTest::newRow("beyond the range cannot be read") << s("Holiday99999999999.jpg") << N();
+    QTest::newRow("a type suffix after a fraction cannot be read") << s("Holiday5.5%.jpg") << N();
+}
+
+void TestRenameEngine::scannedNumber()
+{
+    QFETCH(QString, name);
+    QFETCH(std::optional<qint32>, number);
+    QCOMPARE(naming::scannedNumber(name, 7), number);
+}
+
+void TestRenameEngine::readOnlyDestinationSurvivesOverwrite()
+{
+    TestTree tree;
+    createTree(tree, list({"Holiday001.JPG", "IMG_1.JPG"}));
+    QVERIFY(platform::SetFileAttributesA(tree.path(s("Holiday001.JPG")),
+                                         platform::FILE_ATTRIBUTE_READONLY));
+
+    const qint32 reached = runBatch(tree.root(), list({"IMG_1.JPG"}), Opt().policy(kOverwrite), 1);
+
+    QCOMPARE(provenance(tree), list({"Holiday001.JPG", "IMG_1.JPG"}));
+    QCOMPARE(reached, 2);
+}
+
+void TestRenameEngine::otherPathsToTheSourceSurviveOverwrite()
+{
+    // A linked folder shows the source under a second path; a hard link gives it a second
+    // name. Neither is a file the batch may delete.
+    TestTree tree;
+    createTree(tree, list({"real/Holiday001.JPG", "real/IMG_1.JPG"}));
+    QVERIFY(QFile::link(tree.path(s("real")), tree.path(s("alias"))));
+    QCOMPARE(::link(QFile::encodeName(tree.path(s("real/IMG_1.JPG"))).constData(),
+                    QFile::encodeName(tree.path(s("real/Holiday002.JPG"))).constData()),
+             0);
+    const RenameOptions options = inTree(Opt().policy(kOverwrite).moveTo(s("alias")), tree);
+
+    RenameEngine engine;
+    qint32 number = 1;
+    engine.renameFile(options, tree.path(s("real")), s("Holiday001.JPG"), number);
+    QCOMPARE(number, 2);
+    engine.renameFile(options, tree.path(s("real")), s("IMG_1.JPG"), number);
+    QCOMPARE(number, 3);
+
+    QCOMPARE(provenance(tree),
+             list({"alias@", "real/", "real/Holiday001.JPG", "real/Holiday002.JPG<-real/IMG_1.JPG",
+                   "real/IMG_1.JPG"}));
+}
+
+void TestRenameEngine::findHighestCannotSeeHiddenNames()
+{
+    // A hidden file holds the number the scan arrives at; the rename then fails rather than
+    // replace it, and the number still advances.
+    TestTree tree;
+    createTree(tree, list({"Holiday001.JPG", "Holiday002.JPG", "IMG_1.JPG"}));
+    const QByteArray hidden = QFile::encodeName(tree.path(s("Holiday002.JPG")));
+    if (::setxattr(hidden.constData(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+        QSKIP("the file system keeps no user extended attributes");
+
+    const qint32 reached
+        = runBatch(tree.root(), list({"IMG_1.JPG"}), Opt().policy(kFindHighest), 1);
+
+    QCOMPARE(provenance(tree), list({"Holiday001.JPG", "Holiday002.JPG", "IMG_1.JPG"}));
+    QCOMPARE(reached, 3);
+}
+
+void TestRenameEngine::keptScanNoticesChangesByOthers()
+{
+    // With increment 0 every file collides and the scan is asked again each time; what another
+    // program adds to the folder in between still counts. On tmpfs a folder's size counts its
+    // entries, so the change shows even within one tick of the file system's clock.
+    TestTree tree(QDir(s("/dev/shm")).exists() ? s("/dev/shm") : QString());
+    QVERIFY(tree.isValid());
+    createTree(tree, list({"Holiday005.JPG", "IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"}));
+    const RenameOptions options = Opt().policy(kFindHighest).increment(s("0"));
+    const QStringList files = list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"});
+
+    RenameEngine engine;
+    engine.beginBatch(tree.root(), files);
+    qint32 number = 5;
+    engine.renameFile(options, tree.root(), files[0], number);
+    QCOMPARE(number, 6);
+    engine.renameFile(options, tree.root(), files[1], number);
+    QCOMPARE(number, 7);
+    tree.createFile(s("Holiday050.JPG"), "Holiday050.JPG");
+    engine.renameFile(options, tree.root(), files[2], number);
+    QCOMPARE(number, 51);
+
+    QCOMPARE(provenance(tree),
+             list({"Holiday005.JPG", "Holiday006.JPG<-IMG_1.JPG", "Holiday007.JPG<-IMG_2.JPG",
+                   "Holiday050.JPG", "Holiday051.JPG<-IMG_3.JPG"}));
+}
+
+void TestRenameEngine::movesAcrossFileSystems()
+{
+    TestTree disk;
+    TestTree memory(s("/dev/shm"));
+    if (!memory.isValid())
+        QSKIP("no tmpfs at /dev/shm");
+    struct stat a, b;
+    QCOMPARE(::stat(QFile::encodeName(disk.root()).constData(), &a), 0);
+    QCOMPARE(::stat(QFile::encodeName(memory.root()).constData(), &b), 0);
+    if (a.st_dev == b.st_dev)
+        QSKIP("the temporary folder and /dev/shm are one file system");
+
+    createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    createTree(disk, list({"Holiday001.JPG"}));
+    const RenameOptions options = Opt().moveTo(disk.root());
+
+    const qint32 reached = runBatch(memory.root(), list({"IMG_1.JPG", "IMG_2.JPG"}), options, 1);
+
+    QCOMPARE(reached, 4);
+    QCOMPARE(memory.listing(), QStringList());
+    QCOMPARE(provenance(disk),
+             list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}));
+}
+
+QTEST_GUILESS_MAIN(TestRenameEngine)
+#include "tst_renameengine.moc"
