@@ -10,6 +10,8 @@ packages=(
     # tests and benchmarks: extended attributes, a display server for the desktop check,
     # Google Benchmark
     attr xvfb xauth libbenchmark-dev
+    # the desktop entry and AppStream checks, and the Debian package (dpkg-shlibdeps, file)
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -1,0 +1,125 @@
+# Installing Varnoke as a desktop program, and its Debian package. The executable installs
+# itself (src/app); this adds the menu entry, the icon, the AppStream data, the man page, the
+# README that the About box opens as its help page, and the System Information entry of the
+# machine settings.
+include(GNUInstallDirs)
+
+set(VARNOKE_APP_ID io.github.varnoke.Varnoke)
+set(VARNOKE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+
+install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${VARNOKE_DATA_DIR}/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
+
+# Man pages are installed compressed, as Debian's policy asks and man reads them.
+set(_varnoke_man ${CMAKE_CURRENT_BINARY_DIR}/varnoke.1.gz)
+add_custom_command(OUTPUT ${_varnoke_man}
+    COMMAND gzip -9 -n -c ${VARNOKE_DATA_DIR}/varnoke.1 > ${_varnoke_man}
+    DEPENDS ${VARNOKE_DATA_DIR}/varnoke.1
+    COMMENT "Compressing the man page"
+    VERBATIM)
+add_custom_target(varnoke_manpage ALL DEPENDS ${_varnoke_man})
+install(FILES ${_varnoke_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The About box opens share/doc/varnoke/README.md. (CMAKE_INSTALL_DOCDIR would be named after
+# the project, with a capital letter.)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${VARNOKE_DATA_DIR}/deb/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke)
+
+install(PROGRAMS ${VARNOKE_DATA_DIR}/update-sysinfo-entry
+        DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/varnoke)
+
+# The System Information entry names a program of the machine that Varnoke is installed on, so
+# it is written on that machine, never staged: `cmake --install` writes it directly, and the
+# package's postinst writes it and its triggers keep it current when a viewer is installed or
+# removed. These steps form the "host" component, which the package leaves out. An install
+# stays within its prefix: under /usr the file is /etc/xdg/varnoke/machine.reg, where Varnoke
+# looks by default; elsewhere Varnoke finds it when XDG_CONFIG_DIRS names its folder.
+set(VARNOKE_MACHINE_HIVE "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/varnoke/machine.reg"
+    CACHE FILEPATH "Machine settings file that the install points at the System Information viewer")
+install(CODE "
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+        message(STATUS \"Staged install: the System Information entry is written on the target machine by update-sysinfo-entry\")
+    else()
+        message(STATUS \"Updating the System Information entry: ${VARNOKE_MACHINE_HIVE}\")
+        execute_process(
+            COMMAND \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/varnoke/update-sysinfo-entry\"
+                    \"${VARNOKE_MACHINE_HIVE}\"
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(WARNING \"The System Information entry could not be written (\${result}); the About box will say that the viewer is unavailable.\")
+        endif()
+        if(NOT \"${VARNOKE_MACHINE_HIVE}\" STREQUAL \"/etc/xdg/varnoke/machine.reg\")
+            get_filename_component(dir \"${VARNOKE_MACHINE_HIVE}\" DIRECTORY)
+            get_filename_component(dir \"\${dir}\" DIRECTORY)
+            message(STATUS \"Varnoke reads this file when XDG_CONFIG_DIRS names \${dir}\")
+        endif()
+
+        # Menus and \"Open With\" read the desktop database, and GTK a stale icon cache before
+        # the icons themselves; the package leaves both to Debian's triggers.
+        find_program(update_desktop_database update-desktop-database)
+        if(update_desktop_database)
+            execute_process(COMMAND \${update_desktop_database} -q
+                                    \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+        endif()
+        set(hicolor \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor\")
+        find_program(gtk_update_icon_cache gtk-update-icon-cache)
+        if(gtk_update_icon_cache AND EXISTS \"\${hicolor}/icon-theme.cache\")
+            execute_process(COMMAND \${gtk_update_icon_cache} -q -t -f \"\${hicolor}\")
+        endif()
+    endif()
+" COMPONENT host)
+
+# The Debian package: `cmake --build <dir> --target package` makes varnoke_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME varnoke)
+set(CPACK_PACKAGE_VENDOR "Varnoke Project")
+set(CPACK_PACKAGE_CONTACT "Varnoke Project")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch renamer for numbered file series")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Varnoke renames a batch of files in one folder to a common base name
+followed by a running number, keeping each file's own extension: a folder
+of camera pictures becomes Holiday001.JPG, Holiday002.JPG and so on.
+The first number, the step, the padding with zeros, the way a name that is
+already taken is settled, and a move into another folder are chosen in its
+window. A rename never replaces another file silently.
+
+A file manager's \"Open With\" opens Varnoke on the selected files, and it
+ends after renaming them.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Everything but the "host" steps above.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnoke Project")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/varnoke/varnoke")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opening a file with its program and the forum link go through xdg-open; Qt's Wayland support
+# is a package of its own (without it Qt runs through XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hardinfo")
+
+if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBEXECDIR})
+    set(VARNOKE_DEB_SYSINFO_SCRIPT ${CMAKE_INSTALL_LIBEXECDIR}/varnoke/update-sysinfo-entry)
+else()
+    set(VARNOKE_DEB_SYSINFO_SCRIPT
+        ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/varnoke/update-sysinfo-entry)
+endif()
+configure_file(${VARNOKE_DATA_DIR}/deb/postinst.in ${CMAKE_CURRENT_BINARY_DIR}/deb/postinst @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_BINARY_DIR}/deb/postinst
+    ${VARNOKE_DATA_DIR}/deb/postrm
+    ${VARNOKE_DATA_DIR}/deb/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
