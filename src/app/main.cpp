@@ -1,5 +1,6 @@
+#include "mainwindow/frmRename.h"
+
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -9,9 +10,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Varnoke Project"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOKE_VERSION));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Varnoke"));
-    window.resize(525, 330);
+    frmRename window;
     window.show();
 
     // The smoke test starts the real executable and expects it to come up and go away by itself.

@@ -1,0 +1,333 @@
+#include "controls/clsSetDisabled.h"
+#include "mainwindow/frmRename.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/formenabled.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/textbox.h"
+#include "support/testhive.h"
+#include "support/testtree.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+// The Rename button: the name check, the error trap, the loop over the selection, the list read
+// again, the histories, and the end of a command-line run.
+class tst_cmdRename : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void blankNameAsksForOne();
+    void unreadableNextIsReported_data();
+    void unreadableNextIsReported();
+    void firstAndThirdOfThreeSelected();
+    void noEntrySelectedStillRecordsTheHistories();
+    void historiesMoveTheUsedTextsToTheTop();
+    void twoBatchesStartFromTheSameNext();
+    void commandLineRunClosesAfterOneBatch();
+    void entriesPastIndex32767AreRenamed();
+    void engineGuardNestsInsideTheBatchGuard();
+    void treeWithoutSelectionStillRenamesInTheListsFolder();
+
+private:
+    struct Box
+    {
+        QString prompt;
+        int buttons = 0;
+        QString title;
+        bool formEnabled = true; // the window's state while the box was up
+        int pointer = 0;
+    };
+
+    void showFolder(const QString &relative);
+    void select(const QList<qint32> &indexes);
+    void pressRename();
+    QStringList entries(const ComboBox *box) const;
+
+    TestHive m_hive;
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<frmRename> m_window;
+    QList<Box> m_boxes;
+    MsgBoxHandler m_previous;
+};
+
+void tst_cmdRename::init()
+{
+    Screen::setMousePointer(Screen::vbDefault);
+    m_boxes.clear();
+    m_previous = setMsgBoxHandler([this](const QString &prompt, int buttons, const QString &title) {
+        m_boxes.append(
+            {prompt, buttons, title, formEnabled(m_window.get()), Screen::MousePointer()});
+        return vbOK;
+    });
+    m_tree = std::make_unique<TestTree>();
+    m_window = std::make_unique<frmRename>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_cmdRename::cleanup()
+{
+    m_window.reset();
+    m_tree.reset();
+    setMsgBoxHandler(std::move(m_previous));
+}
+
+void tst_cmdRename::showFolder(const QString &relative)
+{
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(relative));
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(relative));
+}
+
+void tst_cmdRename::select(const QList<qint32> &indexes)
+{
+    for (qint32 index : indexes)
+        m_window->filFiles->setSelected(index, true);
+}
+
+void tst_cmdRename::pressRename()
+{
+    QTest::mouseClick(m_window->cmdRename, Qt::LeftButton);
+}
+
+QStringList tst_cmdRename::entries(const ComboBox *box) const
+{
+    QStringList list;
+    for (int i = 0; i < box->ListCount(); ++i)
+        list.append(box->List(i));
+    return list;
+}
+
+void tst_cmdRename::blankNameAsksForOne()
+{
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    select({0});
+    m_window->cmbStub->setText(u"   "_s);
+
+    pressRename();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.at(0).prompt, u"You haven't specified a new name for the files."_s);
+    QCOMPARE(m_boxes.at(0).title, u"No name specified."_s);
+    QCOMPARE(m_boxes.at(0).buttons, 48);
+    // The window stays busy while the box is up.
+    QVERIFY(!m_boxes.at(0).formEnabled);
+    QCOMPARE(m_boxes.at(0).pointer, Screen::vbHourglass);
+
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s}));
+    QCOMPARE(m_window->cmbStub->ListCount(), 0);
+    QCOMPARE(m_window->cmbTarget->ListCount(), 0);
+    QCOMPARE(m_window->cmbMask->ListCount(), 0);
+    QCOMPARE(m_window->filFiles->selectedCount(), 1);
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
+}
+
+void tst_cmdRename::unreadableNextIsReported_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("above the 32-bit range") << u"3000000000"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void tst_cmdRename::unreadableNextIsReported()
+{
+    QFETCH(QString, next);
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    select({0});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->txtNext->setText(next);
+    m_tree->create({u"f/later.jpg"_s});
+
+    pressRename();
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.at(0).prompt.startsWith(u"Error in function cmdRename_Click().\r\n"_s),
+             qPrintable(m_boxes.at(0).prompt));
+    QCOMPARE(m_boxes.at(0).title, u"Error!"_s);
+    QVERIFY(!m_boxes.at(0).formEnabled);
+
+    // Nothing renamed, the list not read again, no history changed; the window usable again.
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s, u"f/later.jpg"_s}));
+    QCOMPARE(m_window->filFiles->ListCount(), 1);
+    QCOMPARE(m_window->cmbStub->ListCount(), 0);
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
+}
+
+void tst_cmdRename::firstAndThirdOfThreeSelected()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s});
+    showFolder(u"f"_s);
+    select({0, 2});
+    m_window->cmbStub->setText(u"Holiday"_s);
+
+    pressRename();
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_tree->listing(),
+             (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s, u"f/Holiday002.jpg"_s, u"f/b.jpg"_s}));
+    // The list shows the folder as it is now, with nothing selected.
+    QCOMPARE(m_window->filFiles->ListCount(), 3);
+    QCOMPARE(m_window->filFiles->List(0), u"b.jpg"_s);
+    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    // The number reached is not written back.
+    QCOMPARE(m_window->txtNext->Text(), u"1"_s);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
+}
+
+void tst_cmdRename::noEntrySelectedStillRecordsTheHistories()
+{
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->cmbMask->setText(u"*.jpg"_s);
+    m_tree->create({u"f/later.jpg"_s});
+
+    pressRename();
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s, u"f/later.jpg"_s}));
+    QCOMPARE(m_window->filFiles->ListCount(), 2);
+    QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
+    QCOMPARE(entries(m_window->cmbMask), QStringList{u"*.jpg"_s});
+    // An empty target text is an entry like any other.
+    QCOMPARE(entries(m_window->cmbTarget), QStringList{QString()});
+}
+
+void tst_cmdRename::historiesMoveTheUsedTextsToTheTop()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.txt"_s});
+    showFolder(u"f"_s);
+    for (const QString &stub : {u"Trip"_s, u"Holiday"_s})
+        m_window->cmbStub->AddItem(stub);
+    for (const QString &mask : {u"*.txt"_s, u"*.JPG"_s})
+        m_window->cmbMask->AddItem(mask);
+    m_window->cmbTarget->AddItem(u"/elsewhere"_s);
+    m_window->cmbStub->setText(u"holiday"_s);
+    m_window->cmbMask->setText(u"*.jpg"_s);
+    // Moving is off, yet the target text goes to the top of its history too.
+    m_window->chkMove->setValue(CheckBox::vbUnchecked);
+    m_window->cmbTarget->setText(u"/sorted"_s);
+    select({0});
+
+    pressRename();
+    // The engine used the text as typed; the history keeps the stored spelling.
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/b.txt"_s, u"f/holiday001.jpg"_s}));
+    QCOMPARE(entries(m_window->cmbStub), (QStringList{u"Holiday"_s, u"Trip"_s}));
+    QCOMPARE(m_window->cmbStub->Text(), u"Holiday"_s);
+    QCOMPARE(entries(m_window->cmbMask), (QStringList{u"*.JPG"_s, u"*.txt"_s}));
+    QCOMPARE(m_window->cmbMask->Text(), u"*.JPG"_s);
+    // Choosing the stored mask applied it to the list again.
+    QCOMPARE(m_window->filFiles->Pattern(), u"*.JPG"_s);
+    QCOMPARE(entries(m_window->cmbTarget), (QStringList{u"/sorted"_s, u"/elsewhere"_s}));
+    QCOMPARE(m_window->cmbTarget->Text(), u"/sorted"_s);
+}
+
+void tst_cmdRename::twoBatchesStartFromTheSameNext()
+{
+    m_tree->create({u"one/a.jpg"_s, u"one/b.jpg"_s, u"two/c.jpg"_s, u"two/d.jpg"_s});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->txtNext->setText(u"5"_s);
+    m_window->txtIncrement->setText(u"2"_s);
+
+    showFolder(u"one"_s);
+    select({0, 1});
+    pressRename();
+    showFolder(u"two"_s);
+    select({0, 1});
+    pressRename();
+
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_tree->listing(),
+             (QStringList{u"one/"_s, u"one/Holiday005.jpg"_s, u"one/Holiday007.jpg"_s, u"two/"_s,
+                          u"two/Holiday005.jpg"_s, u"two/Holiday007.jpg"_s}));
+    QCOMPARE(m_window->txtNext->Text(), u"5"_s);
+}
+
+void tst_cmdRename::commandLineRunClosesAfterOneBatch()
+{
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    select({0});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->mbCommandLine = true;
+
+    pressRename();
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s}));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
+}
+
+void tst_cmdRename::entriesPastIndex32767AreRenamed()
+{
+    // A 16-bit loop index would wrap before it reached these entries.
+    constexpr int count = 32770;
+    m_tree->create({u"big/"_s});
+    for (int i = 0; i < count; ++i) {
+        QFile file(m_tree->path(u"big/f%1.jpg"_s.arg(i, 5, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    showFolder(u"big"_s);
+    QCOMPARE(m_window->filFiles->ListCount(), count);
+    select({0, 32768, 32769});
+    m_window->cmbStub->setText(u"z"_s);
+
+    pressRename();
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(QFile::exists(m_tree->path(u"big/z001.jpg"_s)));
+    QVERIFY(QFile::exists(m_tree->path(u"big/z002.jpg"_s)));
+    QVERIFY(QFile::exists(m_tree->path(u"big/z003.jpg"_s)));
+    QVERIFY(!QFile::exists(m_tree->path(u"big/f00000.jpg"_s)));
+    QVERIFY(!QFile::exists(m_tree->path(u"big/f32768.jpg"_s)));
+    QVERIFY(!QFile::exists(m_tree->path(u"big/f32769.jpg"_s)));
+    QVERIFY(QFile::exists(m_tree->path(u"big/f32767.jpg"_s)));
+}
+
+void tst_cmdRename::engineGuardNestsInsideTheBatchGuard()
+{
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    m_window->cmbStub->setText(u"Holiday"_s);
+    qint32 number = 1;
+    {
+        clsSetDisabled batch;
+        batch.setTargetForm(m_window.get());
+        m_window->subRename(0, number);
+        // The engine's guard ended, the batch's still holds.
+        QVERIFY(!formEnabled(m_window.get()));
+        QCOMPARE(Screen::MousePointer(), Screen::vbHourglass);
+    }
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
+    QCOMPARE(number, 2);
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s}));
+}
+
+void tst_cmdRename::treeWithoutSelectionStillRenamesInTheListsFolder()
+{
+    m_tree->create({u"f/a.jpg"_s});
+    showFolder(u"f"_s);
+    m_window->FolderTreeview1->setCurrentIndex(QModelIndex());
+    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), QString());
+    select({0});
+    m_window->cmbStub->setText(u"Holiday"_s);
+
+    // The names are looked up in the folder the list shows, never at the root.
+    pressRename();
+    QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s}));
+}
+
+QTEST_MAIN(tst_cmdRename)
+#include "tst_cmdrename.moc"

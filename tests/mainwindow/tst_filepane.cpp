@@ -1,0 +1,219 @@
+#include "mainwindow/frmRename.h"
+#include "platform/forms/beep.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/formenabled.h"
+#include "platform/forms/msgboxrecorder.h"
+#include "support/testhive.h"
+#include "support/testtree.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+// The folder tree, the file list, the mask and the move switch working together.
+class tst_FilePane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listFollowsTheTreeThroughTheMask();
+    void folderTheListCannotShowSendsTheTreeBack();
+    void emptyMaskShowsAllFiles();
+    void refusedMaskIsReported();
+    void ctrlAHandler_data();
+    void ctrlAHandler();
+    void ctrlAKeys_data();
+    void ctrlAKeys();
+    void ctrlAOnASingleSelectionListIsSkippedSilently();
+    void moveSwitchEnablesTheTargetControls();
+
+private:
+    QStringList listed() const;
+
+    TestHive m_hive;
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<frmRename> m_window;
+    std::unique_ptr<MsgBoxRecorder> m_boxes;
+    int m_beeps = 0;
+};
+
+void tst_FilePane::init()
+{
+    m_beeps = 0;
+    setBeepHandler([this] { ++m_beeps; });
+    m_boxes = std::make_unique<MsgBoxRecorder>();
+    m_tree = std::make_unique<TestTree>();
+    m_tree->create({u"photos/b.JPG"_s, u"photos/a.jpg"_s, u"photos/notes.txt"_s,
+                    u"photos/.hidden.jpg"_s, u"photos/sub/"_s, u"other/c.jpg"_s});
+    m_window = std::make_unique<frmRename>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"photos"_s));
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"photos"_s));
+}
+
+void tst_FilePane::cleanup()
+{
+    m_window.reset();
+    m_boxes.reset();
+    m_tree.reset();
+    setBeepHandler({});
+}
+
+QStringList tst_FilePane::listed() const
+{
+    QStringList names;
+    for (qint32 i = 0; i < m_window->filFiles->ListCount(); ++i)
+        names.append(m_window->filFiles->List(i));
+    return names;
+}
+
+void tst_FilePane::listFollowsTheTreeThroughTheMask()
+{
+    QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
+
+    QTest::keyClicks(m_window->cmbMask->lineEdit(), u"*.jpg"_s);
+    QCOMPARE(m_window->filFiles->Pattern(), u"*.jpg"_s);
+    QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s}));
+
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"other"_s));
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"other"_s));
+    QCOMPARE(listed(), QStringList{u"c.jpg"_s});
+    QCOMPARE(m_beeps, 0);
+    QVERIFY(formEnabled(m_window.get()));
+}
+
+void tst_FilePane::folderTheListCannotShowSendsTheTreeBack()
+{
+    const QString shown = m_tree->path(u"photos"_s);
+    const QString gone = m_tree->path(u"photos/sub"_s);
+    {
+        // The tree moves on to a folder that vanishes before the list gets to it.
+        const QSignalBlocker quiet(m_window->FolderTreeview1);
+        m_window->FolderTreeview1->setSelectedPath(gone);
+    }
+    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), gone);
+    QVERIFY(QDir(gone).removeRecursively());
+
+    m_window->FolderTreeview1_FolderChange(gone);
+    QCOMPARE(m_beeps, 1);
+    QVERIFY(m_boxes->boxes().isEmpty());
+    QCOMPARE(m_window->filFiles->Path(), shown);
+    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), shown);
+    QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
+    QVERIFY(formEnabled(m_window.get()));
+}
+
+void tst_FilePane::emptyMaskShowsAllFiles()
+{
+    m_window->cmbMask->setText(u"*.txt"_s);
+    QCOMPARE(listed(), QStringList{u"notes.txt"_s});
+    m_window->cmbMask->setText(QString());
+    QCOMPARE(m_window->filFiles->Pattern(), u"*.*"_s);
+    QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
+}
+
+void tst_FilePane::refusedMaskIsReported()
+{
+    m_window->cmbMask->setText(u"a/b"_s);
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QVERIFY(m_boxes->boxes().at(0).prompt.startsWith(
+        u"The mask specified is invalid. This is usually because it contains invalid characters "
+        "such as /.\r\n"_s));
+    QCOMPARE(m_boxes->boxes().at(0).title, u"Error!"_s);
+    // The list keeps what it showed.
+    QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
+    QVERIFY(formEnabled(m_window.get()));
+}
+
+void tst_FilePane::ctrlAHandler_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("selectsAll");
+
+    QTest::newRow("Ctrl+A selects all") << 65 << 2 << true;
+    QTest::newRow("Ctrl+Shift+A does not") << 65 << 3 << false;
+    QTest::newRow("Ctrl+Alt+A does not") << 65 << 6 << false;
+    QTest::newRow("A alone does not") << 65 << 0 << false;
+    QTest::newRow("Ctrl+B does not") << 66 << 2 << false;
+}
+
+void tst_FilePane::ctrlAHandler()
+{
+    QFETCH(int, keyCode);
+    QFETCH(int, shift);
+    QFETCH(bool, selectsAll);
+
+    int code = keyCode;
+    m_window->filFiles_KeyUp(code, shift);
+    QCOMPARE(m_window->filFiles->selectedCount(), selectsAll ? 3 : 0);
+    // A key that was dealt with counts as handled.
+    QCOMPARE(code, selectsAll ? 0 : keyCode);
+    QVERIFY(formEnabled(m_window.get()));
+}
+
+void tst_FilePane::ctrlAKeys_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("selectsAll");
+
+    QTest::newRow("Ctrl+A selects all") << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+Shift+A does not") << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("A alone does not") << int(Qt::NoModifier) << false;
+}
+
+void tst_FilePane::ctrlAKeys()
+{
+    QFETCH(int, modifiers);
+    QFETCH(bool, selectsAll);
+
+    m_window->filFiles->setFocus();
+    QTest::keyClick(m_window->filFiles, Qt::Key_A, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_window->filFiles->selectedCount() == 3, selectsAll);
+}
+
+void tst_FilePane::ctrlAOnASingleSelectionListIsSkippedSilently()
+{
+    m_window->filFiles->setMultiSelect(ListControl::vbMultiSelectNone);
+    int code = 65;
+    int shift = 2;
+    m_window->filFiles_KeyUp(code, shift);
+    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QCOMPARE(code, 0);
+    QVERIFY(m_boxes->boxes().isEmpty());
+    QVERIFY(formEnabled(m_window.get()));
+}
+
+void tst_FilePane::moveSwitchEnablesTheTargetControls()
+{
+    CheckBox *move = m_window->chkMove;
+    QTest::mouseClick(move, Qt::LeftButton); // grey becomes ticked
+    QCOMPARE(move->Value(), CheckBox::vbChecked);
+    QVERIFY(m_window->cmbTarget->isEnabled());
+    QVERIFY(m_window->cmdBrowse->isEnabled());
+
+    QTest::mouseClick(move, Qt::LeftButton);
+    QCOMPARE(move->Value(), CheckBox::vbUnchecked);
+    QVERIFY(!m_window->cmbTarget->isEnabled());
+    QVERIFY(!m_window->cmdBrowse->isEnabled());
+
+    // Grey counts as on.
+    move->setValue(CheckBox::vbGrayed);
+    QVERIFY(m_window->cmbTarget->isEnabled());
+    QVERIFY(m_window->cmdBrowse->isEnabled());
+}
+
+QTEST_MAIN(tst_FilePane)
+#include "tst_filepane.moc"

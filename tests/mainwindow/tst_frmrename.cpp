@@ -1,0 +1,284 @@
+#include "mainwindow/frmRename.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/msgboxrecorder.h"
+#include "platform/forms/optionbuttonarray.h"
+#include "platform/forms/textbox.h"
+#include "support/testhive.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+// The window as designed: its controls, their containers, captions and places, the tab order,
+// the menus, and the keys the window itself answers.
+class tst_frmRename : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void designedControls_data();
+    void designedControls();
+    void initialContents();
+    void tabOrderFollowsTheDesign();
+    void firstFocusIsOnTheFolderTree();
+    void menus();
+    void enterPressesRenameAndEscPressesExit_data();
+    void enterPressesRenameAndEscPressesExit();
+    void focusedButtonTakesEnterItself();
+    void accessKeyPressesExit();
+
+private:
+    TestHive m_hive;
+    std::unique_ptr<frmRename> m_window;
+};
+
+void tst_frmRename::init()
+{
+    m_window = std::make_unique<frmRename>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_frmRename::cleanup()
+{
+    m_window.reset();
+}
+
+void tst_frmRename::designedControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("pixels"); // the design's twips, 15 to a pixel
+    QTest::addColumn<bool>("captioned"); // may grow to the right to show its caption
+
+    const auto row = [](const char *name, const char *container, const QString &caption,
+                        QRect pixels, bool captioned = false) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container)
+                            << caption << pixels << captioned;
+    };
+    row("cmdRename", "fraControls", u"Rename"_s, {373, 57, 130, 28});
+    row("cmbMask", "fraControls", QString(), {373, 24, 130, 21});
+    row("Frame3", "fraControls", u"Leading zeros"_s, {251, 52, 103, 76});
+    row("chkEnable", "Frame3", u"Enable"_s, {8, 19, 54, 14}, true);
+    row("txtDigits", "Frame3", u"3"_s, {5, 47, 42, 20});
+    row("udnDigits", "Frame3", QString(), {49, 46, 25, 25});
+    row("Frame4", "fraControls", u"Duplicate Name Behaviour"_s, {6, 52, 226, 76});
+    row("Picture2", "Frame4", QString(), {7, 14, 215, 57});
+    row("optDuplicate0", "Picture2", u"Overwrite existing"_s, {0, 0, 116, 14}, true);
+    row("optDuplicate1", "Picture2", u"Next available"_s, {0, 16, 116, 14}, true);
+    row("optDuplicate2", "Picture2", u"Find highest free number"_s, {0, 31, 184, 14}, true);
+    row("cmdClose", "fraControls", u"E&xit"_s, {373, 95, 130, 28});
+    row("cmbStub", "fraControls", QString(), {8, 26, 204, 21});
+    row("txtNext", "fraControls", u"1"_s, {217, 25, 33, 20});
+    row("txtIncrement", "fraControls", u"1"_s, {285, 25, 42, 20});
+    row("chkMove", "fraControls", u"Move to new directory"_s, {10, 134, 104, 22}, true);
+    row("cmdBrowse", "fraControls", u"..."_s, {472, 134, 32, 18});
+    row("cmbTarget", "fraControls", QString(), {125, 134, 342, 21});
+    row("udnNext", "fraControls", QString(), {252, 23, 25, 25});
+    row("udnIncrement", "fraControls", QString(), {328, 23, 25, 25});
+    row("Label3", "fraControls", u"Increment"_s, {285, 9, 49, 14}, true);
+    row("Label1", "fraControls", u"New name"_s, {6, 9, 101, 12}, true);
+    row("Label2", "fraControls", u"Next"_s, {216, 9, 38, 12}, true);
+    row("Label4", "fraControls", u"File Mask"_s, {373, 9, 46, 13}, true);
+}
+
+void tst_frmRename::designedControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QString, caption);
+    QFETCH(QRect, pixels);
+    QFETCH(bool, captioned);
+
+    const auto *control = m_window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), container);
+
+    QString text;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        text = button->text();
+    else if (const auto *label = qobject_cast<const QLabel *>(control))
+        text = label->text();
+    else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+        text = frame->title();
+    else if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        text = edit->text();
+    else if (const auto *combo = qobject_cast<const ComboBox *>(control))
+        text = combo->Text();
+    QCOMPARE(text, caption);
+
+    QCOMPARE(control->pos(), pixels.topLeft());
+    QCOMPARE(control->height(), pixels.height());
+    if (captioned)
+        QVERIFY(control->width() >= pixels.width());
+    else
+        QCOMPARE(control->width(), pixels.width());
+}
+
+void tst_frmRename::initialContents()
+{
+    frmRename &w = *m_window;
+    QCOMPARE(w.windowTitle(), u"Varnoke"_s);
+    QCOMPARE(w.objectName(), u"frmRename"_s);
+    QCOMPARE(w.FolderTreeview1->parentWidget(), w.centralWidget());
+    QCOMPARE(w.filFiles->parentWidget(), w.centralWidget());
+    QCOMPARE(w.fraControls->parentWidget(), w.centralWidget());
+    QCOMPARE(w.filFiles->MultiSelect(), ListControl::vbMultiSelectExtended);
+
+    QCOMPARE(w.txtNext->Text(), u"1"_s);
+    QCOMPARE(w.txtIncrement->Text(), u"1"_s);
+    QCOMPARE(w.txtDigits->Text(), u"3"_s);
+    QCOMPARE(w.chkEnable->Value(), CheckBox::vbChecked);
+    QCOMPARE(w.optDuplicate->Count(), 3);
+    QVERIFY(!(*w.optDuplicate)(0)->Value());
+    QVERIFY((*w.optDuplicate)(1)->Value());
+    QVERIFY(!(*w.optDuplicate)(2)->Value());
+    // The design's choice was not clicked: nothing is recorded yet.
+    QCOMPARE((*w.optDuplicate)(0)->Tag(), QString());
+    // Grey, with the target controls off until start-up settles them.
+    QCOMPARE(w.chkMove->Value(), CheckBox::vbGrayed);
+    QVERIFY(!w.cmbTarget->isEnabled());
+    QVERIFY(!w.cmdBrowse->isEnabled());
+    QCOMPARE(w.cmbStub->Text(), QString());
+    QCOMPARE(w.cmbStub->ListCount(), 0);
+    QCOMPARE(w.cmbMask->ListCount(), 0);
+    QCOMPARE(w.cmbTarget->ListCount(), 0);
+    QVERIFY(!w.mbCommandLine);
+    QVERIFY(w.cmdRename->isDefault());
+}
+
+void tst_frmRename::tabOrderFollowsTheDesign()
+{
+    const QStringList expected = {
+        u"FolderTreeview1"_s, u"filFiles"_s,      u"cmbTarget"_s,     u"cmdBrowse"_s,
+        u"chkMove"_s,         u"txtIncrement"_s,  u"txtNext"_s,       u"cmbStub"_s,
+        u"cmdClose"_s,        u"optDuplicate0"_s, u"optDuplicate1"_s, u"optDuplicate2"_s,
+        u"txtDigits"_s,       u"chkEnable"_s,     u"cmbMask"_s,       u"cmdRename"_s,
+    };
+    // Walk the focus chain once round from the tree, naming each control the way the design
+    // does (the text part of a combo box belongs to the combo box).
+    QStringList order;
+    QWidget *widget = m_window->FolderTreeview1;
+    do {
+        QWidget *named = widget;
+        if (qobject_cast<QLineEdit *>(widget) && qobject_cast<ComboBox *>(widget->parentWidget()))
+            named = widget->parentWidget();
+        if (expected.contains(named->objectName())
+            && (order.isEmpty() || order.constLast() != named->objectName()))
+            order.append(named->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != m_window->FolderTreeview1);
+    QCOMPARE(order, expected);
+}
+
+void tst_frmRename::firstFocusIsOnTheFolderTree()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), m_window->FolderTreeview1);
+}
+
+void tst_frmRename::menus()
+{
+    const auto texts = [](const QMenu *menu) {
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            items.append(action->isSeparator() ? u"-"_s : action->text());
+        return items;
+    };
+    QCOMPARE(m_window->mnuFile->title(), u"&File"_s);
+    QCOMPARE(
+        texts(m_window->mnuFile),
+        (QStringList{u"Clear &name history"_s, u"Clear &directory history"_s, u"-"_s, u"E&xit"_s}));
+    QCOMPARE(m_window->mnuHelp->title(), u"&Help"_s);
+    QCOMPARE(texts(m_window->mnuHelp), QStringList{u"&About"_s});
+    const QList<QAction *> bar = m_window->menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.at(0)->menu(), m_window->mnuFile);
+    QCOMPARE(bar.at(1)->menu(), m_window->mnuHelp);
+
+    // The menu's Exit closes the window as the Exit button does.
+    m_window->mnuFileExit->trigger();
+    QVERIFY(!m_window->isVisible());
+}
+
+void tst_frmRename::enterPressesRenameAndEscPressesExit_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("renames");
+    QTest::addColumn<bool>("closes");
+
+    for (const char *focus :
+         {"cmbStub", "txtNext", "FolderTreeview1", "filFiles", "chkMove", "optDuplicate1"}) {
+        QTest::addRow("Enter in %s presses Rename", focus)
+            << QString::fromLatin1(focus) << int(Qt::Key_Return) << true << false;
+        QTest::addRow("Esc in %s presses Exit", focus)
+            << QString::fromLatin1(focus) << int(Qt::Key_Escape) << false << true;
+    }
+    QTest::newRow("keypad Enter presses Rename")
+        << u"cmbStub"_s << int(Qt::Key_Enter) << true << false;
+}
+
+void tst_frmRename::enterPressesRenameAndEscPressesExit()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, renames);
+    QFETCH(bool, closes);
+
+    MsgBoxRecorder boxes;
+    m_window->chkMove->setValue(CheckBox::vbChecked);
+    QSignalSpy rename(m_window->cmdRename, &QPushButton::clicked);
+    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
+    auto *control = m_window->findChild<QWidget *>(focus);
+    QVERIFY(control);
+    QWidget *target = control->focusProxy() ? control->focusProxy() : control;
+
+    QTest::keyClick(target, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(rename.count(), renames ? 1 : 0);
+    QCOMPARE(exit.count(), closes ? 1 : 0);
+    QCOMPARE(m_window->isVisible(), !closes);
+    // Rename with no name given answers with its message.
+    QCOMPARE(boxes.boxes().size(), renames ? 1 : 0);
+}
+
+void tst_frmRename::focusedButtonTakesEnterItself()
+{
+    QSignalSpy rename(m_window->cmdRename, &QPushButton::clicked);
+    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
+    QTest::keyClick(m_window->cmdClose, Qt::Key_Return);
+    QCOMPARE(exit.count(), 1);
+    QCOMPARE(rename.count(), 0);
+}
+
+void tst_frmRename::accessKeyPressesExit()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
+    QTest::keyClick(m_window->txtNext, Qt::Key_X, Qt::AltModifier);
+    // An access key presses its button the way a click does, shown pressed for a moment.
+    QTRY_COMPARE(exit.count(), 1);
+    QVERIFY(!m_window->isVisible());
+}
+
+QTEST_MAIN(tst_frmRename)
+#include "tst_frmrename.moc"
