@@ -1,16 +1,60 @@
+#include "mainwindow/CommandLine.h"
 #include "mainwindow/frmRename.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// "--help" and "--version" print their text and end the program.
+bool answeredInformation(const QStringList &arguments)
+{
+    const std::optional<QString> text = commandline::informationRequested(arguments);
+    if (!text)
+        return false;
+    std::fputs(text->toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Answered before the toolkit starts, so that they work without a display.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QFile::decodeName(argv[i]));
+    if (answeredInformation(given))
+        return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnoke"));
     QApplication::setOrganizationName(QStringLiteral("Varnoke Project"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOKE_VERSION));
+    // Wayland compositors and task bars find the menu entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.varnoke.Varnoke"));
+    // The installed icon theme's drawing where there is one; the built-in copy otherwise, so
+    // that a program that was never installed still shows its icon.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("io.github.varnoke.Varnoke"),
+                         QIcon(QStringLiteral(":/icons/io.github.varnoke.Varnoke.png"))));
 
-    frmRename window;
+    // The arguments the toolkit has left (it takes its own, such as -platform and -style).
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (answeredInformation(arguments))
+        return 0;
+
+    frmRename window(commandline::commandText(arguments));
+    // A first item that does not exist ends the program before any window is shown.
+    if (!window.Form_Load())
+        return 0;
     window.show();
 
     // The smoke test starts the real executable and expects it to come up and go away by itself.

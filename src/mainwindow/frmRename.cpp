@@ -3,10 +3,15 @@
 #include "controls/CpxListExtras.h"
 #include "controls/Lib32.h"
 #include "controls/clsSetDisabled.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmBrowse.h"
+#include "fileinfo/CFileInfo.h"
+#include "mainwindow/CommandLine.h"
 #include "mainwindow/FieldStep.h"
 #include "mainwindow/FormLayout.h"
 #include "mainwindow/History.h"
 #include "platform/conversions.h"
+#include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
@@ -16,14 +21,17 @@
 #include "platform/forms/minimumsizelimiter.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/optionbuttonarray.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
 #include "platform/forms/twips.h"
 #include "platform/forms/updown.h"
 #include "platform/vberror.h"
+#include "settings/FormPosition.h"
 #include "settings/basString.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +47,15 @@
 using namespace platform;
 
 namespace {
+
+// Every option and history of the window lives in this section of its settings store.
+const QString kSettings = QStringLiteral("Settings");
+
+// The shell's type text for a folder.
+const QString kFolderType = QStringLiteral("File Folder");
+
+// At most this many entries of each history are read back, whatever was written.
+constexpr int kHistoryReadLimit = 15;
 
 // Places a control of the design: its name, and its position and size in twips within its
 // container.
@@ -113,8 +130,9 @@ void stepField(TextBox *field, qint32 &Increment)
 
 } // namespace
 
-frmRename::frmRename(QWidget *parent)
+frmRename::frmRename(const QString &commandLine, QWidget *parent)
     : QMainWindow(parent)
+    , m_commandLine(commandLine)
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("Varnoke"));
@@ -125,7 +143,6 @@ frmRename::frmRename(QWidget *parent)
     // The client area as designed; the menu bar comes on top of it.
     resize(pixelsFromTwips(layout::kDesignClientWidth),
            pixelsFromTwips(layout::kDesignClientHeight) + menuBar()->sizeHint().height());
-    Form_Load();
 }
 
 frmRename::~frmRename() = default;
@@ -272,7 +289,13 @@ void frmRename::connectHandlers()
 {
     connect(cmdRename, &QPushButton::clicked, this, &frmRename::cmdRename_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmRename::cmdClose_Click);
+    // The menu's Exit closes the window as the Exit button does.
     connect(mnuFileExit, &QAction::triggered, this, &frmRename::cmdClose_Click);
+    connect(mnuFileClearNameHistory, &QAction::triggered, this,
+            &frmRename::mnuFileClearNameHistory_Click);
+    connect(mnuFileClearDirectoryHistory, &QAction::triggered, this,
+            &frmRename::mnuFileClearDirectoryHistory_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmRename::mnuHelpAbout_Click);
 
     connect(optDuplicate, &OptionButtonArray::Click, this, &frmRename::optDuplicate_Click);
     connect(udnNext, &UpDown::Change, this, [this](int *step) { udnNext_Change(*step); });
@@ -287,6 +310,7 @@ void frmRename::connectHandlers()
     connect(cmbMask, &ComboBox::Change, this, &frmRename::cmbMask_Change);
     connect(cmbMask, &ComboBox::Click, this, &frmRename::cmbMask_Click);
     connect(chkMove, &CheckBox::Click, this, &frmRename::chkMove_Click);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmRename::cmdBrowse_Click);
 }
 
 int frmRename::WindowState() const
@@ -300,8 +324,9 @@ int frmRename::WindowState() const
 
 // ---- Start-up and shut-down ----
 
-void frmRename::Form_Load()
+bool frmRename::Form_Load()
 {
+    // The window takes no input until start-up is through.
     clsSetDisabled busy;
     busy.setTargetForm(this);
 
@@ -311,22 +336,177 @@ void frmRename::Form_Load()
                                                QSize(pixelsFromTwips(layout::kDesignClientWidth),
                                                      pixelsFromTwips(layout::kDesignClientHeight)));
 
-    // The window position, the settings store, the command line, the option values and the
-    // histories are restored here, in that order, once start-up reads them.
+    RestoreFormPosition(*this);
+
+    m_settings.setCompany(QCoreApplication::organizationName());
+    m_settings.setAppName(AppTitle());
+
+    if (!openCommandLine())
+        return false;
+
+    restoreOptions();
+    // The target controls follow the restored box, also when its value did not change.
+    chkMove_Click();
+
+    loadHistory(*cmbTarget, QStringLiteral("Target"), QString());
+    loadHistory(*cmbStub, QStringLiteral("Stub"), QString());
+    loadHistory(*cmbMask, QStringLiteral("Mask"), QStringLiteral("NotFound"));
+    return true;
+}
+
+bool frmRename::openCommandLine()
+{
+    if (m_commandLine.isEmpty()) {
+        // The folder of the last run, as it was stored; the tree settles one that is gone.
+        FolderTreeview1->setSelectedPath(
+            m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString()));
+        return true;
+    }
+
+    const QStringList items = commandline::splitItems(m_commandLine);
+    CFileInfo info;
+    info.setFullPathName(items.at(0));
+    if (!info.FileExists())
+        return false;
+
+    if (items.size() == 1 && info.TypeName() == kFolderType) {
+        // The folder in its stored spelling: the lookup found it whatever the letter case of
+        // the item, and the tree, like the file system, tells the spellings apart.
+        const QString folder = info.FullPathName();
+        FolderTreeview1->setSelectedPath(folder);
+        // The tree's change of folder has reached the list before anything is selected.
+        DoEvents();
+        // A folder the tree cannot show (a hidden one) leaves the tree on a folder above it;
+        // the files of that one are not what was named, so nothing is selected.
+        if (listShowsFolder(folder)) {
+            int KeyCode = 65;
+            int Shift = vbCtrlMask;
+            filFiles_KeyUp(KeyCode, Shift);
+        }
+    } else {
+        const QString folder = info.FilePath();
+        FolderTreeview1->setSelectedPath(folder);
+        DoEvents();
+        if (listShowsFolder(folder)) {
+            // Every item is looked up by its name in the folder of the first, whatever folder
+            // it names; one that matches no entry selects nothing.
+            for (const QString &item : items) {
+                info.setFullPathName(item);
+                const qint32 index = lngfunSetListIndex(filFiles, info.FileName(), false);
+                if (index >= 0)
+                    filFiles->setSelected(index, true);
+            }
+        }
+    }
+    mbCommandLine = true;
+    return true;
+}
+
+bool frmRename::listShowsFolder(const QString &folder) const
+{
+    QString shown = folder;
+    if (shown.size() > 1 && shown.endsWith(u'/'))
+        shown.chop(1);
+    return filFiles->Path() == shown;
+}
+
+void frmRename::restoreOptions()
+{
+    // A stored value that does not fit its control is passed over; the control keeps what it
+    // shows and the next value is still restored.
+    ErrorSkipper skip;
+    skip([&] {
+        (*optDuplicate)(CInt(m_settings.GetSetting(kSettings, QStringLiteral("Duplicate"),
+                                                   QStringLiteral("1"))))
+            ->setValue(true);
+    });
+    skip([&] {
+        cmbStub->setText(m_settings.GetSetting(kSettings, QStringLiteral("LastStub"), QString()));
+    });
+    skip([&] {
+        cmbTarget->setText(m_settings.GetSetting(kSettings, QStringLiteral("Dir"), QString()));
+    });
+    skip([&] {
+        chkMove->setValue(
+            CInt(m_settings.GetSetting(kSettings, QStringLiteral("Move"), QStringLiteral("0"))));
+    });
+}
+
+void frmRename::loadHistory(ComboBox &box, const QString &word, const QString &defaultValue)
+{
+    // The first key that is missing (or holds the default) ends the history.
+    for (int n = 0; n < kHistoryReadLimit; ++n) {
+        const QString value
+            = m_settings.GetSetting(kSettings, word + QString::number(n), defaultValue);
+        if (value == defaultValue)
+            return;
+        box.AddItem(value, n);
+    }
 }
 
 void frmRename::Form_Unload(int &Cancel)
 {
     Q_UNUSED(Cancel);
+    // Whatever cannot be saved is passed over; the rest is still saved and the window closes.
+    ErrorSkipper skip;
     clsSetDisabled busy;
-    busy.setTargetForm(this);
+    skip([&] { busy.setTargetForm(this); });
 
-    // The options, the histories and the window position are saved here, before the limiter
-    // lets go of the window.
+    const auto save = [&](const QString &key, const auto &text) {
+        skip([&] { m_settings.SaveSetting(kSettings, key, text()); });
+    };
+    save(QStringLiteral("CurrentDir"), [&] { return FolderTreeview1->SelectedPath(); });
+    // Empty while no option has been clicked since start-up; it reads back as the default.
+    save(QStringLiteral("Duplicate"), [&] { return (*optDuplicate)(0)->Tag(); });
+    save(QStringLiteral("LastStub"), [&] { return cmbStub->Text(); });
+    save(QStringLiteral("Dir"), [&] { return cmbTarget->Text(); });
+    save(QStringLiteral("Move"), [&] { return QString::number(chkMove->Value()); });
 
-    if (m_limiter)
-        m_limiter->release();
+    // Every entry, in list order; keys past the end of a list keep what they hold.
+    const std::pair<ComboBox *, QString> histories[] = {
+        {cmbTarget, QStringLiteral("Target")},
+        {cmbStub, QStringLiteral("Stub")},
+        {cmbMask, QStringLiteral("Mask")},
+    };
+    for (const auto &[box, word] : histories) {
+        const int count = box->ListCount();
+        for (int n = 0; n < count; ++n)
+            save(word + QString::number(n), [&] { return box->List(n); });
+    }
+
+    skip([&] { SaveFormPosition(*this); });
+
+    skip([&] {
+        if (m_limiter)
+            m_limiter->release();
+    });
     m_limiter.reset();
+}
+
+void frmRename::clearHistory(ComboBox &box, const QString &word)
+{
+    // The keys of the entries listed now; any stored beyond them stay.
+    ErrorSkipper skip;
+    const int count = box.ListCount();
+    for (int n = 0; n < count; ++n)
+        skip([&] { m_settings.DeleteSetting(kSettings, word + QString::number(n)); });
+    skip([&] { box.Clear(); });
+}
+
+void frmRename::mnuFileClearNameHistory_Click()
+{
+    clearHistory(*cmbStub, QStringLiteral("Stub"));
+}
+
+void frmRename::mnuFileClearDirectoryHistory_Click()
+{
+    clearHistory(*cmbTarget, QStringLiteral("Target"));
+}
+
+void frmRename::mnuHelpAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
 }
 
 void frmRename::closeEvent(QCloseEvent *event)
@@ -565,6 +745,16 @@ void frmRename::chkMove_Click()
     // Ticked and grey both mean moving.
     cmdBrowse->setEnabled(chkMove->Value() != CheckBox::vbUnchecked);
     cmbTarget->setEnabled(chkMove->Value() != CheckBox::vbUnchecked);
+}
+
+void frmRename::cmdBrowse_Click()
+{
+    // The window stays busy while the dialog is open; the dialog writes the folder chosen into
+    // the target box itself.
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    frmBrowse browse(this, cmbTarget);
+    browse.exec();
 }
 
 void frmRename::cmdClose_Click()

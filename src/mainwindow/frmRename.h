@@ -2,6 +2,7 @@
 
 #include "rename/RenameEngine.h"
 #include "rename/RenameOptions.h"
+#include "settings/CRegSettings.h"
 
 #include <QMainWindow>
 
@@ -31,11 +32,20 @@ class UpDown;
 //
 // The controls carry their design names and are reachable as members, as the window's handlers
 // and its start-up reach them. Every handler runs on the GUI thread and lets no exception out.
+//
+// Creating the window builds it as designed; Form_Load then restores it and reads the command
+// line, and only a window whose Form_Load went through is shown:
+//
+//     frmRename window(commandline::commandText(arguments));
+//     if (!window.Form_Load())
+//         return 0; // the first item named on the command line does not exist
+//     window.show();
 class frmRename : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmRename(QWidget *parent = nullptr);
+    // `commandLine` is the text of the program's arguments, as the platform gives it.
+    explicit frmRename(const QString &commandLine = QString(), QWidget *parent = nullptr);
     ~frmRename() override;
 
     // The window state as the layout reads it: 0 normal, 1 minimized, 2 maximized.
@@ -45,8 +55,12 @@ public:
     // line: the window then closes after one batch.
     bool mbCommandLine = false;
 
-    // Start-up and shut-down.
-    void Form_Load();
+    // Start-up and shut-down. Form_Load restores the window position, the options and the
+    // histories and opens the window on what the command line names. It answers false when the
+    // first item of the command line does not exist: start-up ends there, and the program ends
+    // without showing the window, running its unload or saving anything. Form_Unload saves the
+    // options, the histories and the window position; closing is never refused.
+    bool Form_Load();
     void Form_Unload(int &Cancel);
 
     // Layout.
@@ -72,7 +86,13 @@ public:
     void cmbMask_Change();
     void cmbMask_Click();
     void chkMove_Click();
+    void cmdBrowse_Click();
     void cmdClose_Click();
+
+    // The menus.
+    void mnuFileClearNameHistory_Click();
+    void mnuFileClearDirectoryHistory_Click();
+    void mnuHelpAbout_Click();
 
     // Controls, in the order of the design: the window's own, then the panel's.
     platform::FolderTreeview *FolderTreeview1 = nullptr;
@@ -125,6 +145,14 @@ private:
     RenameOptions currentOptions() const;
     int selectedDuplicate() const;
 
+    bool openCommandLine();
+    bool listShowsFolder(const QString &folder) const;
+    void restoreOptions();
+    void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);
+    void clearHistory(platform::ComboBox &box, const QString &word);
+
+    QString m_commandLine;
+    CRegSettings m_settings;
     std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
     RenameEngine m_engine;
     bool m_unloaded = false;

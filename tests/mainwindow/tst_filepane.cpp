@@ -1,3 +1,4 @@
+#include "dialogs/frmBrowse.h"
 #include "mainwindow/frmRename.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
@@ -6,17 +7,44 @@
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/formenabled.h"
 #include "platform/forms/msgboxrecorder.h"
+#include "platform/forms/screen.h"
+#include "platform/shellexecute.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
+
+namespace {
+
+// Starts nothing; records what the desktop's opener would have been given.
+class RecordingLauncher : public ShellLauncher
+{
+public:
+    QString defaultApplication(const QString &mimeType) override
+    {
+        return mimeType == u"text/plain" ? u"org.example.Editor.desktop"_s : QString();
+    }
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &) override
+    {
+        started.append(program + u' ' + arguments.join(u' '));
+        return true;
+    }
+    QString findProgram(const QString &name) override { return u"/usr/bin/" + name; }
+
+    QStringList started;
+};
+
+} // namespace
 
 // The folder tree, the file list, the mask and the move switch working together.
 class tst_FilePane : public QObject
@@ -37,6 +65,10 @@ private slots:
     void ctrlAKeys();
     void ctrlAOnASingleSelectionListIsSkippedSilently();
     void moveSwitchEnablesTheTargetControls();
+    void doubleClickOpensTheFile_data();
+    void doubleClickOpensTheFile();
+    void browseButtonPicksTheTarget_data();
+    void browseButtonPicksTheTarget();
 
 private:
     QStringList listed() const;
@@ -213,6 +245,81 @@ void tst_FilePane::moveSwitchEnablesTheTargetControls()
     move->setValue(CheckBox::vbGrayed);
     QVERIFY(m_window->cmbTarget->isEnabled());
     QVERIFY(m_window->cmdBrowse->isEnabled());
+}
+
+void tst_FilePane::doubleClickOpensTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("a file with an application opens in it") << u"notes.txt"_s << true;
+    QTest::newRow("a file without one: nothing happens") << u"a.jpg"_s << false;
+}
+
+void tst_FilePane::doubleClickOpensTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opened);
+
+    RecordingLauncher launcher;
+    setShellLauncher(&launcher);
+    const auto restore = qScopeGuard([] { setShellLauncher(nullptr); });
+    const QList<QListWidgetItem *> items = m_window->filFiles->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    const QRect place = m_window->filFiles->visualItemRect(items.constFirst());
+    QTest::mouseClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
+
+    const QStringList expected{u"/usr/bin/xdg-open "_s + m_tree->path(u"photos/"_s + name)};
+    QCOMPARE(launcher.started, opened ? expected : QStringList{});
+    QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_FilePane::browseButtonPicksTheTarget_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK puts the folder chosen into the target box") << true;
+    QTest::newRow("Cancel leaves the target box as it was") << false;
+}
+
+void tst_FilePane::browseButtonPicksTheTarget()
+{
+    QFETCH(bool, confirm);
+
+    m_window->chkMove->setValue(CheckBox::vbChecked);
+    const QString before = m_tree->path(u"other"_s);
+    const QString chosen = m_tree->path(u"photos/sub"_s);
+    m_window->cmbTarget->AddItem(u"/srv"_s);
+    m_window->cmbTarget->setText(before);
+
+    QString opensOn;
+    bool ownerBusy = false;
+    int pointer = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto *browse = qobject_cast<frmBrowse *>(dialog)) {
+            opensOn = browse->FolderTreeview1->SelectedPath();
+            ownerBusy = !formEnabled(m_window.get());
+            pointer = Screen::MousePointer();
+            browse->FolderTreeview1->setSelectedPath(chosen);
+            (confirm ? browse->cmdOK : browse->cmdCancel)->click();
+        } else {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(m_window->cmdBrowse, Qt::LeftButton);
+
+    QCOMPARE(opensOn, before);
+    // The window is busy behind the dialog, which is used with the normal pointer.
+    QVERIFY(ownerBusy);
+    QCOMPARE(pointer, Screen::vbDefault);
+    QCOMPARE(m_window->cmbTarget->Text(), confirm ? chosen : before);
+    QCOMPARE(m_window->cmbTarget->ListCount(), 1);
+    QCOMPARE(m_window->chkMove->Value(), CheckBox::vbChecked);
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
 }
 
 QTEST_MAIN(tst_FilePane)

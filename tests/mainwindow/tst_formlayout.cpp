@@ -197,6 +197,8 @@ void tst_FormLayout::minimizedWindowMovesNothing()
 void tst_FormLayout::windowCannotBeMadeSmallerThanItsDesign()
 {
     frmRename window;
+    // Start-up installs the limit.
+    QVERIFY(window.Form_Load());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(100, 100);

@@ -1,0 +1,390 @@
+#include "mainwindow/frmRename.h"
+#include "mainwindow/storedsettings.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/formenabled.h"
+#include "platform/forms/msgboxrecorder.h"
+#include "platform/forms/optionbuttonarray.h"
+#include "platform/forms/screen.h"
+#include "support/testhive.h"
+#include "support/testtree.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+using Settings = QList<std::pair<QString, QString>>;
+
+// Start-up: the options and histories restored from the settings, and the window opened on the
+// folder or the files that the command line names.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freshStartShowsTheDesignDefaults();
+    void storedSettingsAreRestored();
+    void badStoredValuesArePassedOver_data();
+    void badStoredValuesArePassedOver();
+    void historiesReadAtMostFifteenEntries();
+    void historyEndsAtTheFirstMissingEntry_data();
+    void historyEndsAtTheFirstMissingEntry();
+
+    void folderOnTheCommandLineSelectsAllItsFiles();
+    void filesOnTheCommandLine_data();
+    void filesOnTheCommandLine();
+    void missingFirstItemEndsStartUp_data();
+    void missingFirstItemEndsStartUp();
+    void folderTheTreeCannotShowSelectsNothing();
+
+private:
+    void store(const Settings &settings);
+    bool start(const QString &commandLine = QString());
+    QStringList entries(const ComboBox *box) const;
+    QStringList selectedNames() const;
+
+    std::unique_ptr<TestHive> m_hive;
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<frmRename> m_window;
+    std::unique_ptr<MsgBoxRecorder> m_boxes;
+};
+
+void tst_Startup::initTestCase()
+{
+    stored::nameTheProgram();
+}
+
+void tst_Startup::init()
+{
+    m_hive = std::make_unique<TestHive>();
+    m_boxes = std::make_unique<MsgBoxRecorder>();
+    m_tree = std::make_unique<TestTree>();
+    m_tree->create({u"My Photos/b.JPG"_s, u"My Photos/a.jpg"_s, u"My Photos/notes.txt"_s,
+                    u"My Photos/.hidden.jpg"_s, u"My Photos/sub/"_s, u"f/a.jpg"_s, u"f/b.jpg"_s,
+                    u"f/c.jpg"_s, u"f/with blank.jpg"_s, u"f/.h.jpg"_s, u"g/c.jpg"_s,
+                    u"g/only.jpg"_s, u"g/b"_s, u"other/x.jpg"_s});
+}
+
+void tst_Startup::cleanup()
+{
+    m_window.reset();
+    // Start-up never shows a message.
+    QVERIFY(m_boxes->boxes().isEmpty());
+    m_boxes.reset();
+    m_tree.reset();
+    m_hive.reset();
+}
+
+void tst_Startup::store(const Settings &settings)
+{
+    for (const auto &[name, value] : settings)
+        QVERIFY(stored::put(name, value));
+}
+
+bool tst_Startup::start(const QString &commandLine)
+{
+    m_window = std::make_unique<frmRename>(commandLine);
+    return m_window->Form_Load();
+}
+
+QStringList tst_Startup::entries(const ComboBox *box) const
+{
+    QStringList list;
+    for (int i = 0; i < box->ListCount(); ++i)
+        list.append(box->List(i));
+    return list;
+}
+
+QStringList tst_Startup::selectedNames() const
+{
+    QStringList names;
+    for (qint32 i : m_window->filFiles->selectedIndexes32())
+        names.append(m_window->filFiles->List(i));
+    return names;
+}
+
+void tst_Startup::freshStartShowsTheDesignDefaults()
+{
+    QVERIFY(start());
+    frmRename &w = *m_window;
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), QString());
+    QVERIFY((*w.optDuplicate)(1)->Value());
+    QCOMPARE((*w.optDuplicate)(0)->Tag(), QString());
+    QCOMPARE(w.cmbStub->Text(), QString());
+    QCOMPARE(w.cmbTarget->Text(), QString());
+    QCOMPARE(w.chkMove->Value(), CheckBox::vbUnchecked);
+    QVERIFY(!w.cmbTarget->isEnabled());
+    QVERIFY(!w.cmdBrowse->isEnabled());
+    QCOMPARE(w.cmbTarget->ListCount(), 0);
+    QCOMPARE(w.cmbStub->ListCount(), 0);
+    QCOMPARE(w.cmbMask->ListCount(), 0);
+    QCOMPARE(w.filFiles->Pattern(), u"*.*"_s);
+    QVERIFY(!w.mbCommandLine);
+    // The busy guard of start-up has ended.
+    QVERIFY(formEnabled(&w));
+    QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
+    // Reading changed nothing.
+    QVERIFY(!QFile::exists(m_hive->userHive()));
+}
+
+void tst_Startup::storedSettingsAreRestored()
+{
+    const QString folder = m_tree->path(u"f"_s);
+    store({{u"CurrentDir"_s, folder},
+           {u"Duplicate"_s, u"2"_s},
+           {u"LastStub"_s, u"Holiday"_s},
+           {u"Dir"_s, u"/srv/target"_s},
+           {u"Move"_s, u"1"_s},
+           {u"Target0"_s, u"/srv/target"_s},
+           {u"Target1"_s, u"/srv/old"_s},
+           {u"Stub0"_s, u"Holiday"_s},
+           {u"Stub1"_s, u"Party"_s},
+           {u"Stub2"_s, u"Hike"_s},
+           {u"Mask0"_s, u"*.jpg"_s},
+           {u"Mask1"_s, u"*.txt"_s}});
+    QVERIFY(start());
+    frmRename &w = *m_window;
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), folder);
+    QCOMPARE(w.filFiles->Path(), folder);
+    QCOMPARE(w.filFiles->ListCount(), 4);
+    QVERIFY((*w.optDuplicate)(2)->Value());
+    // Selecting the option ran its handler, which records it for the next save.
+    QCOMPARE((*w.optDuplicate)(0)->Tag(), u"2"_s);
+    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
+    QCOMPARE(w.cmbTarget->Text(), u"/srv/target"_s);
+    QCOMPARE(w.chkMove->Value(), CheckBox::vbChecked);
+    QVERIFY(w.cmbTarget->isEnabled());
+    QVERIFY(w.cmdBrowse->isEnabled());
+    QCOMPARE(entries(w.cmbTarget), (QStringList{u"/srv/target"_s, u"/srv/old"_s}));
+    QCOMPARE(entries(w.cmbStub), (QStringList{u"Holiday"_s, u"Party"_s, u"Hike"_s}));
+    QCOMPARE(entries(w.cmbMask), (QStringList{u"*.jpg"_s, u"*.txt"_s}));
+    // Filling a list leaves its box's text, and the mask history applies no mask.
+    QCOMPARE(w.cmbMask->Text(), QString());
+    QCOMPARE(w.filFiles->Pattern(), u"*.*"_s);
+    QVERIFY(!w.mbCommandLine);
+    QVERIFY(formEnabled(&w));
+}
+
+void tst_Startup::badStoredValuesArePassedOver_data()
+{
+    QTest::addColumn<QString>("duplicate");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<int>("moveValue");
+
+    QTest::newRow("Duplicate 7 keeps Next available") << u"7"_s << u"0"_s << 1 << QString() << 0;
+    QTest::newRow("Duplicate x keeps Next available") << u"x"_s << u"0"_s << 1 << QString() << 0;
+    QTest::newRow("Duplicate -1 keeps Next available") << u"-1"_s << u"0"_s << 1 << QString() << 0;
+    QTest::newRow("Duplicate 1 is selected already and records nothing")
+        << u"1"_s << u"0"_s << 1 << QString() << 0;
+    QTest::newRow("Duplicate 0 selects Overwrite existing") << u"0"_s << u"0"_s << 0 << u"0"_s << 0;
+    // The box keeps the design's grey, which counts as moving.
+    QTest::newRow("Move 3 keeps the grey box") << u"1"_s << u"3"_s << 1 << QString() << 2;
+    QTest::newRow("Move x keeps the grey box") << u"1"_s << u"x"_s << 1 << QString() << 2;
+    QTest::newRow("Move 2 is grey") << u"1"_s << u"2"_s << 1 << QString() << 2;
+    QTest::newRow("a bad Duplicate and a bad Move together")
+        << u"9"_s << u"-4"_s << 1 << QString() << 2;
+}
+
+void tst_Startup::badStoredValuesArePassedOver()
+{
+    QFETCH(QString, duplicate);
+    QFETCH(QString, move);
+    QFETCH(int, option);
+    QFETCH(QString, recorded);
+    QFETCH(int, moveValue);
+
+    store({{u"Duplicate"_s, duplicate},
+           {u"LastStub"_s, u"Holiday"_s},
+           {u"Dir"_s, u"/srv/target"_s},
+           {u"Move"_s, move},
+           {u"Stub0"_s, u"Holiday"_s}});
+    QVERIFY(start());
+    frmRename &w = *m_window;
+    for (int index = 0; index <= 2; ++index)
+        QCOMPARE((*w.optDuplicate)(index)->Value(), index == option);
+    QCOMPARE((*w.optDuplicate)(0)->Tag(), recorded);
+    QCOMPARE(w.chkMove->Value(), moveValue);
+    QCOMPARE(w.cmbTarget->isEnabled(), moveValue != CheckBox::vbUnchecked);
+    QCOMPARE(w.cmdBrowse->isEnabled(), moveValue != CheckBox::vbUnchecked);
+    // The values after a bad one are still restored, and start-up goes on to the histories.
+    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
+    QCOMPARE(w.cmbTarget->Text(), u"/srv/target"_s);
+    QCOMPARE(entries(w.cmbStub), QStringList{u"Holiday"_s});
+    QVERIFY(formEnabled(&w));
+}
+
+void tst_Startup::historiesReadAtMostFifteenEntries()
+{
+    QStringList written;
+    for (int n = 0; n < 20; ++n) {
+        written.append(u"Stub%1"_s.arg(n));
+        QVERIFY(stored::put(u"Stub%1"_s.arg(n), written.constLast()));
+    }
+    QVERIFY(start());
+    QCOMPARE(entries(m_window->cmbStub), written.first(15));
+}
+
+void tst_Startup::historyEndsAtTheFirstMissingEntry_data()
+{
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("loaded");
+
+    QTest::newRow("an empty Mask0 reads as the default and ends the masks")
+        << Settings{{u"Mask0"_s, QString()}, {u"Mask1"_s, u"*.jpg"_s}} << u"cmbMask"_s
+        << QStringList{};
+    QTest::newRow("a stored NotFound ends the masks")
+        << Settings{{u"Mask0"_s, u"*.jpg"_s}, {u"Mask1"_s, u"NotFound"_s}, {u"Mask2"_s, u"*.png"_s}}
+        << u"cmbMask"_s << QStringList{u"*.jpg"_s};
+    QTest::newRow("a missing Target1 ends the targets")
+        << Settings{{u"Target0"_s, u"/a"_s}, {u"Target2"_s, u"/c"_s}} << u"cmbTarget"_s
+        << QStringList{u"/a"_s};
+    QTest::newRow("an empty Stub2 ends the stubs") << Settings{{u"Stub0"_s, u"x"_s},
+                                                               {u"Stub1"_s, u"y"_s},
+                                                               {u"Stub2"_s, QString()},
+                                                               {u"Stub3"_s, u"z"_s}}
+                                                   << u"cmbStub"_s << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("the same entry twice is loaded twice")
+        << Settings{{u"Stub0"_s, u"x"_s}, {u"Stub1"_s, u"X"_s}} << u"cmbStub"_s
+        << QStringList{u"x"_s, u"X"_s};
+}
+
+void tst_Startup::historyEndsAtTheFirstMissingEntry()
+{
+    QFETCH(Settings, settings);
+    QFETCH(QString, box);
+    QFETCH(QStringList, loaded);
+
+    store(settings);
+    QVERIFY(start());
+    QCOMPARE(entries(m_window->findChild<ComboBox *>(box)), loaded);
+}
+
+void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles()
+{
+    // The stored folder is for a start without a command line only.
+    store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}, {u"LastStub"_s, u"Holiday"_s}});
+    const QString folder = m_tree->path(u"My Photos"_s);
+
+    const auto check = [&](const QString &commandLine) {
+        QVERIFY(start(commandLine));
+        frmRename &w = *m_window;
+        QCOMPARE(w.FolderTreeview1->SelectedPath(), folder);
+        QCOMPARE(w.filFiles->Path(), folder);
+        QCOMPARE(selectedNames(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
+        QVERIFY(w.mbCommandLine);
+        // Start-up goes on with the options and histories.
+        QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
+        QVERIFY(formEnabled(&w));
+    };
+    check(u'"' + folder + u'"');
+    if (QTest::currentTestFailed())
+        return;
+    // The lookup finds the folder whatever the letter case; the tree opens it as it is spelt.
+    check(u'"' + m_tree->path(u"MY PHOTOS"_s) + u'"');
+}
+
+void tst_Startup::filesOnTheCommandLine_data()
+{
+    QTest::addColumn<QString>("commandLine"); // %1 is the tree's root
+    QTest::addColumn<QStringList>("selected");
+
+    QTest::newRow("one file selects its entry") << u"%1/f/b.jpg"_s << QStringList{u"b.jpg"_s};
+    QTest::newRow("two blanks give an empty item that adds nothing")
+        << u"%1/f/a.jpg  %1/f/c.jpg"_s << QStringList{u"a.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("a trailing blank gives an empty item that adds nothing")
+        << u"%1/f/c.jpg "_s << QStringList{u"c.jpg"_s};
+    QTest::newRow("a quoted name with a blank")
+        << u"\"%1/f/with blank.jpg\" %1/f/a.jpg"_s << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
+    QTest::newRow("quotes inside a word are dropped")
+        << u"%1/f/with\" \"blank.jpg"_s << QStringList{u"with blank.jpg"_s};
+    QTest::newRow("names are looked up in the first file's folder")
+        << u"%1/f/a.jpg %1/g/c.jpg"_s << QStringList{u"a.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("a name that is not in the list selects nothing")
+        << u"%1/f/a.jpg %1/g/only.jpg"_s << QStringList{u"a.jpg"_s};
+    QTest::newRow("a hidden file selects nothing")
+        << u"%1/f/a.jpg %1/f/.h.jpg"_s << QStringList{u"a.jpg"_s};
+    QTest::newRow("a later item that does not exist selects nothing new")
+        << u"%1/f/b.jpg %1/f/gone.jpg"_s << QStringList{u"b.jpg"_s};
+    QTest::newRow("a name selects the first entry that begins with it")
+        << u"%1/f/c.jpg %1/g/b"_s << QStringList{u"b.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("letter case of the items does not matter")
+        << u"%1/F/A.JPG"_s << QStringList{u"a.jpg"_s};
+}
+
+void tst_Startup::filesOnTheCommandLine()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, selected);
+
+    store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}});
+    QVERIFY(start(commandLine.arg(m_tree->root())));
+    frmRename &w = *m_window;
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(u"f"_s));
+    QCOMPARE(w.filFiles->Path(), m_tree->path(u"f"_s));
+    QCOMPARE(selectedNames(), selected);
+    QVERIFY(w.mbCommandLine);
+    QVERIFY(formEnabled(&w));
+}
+
+void tst_Startup::missingFirstItemEndsStartUp_data()
+{
+    QTest::addColumn<QString>("commandLine"); // %1 is the tree's root
+
+    QTest::newRow("a file that does not exist") << u"%1/f/gone.jpg %1/f/a.jpg"_s;
+    QTest::newRow("a folder with a trailing separator") << u"%1/f/"_s;
+    QTest::newRow("the root") << u"/"_s;
+    QTest::newRow("an empty first item") << u" %1/f/a.jpg"_s;
+    QTest::newRow("an empty pair of quotes") << u"\"\""_s;
+}
+
+void tst_Startup::missingFirstItemEndsStartUp()
+{
+    QFETCH(QString, commandLine);
+
+    store({{u"LastStub"_s, u"Holiday"_s}, {u"Stub0"_s, u"Holiday"_s}});
+    const QByteArray hive = TestHive::read(m_hive->userHive());
+    QVERIFY(!hive.isEmpty());
+
+    QVERIFY(!start(commandLine.arg(m_tree->root())));
+    frmRename &w = *m_window;
+    QVERIFY(!w.mbCommandLine);
+    QVERIFY(!w.isVisible());
+    // Nothing after the command line ran.
+    QCOMPARE(w.cmbStub->Text(), QString());
+    QCOMPARE(w.cmbStub->ListCount(), 0);
+    QCOMPARE(w.filFiles->selectedCount(), 0);
+    // The window goes away without its unload: nothing is saved.
+    m_window.reset();
+    QCOMPARE(TestHive::read(m_hive->userHive()), hive);
+}
+
+void tst_Startup::folderTheTreeCannotShowSelectsNothing()
+{
+    // The tree leaves hidden folders out and stops on the folder above; that folder's files were
+    // not named, so none of them is selected.
+    m_tree->create({u"f/.cache/a.jpg"_s});
+    QVERIFY(start(m_tree->path(u"f/.cache"_s)));
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f"_s));
+    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+
+    // The same for a file in such a folder, whose name is also a file of the folder above.
+    m_tree->create({u"f/.cache/b.jpg"_s});
+    QVERIFY(start(m_tree->path(u"f/.cache/b.jpg"_s)));
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f"_s));
+    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QVERIFY(m_window->mbCommandLine);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
