@@ -363,7 +363,13 @@ bool frmRename::openCommandLine()
         return true;
     }
 
-    const QStringList items = commandline::splitItems(m_commandLine);
+    QStringList items = commandline::splitItems(m_commandLine);
+    // A shell completes a folder's name with a separator after it; the item still names that
+    // folder, so the separator is not the lookup's "not found".
+    for (QString &item : items) {
+        while (item.size() > 1 && item.endsWith(u'/'))
+            item.chop(1);
+    }
     CFileInfo info;
     info.setFullPathName(items.at(0));
     if (!info.FileExists())

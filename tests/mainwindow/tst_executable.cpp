@@ -39,8 +39,6 @@ void tst_Executable::endsBeforeAnyWindow_data()
         << u"Varnoke " VARNOKE_VERSION "\n"_s << true;
     QTest::newRow("a first file that does not exist")
         << QStringList{u"%1/gone.jpg"_s, u"%1/a.jpg"_s} << QString() << true;
-    QTest::newRow("a folder with a trailing separator")
-        << QStringList{u"%1/f/"_s} << QString() << true;
     QTest::newRow("--help beside another argument names a file")
         << QStringList{u"--help"_s, u"%1/a.jpg"_s} << QString() << true;
     QTest::newRow("./--help names a file") << QStringList{u"./--help"_s} << QString() << true;

@@ -292,6 +292,10 @@ void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles()
         return;
     // The lookup finds the folder whatever the letter case; the tree opens it as it is spelt.
     check(u'"' + m_tree->path(u"MY PHOTOS"_s) + u'"');
+    if (QTest::currentTestFailed())
+        return;
+    // Shell completion leaves a separator after a folder's name.
+    check(u'"' + folder + u"//\""_s);
 }
 
 void tst_Startup::filesOnTheCommandLine_data()
@@ -342,7 +346,6 @@ void tst_Startup::missingFirstItemEndsStartUp_data()
     QTest::addColumn<QString>("commandLine"); // %1 is the tree's root
 
     QTest::newRow("a file that does not exist") << u"%1/f/gone.jpg %1/f/a.jpg"_s;
-    QTest::newRow("a folder with a trailing separator") << u"%1/f/"_s;
     QTest::newRow("the root") << u"/"_s;
     QTest::newRow("an empty first item") << u" %1/f/a.jpg"_s;
     QTest::newRow("an empty pair of quotes") << u"\"\""_s;
