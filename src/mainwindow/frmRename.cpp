@@ -25,6 +25,7 @@
 #include "platform/forms/textbox.h"
 #include "platform/forms/twips.h"
 #include "platform/forms/updown.h"
+#include "platform/registry.h"
 #include "platform/vberror.h"
 #include "settings/FormPosition.h"
 #include "settings/basString.h"
@@ -458,6 +459,8 @@ void frmRename::Form_Unload(int &Cancel)
     clsSetDisabled busy;
     skip([&] { busy.setTargetForm(this); });
 
+    // One write of the settings file for all of them, not one for each value.
+    RegistryBatch batch;
     const auto save = [&](const QString &key, const auto &text) {
         skip([&] { m_settings.SaveSetting(kSettings, key, text()); });
     };

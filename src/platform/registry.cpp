@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -711,9 +712,57 @@ HKEY newHandle(const KeyRef &ref)
     return handle;
 }
 
+// The user hive held in memory by a RegistryBatch: locked and loaded at its first change.
+struct PendingBatch
+{
+    int depth = 0;
+    std::unique_ptr<HiveLock> lock;
+    std::optional<LoadedHive> loaded;
+    HiveLocation location;
+    LSTATUS status = ERROR_SUCCESS; // why the hive could not be taken, if it could not
+    bool changed = false;
+};
+
+PendingBatch &pendingBatch()
+{
+    static PendingBatch batch;
+    return batch;
+}
+
+// The batch's copy of the user hive, taken under the lock at the first change.
+LoadedHive *batchHive(LSTATUS *status)
+{
+    PendingBatch &batch = pendingBatch();
+    if (!batch.loaded && batch.status == ERROR_SUCCESS) {
+        batch.location = locate(Hive::User);
+        if (batch.location.path.isEmpty() || !ensureFolder(batch.location.path)) {
+            batch.status = ERROR_CANTWRITE;
+        } else {
+            batch.lock = std::make_unique<HiveLock>(batch.location.path);
+            if (!batch.lock->isLocked()) {
+                batch.status = ERROR_CANTWRITE;
+            } else {
+                LoadedHive loaded = loadHive(batch.location, true);
+                if (loaded.status != ERROR_SUCCESS)
+                    batch.status = loaded.status;
+                else if (loaded.damagedInPlace)
+                    batch.status = ERROR_REGISTRY_CORRUPT;
+                else
+                    batch.loaded = std::move(loaded);
+            }
+        }
+        if (batch.status != ERROR_SUCCESS)
+            batch.lock.reset();
+    }
+    *status = batch.status;
+    return batch.loaded ? &*batch.loaded : nullptr;
+}
+
 template<typename Read>
 LSTATUS readHive(Hive hive, Read &&read)
 {
+    if (hive == Hive::User && pendingBatch().loaded)
+        return read(pendingBatch().loaded->root);
     LoadedHive loaded = loadHive(locate(hive), false);
     if (loaded.status != ERROR_SUCCESS)
         return loaded.status;
@@ -727,6 +776,17 @@ LSTATUS modifyHive(Hive hive, Change &&change)
 {
     if (hive == Hive::Machine)
         return ERROR_ACCESS_DENIED;
+    if (pendingBatch().depth > 0) {
+        LSTATUS status = ERROR_SUCCESS;
+        LoadedHive *held = batchHive(&status);
+        if (!held)
+            return status;
+        bool changed = false;
+        status = change(held->root, changed);
+        if (status == ERROR_SUCCESS && changed)
+            pendingBatch().changed = true;
+        return status;
+    }
     const HiveLocation location = locate(hive);
     if (location.path.isEmpty() || !ensureFolder(location.path))
         return ERROR_CANTWRITE;
@@ -746,6 +806,29 @@ LSTATUS modifyHive(Hive hive, Change &&change)
         ? ERROR_SUCCESS
         : ERROR_CANTWRITE;
 }
+
+} // namespace
+
+RegistryBatch::RegistryBatch()
+{
+    std::lock_guard guard(registry().mutex);
+    ++pendingBatch().depth;
+}
+
+RegistryBatch::~RegistryBatch()
+{
+    std::lock_guard guard(registry().mutex);
+    PendingBatch &batch = pendingBatch();
+    if (--batch.depth > 0)
+        return;
+    if (batch.loaded && batch.changed
+        && !replaceFile(batch.location.path,
+                        serializeHive(batch.loaded->root, batch.location.rootName)))
+        qWarning("The settings could not be written to %s.", qUtf8Printable(batch.location.path));
+    batch = PendingBatch();
+}
+
+namespace {
 
 void describe(const RegistryValue &value, quint32 *type, QString *data, quint32 *dataSize)
 {

@@ -114,6 +114,20 @@ LSTATUS RegEnumKeyExA(HKEY hKey, quint32 index, QString *name);
 LSTATUS RegEnumValueA(HKEY hKey, quint32 index, QString *valueName, quint32 *type, QString *data,
                       quint32 *dataSize);
 
+// Groups the changes made while it lives (on any thread, through any handle) into one write
+// of the user hive: the hive is locked and read when the first change comes, changed in memory,
+// and written whole and atomically once, when the outermost group ends. Reads in the meantime
+// see the changes. Saving many values at once (the window's settings at shut-down) then costs
+// one file replacement instead of one each. Groups nest.
+class RegistryBatch
+{
+public:
+    RegistryBatch();
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch &) = delete;
+    RegistryBatch &operator=(const RegistryBatch &) = delete;
+};
+
 // Where the hives are, from the environment as it is now: the user hive's path (which need
 // not exist yet), and the machine hive found (empty when none).
 QString userHivePath();

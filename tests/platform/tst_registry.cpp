@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -450,6 +451,42 @@ private slots:
         QVERIFY(QFile::setPermissions(m_hive->userFolder(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(TestHive::read(m_hive->userHive()), content);
+    }
+
+    void aBatchWritesOnceWhenItEnds()
+    {
+        HKEY key = createKey(QStringLiteral("Software\\Test"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Before"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        QFile file(m_hive->userHive());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            RegistryBatch outer;
+            {
+                RegistryBatch inner;
+                QCOMPARE(RegSetValueExA(key, QStringLiteral("A"), REG_SZ, QStringLiteral("a")),
+                         ERROR_SUCCESS);
+            }
+            QCOMPARE(RegSetValueExA(key, QStringLiteral("B"), REG_SZ, QStringLiteral("b")),
+                     ERROR_SUCCESS);
+            QCOMPARE(RegDeleteValueA(key, QStringLiteral("Before")), ERROR_SUCCESS);
+            // Reads see the changes; the file is not touched until the outer batch ends.
+            QCOMPARE(queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
+                                QStringLiteral("A"))
+                         .data,
+                     QStringLiteral("a"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            file.close();
+        }
+        QCOMPARE(RegCloseKey(key), ERROR_SUCCESS);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        QVERIFY(after.contains("\"A\"=\"a\""));
+        QVERIFY(after.contains("\"B\"=\"b\""));
+        QVERIFY(!after.contains("Before"));
     }
 
     void twoProcessesWritingAtOnceLoseNothing()
