@@ -9,8 +9,28 @@ set(VARNOKE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 
 install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Software centres show the project's home page and a screenshot only from web addresses. The
+# project publishes neither at a fixed address of its own, so both are settings for whoever
+# publishes a build; left empty, the metadata goes without them rather than name a made-up
+# address. The screenshot to publish is docs/screenshot.png.
+set(VARNOKE_HOMEPAGE_URL "" CACHE STRING "Home page named in the AppStream metadata (https)")
+set(VARNOKE_SCREENSHOT_URL "" CACHE STRING
+    "Address of docs/screenshot.png named in the AppStream metadata (https)")
+set(VARNOKE_METAINFO_WEB "")
+if(VARNOKE_HOMEPAGE_URL)
+    string(APPEND VARNOKE_METAINFO_WEB
+           "\n  <url type=\"homepage\">${VARNOKE_HOMEPAGE_URL}</url>\n")
+endif()
+if(VARNOKE_SCREENSHOT_URL)
+    string(APPEND VARNOKE_METAINFO_WEB
+           "\n  <screenshots>\n    <screenshot type=\"default\">\n"
+           "      <caption>Renaming a folder of pictures to a numbered series</caption>\n"
+           "      <image>${VARNOKE_SCREENSHOT_URL}</image>\n"
+           "    </screenshot>\n  </screenshots>\n")
+endif()
+set(VARNOKE_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/${VARNOKE_APP_ID}.metainfo.xml)
+configure_file(${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.metainfo.xml.in ${VARNOKE_METAINFO} @ONLY)
+install(FILES ${VARNOKE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${VARNOKE_DATA_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
@@ -30,6 +50,9 @@ install(FILES ${_varnoke_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${VARNOKE_DATA_DIR}/deb/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke)
+# The README shows it by this relative path.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke/docs)
 
 install(PROGRAMS ${VARNOKE_DATA_DIR}/update-sysinfo-entry
         DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/varnoke)
