@@ -3,9 +3,13 @@
 #include "platform/vberror.h"
 #include "support/testtree.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -53,6 +57,8 @@ private slots:
     void pattern_data();
     void pattern();
     void sortsWithoutRegardToCase();
+    void sortsWithoutRegardToCaseInTheCLocale_data();
+    void sortsWithoutRegardToCaseInTheCLocale();
     void leavesOutFoldersHiddenAndSystemFiles();
     void pathThatCannotBeListedRaises76();
     void patternWithSlashRaises380();
@@ -118,6 +124,46 @@ void tst_FileListBox::sortsWithoutRegardToCase()
         (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("Ärger.txt"),
                      QStringLiteral("b.txt"), QStringLiteral("C.txt"), QStringLiteral("file10.txt"),
                      QStringLiteral("file9.txt"), QStringLiteral("zebra.txt")}));
+}
+
+void tst_FileListBox::sortsWithoutRegardToCaseInTheCLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+
+    QTest::newRow("C") << QStringLiteral("C");
+    QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8");
+    QTest::newRow("POSIX") << QStringLiteral("POSIX");
+    QTest::newRow("en_US, for comparison") << QStringLiteral("en_US.UTF-8");
+}
+
+void tst_FileListBox::sortsWithoutRegardToCaseInTheCLocale()
+{
+    // The locale is read once at start-up, so the list is filled in a run of this program of its
+    // own under that locale (see main below).
+    QFETCH(QString, locale);
+    TestTree tree;
+    tree.create({QStringLiteral("Holiday001.jpg"), QStringLiteral("b.jpg"),
+                 QStringLiteral("holiday002.jpg"), QStringLiteral("A.png"), QStringLiteral("a.png"),
+                 QStringLiteral("C.txt"), QStringLiteral("file10.txt"),
+                 QStringLiteral("FILE9.txt")});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--list-folder"), tree.root()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList listed
+        = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(listed,
+             (QStringList{QStringLiteral("A.png"), QStringLiteral("a.png"), QStringLiteral("b.jpg"),
+                          QStringLiteral("C.txt"), QStringLiteral("file10.txt"),
+                          QStringLiteral("FILE9.txt"), QStringLiteral("Holiday001.jpg"),
+                          QStringLiteral("holiday002.jpg")}));
 }
 
 void tst_FileListBox::leavesOutFoldersHiddenAndSystemFiles()
@@ -321,5 +367,20 @@ void tst_FileListBox::indexesBeyond16Bits()
              count - 1);
 }
 
-QTEST_MAIN(tst_FileListBox)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // "--list-folder <folder>": prints the list's entries for the folder, one a line, in the
+    // locale this run was started with.
+    if (argc == 3 && qstrcmp(argv[1], "--list-folder") == 0) {
+        FileListBox list;
+        list.setPath(QFile::decodeName(argv[2]));
+        for (qint32 i = 0; i < list.ListCount(); ++i)
+            std::printf("%s\n", list.List(i).toUtf8().constData());
+        return 0;
+    }
+    tst_FileListBox test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filelistbox.moc"

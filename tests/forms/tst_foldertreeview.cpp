@@ -2,10 +2,45 @@
 #include "support/testtree.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
+
+namespace {
+
+// The names of the folders the tree lists under a folder, in the tree's order.
+QStringList listedFolders(const FolderTreeview &view, const QString &folder)
+{
+    const auto *model = qobject_cast<const QFileSystemModel *>(view.model());
+    const QModelIndex parent = model->index(folder);
+    QStringList names;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        names << model->index(row, 0, parent).data().toString();
+    return names;
+}
+
+// The folder the tree's own cursor is on.
+QString currentFolder(const FolderTreeview &view)
+{
+    return qobject_cast<const QFileSystemModel *>(view.model())->filePath(view.currentIndex());
+}
+
+QStringList raisedPaths(const QSignalSpy &spy)
+{
+    QStringList paths;
+    for (const QList<QVariant> &arguments : spy)
+        paths << arguments.at(0).toString();
+    return paths;
+}
+
+} // namespace
 
 class tst_FolderTreeview : public QObject
 {
@@ -16,6 +51,9 @@ private slots:
     void pathTheTreeDoesNotShowSelectsTheNearestFolderAbove();
     void settingItFromInsideTheHandler();
     void userMovingTheSelectionRaisesFolderChange();
+    void selectionStaysWhileSiblingFoldersComeAndGo();
+    void removedSelectionMovesToTheNearestFolderAbove_data();
+    void removedSelectionMovesToTheNearestFolderAbove();
 };
 
 void tst_FolderTreeview::settingSelectedPathRaisesFolderChange()
@@ -98,6 +136,100 @@ void tst_FolderTreeview::userMovingTheSelectionRaisesFolderChange()
     QTest::keyClick(&view, Qt::Key_Down);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.at(0).at(0).toString(), tree.path(QStringLiteral("b")));
+}
+
+void tst_FolderTreeview::selectionStaysWhileSiblingFoldersComeAndGo()
+{
+    // The model reads a folder in a thread and can deliver a listing taken before a folder was
+    // made, after that folder was selected; the model then drops the folder's row until a later
+    // listing brings it back. Thousands of entries make every listing of the parent slow, and
+    // siblings made and removed all along keep such listings coming.
+    TestTree tree;
+    tree.create({QStringLiteral("a/"), QStringLiteral("m/"), QStringLiteral("z/")});
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray name = QFile::encodeName(tree.path(QStringLiteral("f%1.jpg").arg(i)));
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    FolderTreeview view;
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedPath(tree.path(QStringLiteral("m")));
+    QTRY_COMPARE(listedFolders(view, tree.root()),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("m"), QStringLiteral("z")}));
+    QSignalSpy changes(&view, &FolderTreeview::FolderChange);
+
+    int ticks = 0;
+    QTimer churn;
+    connect(&churn, &QTimer::timeout, this, [&] {
+        // Four siblings, each made on one tick and removed on the next.
+        const int tick = ticks++;
+        const QString sibling = tree.path(QStringLiteral("b%1").arg(tick / 2 % 4));
+        if (tick % 2 == 0)
+            QDir().mkdir(sibling);
+        else
+            QDir().rmdir(sibling);
+    });
+    churn.start(5);
+    QStringList chosen;
+    for (int round = 0; round < 8; ++round) {
+        chosen << tree.path(QStringLiteral("n%1").arg(round));
+        QVERIFY(QDir().mkdir(chosen.last()));
+        view.setSelectedPath(chosen.last());
+        // The folder chosen before goes while its sibling is selected.
+        if (round > 0)
+            QVERIFY(QDir().rmdir(chosen.at(round - 1)));
+        const int until = ticks + 20;
+        QTRY_VERIFY(ticks >= until);
+        QCOMPARE(view.SelectedPath(), chosen.last());
+    }
+    churn.stop();
+    for (int i = 0; i < 4; ++i)
+        QDir().rmdir(tree.path(QStringLiteral("b%1").arg(i)));
+
+    QTRY_COMPARE(listedFolders(view, tree.root()),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("m"), QStringLiteral("n7"),
+                              QStringLiteral("z")}));
+    QCOMPARE(view.SelectedPath(), chosen.last());
+    QCOMPARE(currentFolder(view), chosen.last());
+    QCOMPARE(raisedPaths(changes), chosen);
+}
+
+void tst_FolderTreeview::removedSelectionMovesToTheNearestFolderAbove_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("removed");
+
+    QTest::newRow("the selected folder")
+        << QStringLiteral("Photos/2024") << QStringLiteral("Photos/2024");
+    QTest::newRow("a folder above it")
+        << QStringLiteral("Photos/2024/Jan") << QStringLiteral("Photos/2024");
+}
+
+void tst_FolderTreeview::removedSelectionMovesToTheNearestFolderAbove()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, removed);
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/2023/"), QStringLiteral("Photos/2024/Jan/")});
+    FolderTreeview view;
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedPath(tree.path(selected));
+    QTRY_COMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
+                 (QStringList{QStringLiteral("2023"), QStringLiteral("2024")}));
+    QSignalSpy changes(&view, &FolderTreeview::FolderChange);
+
+    QVERIFY(QDir(tree.path(removed)).removeRecursively());
+    // Not the neighbour "2023" that the view would take: nobody chose that.
+    QTRY_COMPARE(view.SelectedPath(), tree.path(QStringLiteral("Photos")));
+    QCOMPARE(currentFolder(view), tree.path(QStringLiteral("Photos")));
+    QCOMPARE(raisedPaths(changes), QStringList{tree.path(QStringLiteral("Photos"))});
+    QCOMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
+             QStringList{QStringLiteral("2023")});
 }
 
 QTEST_MAIN(tst_FolderTreeview)

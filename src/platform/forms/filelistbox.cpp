@@ -1,5 +1,6 @@
 #include "platform/forms/filelistbox.h"
 
+#include "platform/casefold.h"
 #include "platform/findfile.h"
 #include "platform/forms/keycodes.h"
 #include "platform/pathname.h"
@@ -14,6 +15,7 @@
 #include <dirent.h>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -46,6 +48,49 @@ QStringList patternPieces(const QString &pattern)
     return pieces;
 }
 
+// The names sorted by their keys, names with equal keys by the names themselves, so that names
+// the order calls equal ("a.txt" and "A.txt") still get one fixed order.
+template<typename KeyOf>
+QStringList sortedByKey(const QStringList &names, KeyOf keyOf)
+{
+    std::vector<std::invoke_result_t<KeyOf, const QString &>> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keys.push_back(keyOf(name));
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return c != 0 ? c < 0 : names[a] < names[b];
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype i : order)
+        sorted.append(names[i]);
+    return sorted;
+}
+
+// Alphabetical without regard to case in the locale's collation, digits compared as text. The C
+// and POSIX locales have no collation: Qt's sort keys for them are the bytes of the text whatever
+// case setting the collator was given, which would put "Holiday001.jpg" before "b.jpg". So the
+// keys are tried first; where they still tell case apart, the names compare by their upper-cased
+// forms, as the file system's own comparison folds them.
+QStringList inListOrder(const QStringList &names, const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    const auto before = [&collator](const QString &a, const QString &b) {
+        return collator.sortKey(a).compare(collator.sortKey(b)) < 0;
+    };
+    const bool keysIgnoreCase = before(QStringLiteral("a"), QStringLiteral("B"))
+        && before(QStringLiteral("A"), QStringLiteral("b"));
+    if (keysIgnoreCase)
+        return sortedByKey(names,
+                           [&collator](const QString &name) { return collator.sortKey(name); });
+    return sortedByKey(names, [](const QString &name) { return platform::foldName(name); });
+}
+
 // The folder's regular, visible files that match any piece, in list order. nullopt when the
 // folder cannot be listed.
 std::optional<QStringList> readFolder(const QString &path, const QString &pattern)
@@ -66,25 +111,7 @@ std::optional<QStringList> readFolder(const QString &path, const QString &patter
         });
     }
 
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(names.size()));
-    for (const QString &name : std::as_const(names))
-        keys.push_back(collator.sortKey(name));
-    std::vector<qsizetype> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Names the collation calls equal ("a.txt" and "A.txt") still get one fixed order.
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        return c != 0 ? c < 0 : names[a] < names[b];
-    });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (qsizetype i : order)
-        sorted.append(names[i]);
-    return sorted;
+    return inListOrder(names, QLocale::system());
 }
 
 } // namespace

@@ -4,9 +4,23 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+// A folder the tree lists: it exists and neither it nor a folder above it is hidden (the model
+// finds hidden folders although it does not list them).
+bool shownFolder(const QString &path)
+{
+    return QFileInfo(path).isDir() && !path.contains(QStringLiteral("/."));
+}
+
+} // namespace
 
 FolderTreeview::FolderTreeview(QWidget *parent)
     : QTreeView(parent)
@@ -15,7 +29,21 @@ FolderTreeview::FolderTreeview(QWidget *parent)
     m_model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
     m_model->setRootPath(QString());
+    // Connected before the view and its selection model see the model, so that these run before
+    // they move the cursor off rows that go away, and the matching ends (below) after.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &FolderTreeview::modelChanging);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, &FolderTreeview::modelChanging);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &FolderTreeview::modelChanging);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &FolderTreeview::modelChanging);
     setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FolderTreeview::modelChanged);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &FolderTreeview::modelChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &FolderTreeview::modelChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FolderTreeview::modelChanged);
+
     for (int column = 1; column < m_model->columnCount(); ++column)
         hideColumn(column);
     setHeaderHidden(true);
@@ -25,49 +53,91 @@ FolderTreeview::FolderTreeview(QWidget *parent)
     header()->setStretchLastSection(true);
 }
 
-QString FolderTreeview::SelectedPath() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? m_model->filePath(current) : QString();
-}
-
 void FolderTreeview::setSelectedPath(const QString &NewVal)
 {
     if (NewVal.isEmpty())
         return;
-    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(NewVal));
     // Climb to the nearest folder the tree shows: the path may be gone, name a file, or lie in
-    // or below a hidden folder (the model finds those although it does not list them).
-    const auto shown = [](const QString &folder) {
-        return QFileInfo(folder).isDir() && !folder.contains(QStringLiteral("/."));
-    };
-    while (!shown(path) && path != u"/")
+    // or below a hidden folder.
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(NewVal));
+    while (!(shownFolder(path) && moveTo(path)) && path != u"/")
         path = QFileInfo(path).path();
-    const QModelIndex target = m_model->index(path);
+}
+
+bool FolderTreeview::moveTo(const QString &folder)
+{
+    // The model builds the rows down to the folder at once, from the disk, when it has not read
+    // them yet. Expanding may make it read more, so the row is held by a persistent index.
+    const QPersistentModelIndex target(m_model->index(folder));
     if (!target.isValid())
-        return;
+        return false;
     for (QModelIndex above = target.parent(); above.isValid(); above = above.parent())
         expand(above);
+    if (!target.isValid())
+        return false;
     setCurrentIndex(target);
     scrollTo(target);
+    return true;
 }
 
 void FolderTreeview::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (!current.isValid())
-        return;
-    if (m_raising) {
-        // A handler moved the selection: raised again once it has returned.
-        m_changed = true;
+    if (m_modelChanging > 0) {
+        // The model took the row away (the view then moves the cursor to a neighbour) or moved
+        // it: no folder was chosen. Once the model is done, the cursor goes back.
+        scheduleKeep();
         return;
     }
+    if (!current.isValid()) {
+        // The cursor was cleared: no folder is selected, and there is none to raise.
+        m_path.clear();
+        return;
+    }
+    const QString path = m_model->filePath(current);
+    if (path == m_path)
+        return;
+    m_path = path;
+    if (m_raising)
+        return; // a handler moved the selection: raised again once it has returned
     m_raising = true;
     const auto done = qScopeGuard([this] { m_raising = false; });
-    do {
-        m_changed = false;
-        emit FolderChange(SelectedPath());
-    } while (m_changed);
+    QString raised;
+    while (raised != m_path) {
+        raised = m_path;
+        emit FolderChange(raised);
+    }
+}
+
+void FolderTreeview::modelChanging()
+{
+    ++m_modelChanging;
+}
+
+void FolderTreeview::modelChanged()
+{
+    m_modelChanging = std::max(0, m_modelChanging - 1);
+    scheduleKeep();
+}
+
+void FolderTreeview::scheduleKeep()
+{
+    if (m_keepPending || m_path.isEmpty())
+        return;
+    // Not now: the model is still inside its own update and must not be asked for new rows.
+    m_keepPending = true;
+    QMetaObject::invokeMethod(this, &FolderTreeview::keepSelection, Qt::QueuedConnection);
+}
+
+void FolderTreeview::keepSelection()
+{
+    m_keepPending = false;
+    if (m_path.isEmpty() || m_model->filePath(currentIndex()) == m_path)
+        return;
+    // Still there: the same path, so currentChanged raises nothing. Gone: the nearest folder
+    // above it that the tree shows is selected and raised, as for a path that names none.
+    if (!(shownFolder(m_path) && moveTo(m_path)))
+        setSelectedPath(m_path);
 }
 
 } // namespace platform

@@ -8,10 +8,16 @@ namespace platform {
 
 // The folder tree: the folders of the file system from "/" down (hidden dot folders left out),
 // loaded as they are expanded. FolderChange is raised whenever the selected folder changes, by
-// the user or because the program set SelectedPath.
+// the user or because the program set SelectedPath, and only then.
 //
 // A handler may set SelectedPath itself; the tree then selects that folder at once and raises
 // FolderChange for it after the handler has returned, never inside it.
+//
+// The model reads folders in a thread and catches up with changes on the disk later, so its rows
+// come and go on their own. The selected folder is kept by its path: when the model drops its row
+// while the folder is still there (a listing read before the folder was made), the tree selects
+// it again without a FolderChange. Only when the folder itself is gone does the selection move,
+// to the nearest folder above it, with a FolderChange.
 class FolderTreeview : public QTreeView
 {
     Q_OBJECT
@@ -19,7 +25,7 @@ public:
     explicit FolderTreeview(QWidget *parent = nullptr);
 
     // The full path of the selected folder; empty when none is selected.
-    QString SelectedPath() const;
+    QString SelectedPath() const { return m_path; }
     // Selects and shows the folder (a relative path counts from the current folder). A path that
     // names no folder the tree shows (gone, a file, hidden) selects the nearest folder above it
     // that the tree shows, "/" at the last; an empty text changes nothing.
@@ -32,9 +38,21 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // Moves the tree's cursor to the folder, expanding the folders above it; false when the model
+    // has no row for it.
+    bool moveTo(const QString &folder);
+    void modelChanging();
+    void modelChanged();
+    // Puts the cursor back on the selected folder after the model moved or dropped its row; run
+    // from the event loop once the model is done.
+    void scheduleKeep();
+    void keepSelection();
+
     QFileSystemModel *m_model;
+    QString m_path; // the selected folder
+    int m_modelChanging = 0; // inside a change of the model's rows
+    bool m_keepPending = false; // keepSelection() is queued
     bool m_raising = false; // FolderChange is running
-    bool m_changed = false; // the selection changed while it ran
 };
 
 } // namespace platform
