@@ -54,6 +54,7 @@ private slots:
     void selectionStaysWhileSiblingFoldersComeAndGo();
     void removedSelectionMovesToTheNearestFolderAbove_data();
     void removedSelectionMovesToTheNearestFolderAbove();
+    void chosenFolderStaysInViewWhileFoldersLoad();
 };
 
 void tst_FolderTreeview::settingSelectedPathRaisesFolderChange()
@@ -230,6 +231,26 @@ void tst_FolderTreeview::removedSelectionMovesToTheNearestFolderAbove()
     QCOMPARE(raisedPaths(changes), QStringList{tree.path(QStringLiteral("Photos"))});
     QCOMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
              QStringList{QStringLiteral("2023")});
+}
+
+void tst_FolderTreeview::chosenFolderStaysInViewWhileFoldersLoad()
+{
+    // The folders before the chosen one are read after it is shown and push it down the tree.
+    TestTree tree;
+    QStringList folders;
+    for (int i = 0; i < 40; ++i)
+        folders << QStringLiteral("a%1/").arg(i, 2, 10, QLatin1Char('0'));
+    folders << QStringLiteral("zz/target/");
+    tree.create(folders);
+
+    FolderTreeview view;
+    view.resize(200, 120);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedPath(tree.path(QStringLiteral("zz/target")));
+    QTRY_COMPARE(listedFolders(view, tree.root()).size(), 41);
+    QTRY_VERIFY(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
+    QCOMPARE(view.SelectedPath(), tree.path(QStringLiteral("zz/target")));
 }
 
 QTEST_MAIN(tst_FolderTreeview)

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -43,6 +44,9 @@ FolderTreeview::FolderTreeview(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsMoved, this, &FolderTreeview::modelChanged);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &FolderTreeview::modelChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &FolderTreeview::modelChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FolderTreeview::scheduleReveal);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_reveal = false; });
 
     for (int column = 1; column < m_model->columnCount(); ++column)
         hideColumn(column);
@@ -57,11 +61,14 @@ void FolderTreeview::setSelectedPath(const QString &NewVal)
 {
     if (NewVal.isEmpty())
         return;
+    m_reveal = true;
     // Climb to the nearest folder the tree shows: the path may be gone, name a file, or lie in
     // or below a hidden folder.
     QString path = QDir::cleanPath(QDir::current().absoluteFilePath(NewVal));
     while (!(shownFolder(path) && moveTo(path)) && path != u"/")
         path = QFileInfo(path).path();
+    // The view lays its rows out later; the scroll is made once it has.
+    scheduleReveal();
 }
 
 bool FolderTreeview::moveTo(const QString &folder)
@@ -109,6 +116,39 @@ void FolderTreeview::currentChanged(const QModelIndex &current, const QModelInde
     }
 }
 
+void FolderTreeview::scheduleReveal()
+{
+    if (!m_reveal || m_revealPending)
+        return;
+    m_revealPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_revealPending = false;
+            if (m_reveal && currentIndex().isValid())
+                scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
+}
+
+void FolderTreeview::mousePressEvent(QMouseEvent *event)
+{
+    m_reveal = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeview::wheelEvent(QWheelEvent *event)
+{
+    m_reveal = false;
+    QTreeView::wheelEvent(event);
+}
+
+void FolderTreeview::keyPressEvent(QKeyEvent *event)
+{
+    m_reveal = false;
+    QTreeView::keyPressEvent(event);
+}
+
 void FolderTreeview::modelChanging()
 {
     ++m_modelChanging;
@@ -118,6 +158,7 @@ void FolderTreeview::modelChanged()
 {
     m_modelChanging = std::max(0, m_modelChanging - 1);
     scheduleKeep();
+    scheduleReveal();
 }
 
 void FolderTreeview::scheduleKeep()

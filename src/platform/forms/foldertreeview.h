@@ -36,6 +36,10 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The user's own scrolling or clicking ends the keeping in view of a folder the program chose.
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Moves the tree's cursor to the folder, expanding the folders above it; false when the model
@@ -47,12 +51,18 @@ private:
     // from the event loop once the model is done.
     void scheduleKeep();
     void keepSelection();
+    // Folders that load after the program chose one push it down the tree; until the user takes
+    // over, it is scrolled back into view.
+    void scheduleReveal();
+
 
     QFileSystemModel *m_model;
     QString m_path; // the selected folder
     int m_modelChanging = 0; // inside a change of the model's rows
     bool m_keepPending = false; // keepSelection() is queued
     bool m_raising = false; // FolderChange is running
+    bool m_reveal = false; // keep the program's choice in view
+    bool m_revealPending = false; // the scroll is queued
 };
 
 } // namespace platform
