@@ -9,8 +9,9 @@
 //            collision jumps above every existing number, so only increment 0 makes each file
 //            meet the name the file before it took
 // on tmpfs (/dev/shm) and on the disk (the temporary folder). Every run starts from a freshly
-// made folder, left alone for a moment first (as a user's folder would be: the folder index
-// does not trust a folder changed within the last second). The figures are medians.
+// made folder, renamed at once: a batch started right after the files were copied in costs
+// what any other does. The engine's time includes reading the folder into its index. The
+// figures are medians.
 //
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
 
@@ -30,7 +31,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -128,12 +128,11 @@ struct Setup
     }
 };
 
-// The new folders are written out and left alone for longer than the folder index's window
-// of distrust, which starts over on every change to a folder, then the index starts empty.
+// The new folders are written out, so that no write-back of the set-up runs during a timing,
+// and the index starts empty.
 void settle()
 {
     ::sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     platform::DirectoryIndex::instance().clear();
 }
 

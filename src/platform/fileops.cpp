@@ -1,12 +1,14 @@
 #include "platform/fileops.h"
 
 #include "platform/directoryindex.h"
+#include "platform/pathname.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -356,19 +358,125 @@ bool respell(const Entry &source, const QString &newName)
     return succeed();
 }
 
-} // namespace
-
-int GetLastError()
+// A path on its way to the kernel, without a heap copy for the usual ASCII text.
+class NativeText
 {
-    return t_lastError;
+public:
+    explicit NativeText(QStringView text)
+    {
+        if (text.size() < qsizetype(sizeof m_buffer)) {
+            qsizetype i = 0;
+            for (; i < text.size(); ++i) {
+                const char16_t u = text[i].unicode();
+                if (u == 0 || u >= 0x80)
+                    break;
+                m_buffer[i] = char(u);
+            }
+            if (i == text.size()) {
+                m_buffer[i] = '\0';
+                m_data = m_buffer;
+                return;
+            }
+        }
+        m_heap = QFile::encodeName(text.toString());
+        m_data = m_heap.constData();
+    }
+    NativeText(const NativeText &) = delete;
+    NativeText &operator=(const NativeText &) = delete;
+    const char *get() const { return m_data; }
+
+private:
+    char m_buffer[kMaxPathBytes];
+    QByteArray m_heap;
+    const char *m_data = nullptr;
+};
+
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size()
+        && (a.data() == b.data()
+            || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
-void SetLastError(int error)
+// A path cut at its last separator, without copies, where there is nothing to normalize: the
+// folder as written (the root "/" included) and the last name. nullopt otherwise.
+struct PlainSplit
 {
-    t_lastError = error;
+    QStringView folder;
+    QStringView name;
+};
+
+bool isDotName(QStringView name)
+{
+    return (name.size() == 1 && name[0] == u'.')
+        || (name.size() == 2 && name[0] == u'.' && name[1] == u'.');
 }
 
-bool MoveFileA(const QString &existing, const QString &newName)
+std::optional<PlainSplit> splitPlain(const QString &path)
+{
+    const QChar *text = path.constData();
+    const qsizetype size = path.size();
+    if (size < 2 || text[0] != u'/' || text[size - 1] == u'/')
+        return std::nullopt;
+    qsizetype slash = size - 1;
+    while (text[slash] != u'/')
+        --slash;
+    PlainSplit split{slash == 0 ? QStringView(u"/") : QStringView(text, slash),
+                     QStringView(text + slash + 1, size - slash - 1)};
+    if (isDotName(split.name))
+        return std::nullopt;
+    // The folder must hold no run of separators. A batch hands in the same folder for every
+    // file, so the last one found clean is remembered.
+    static QString clean; // never shared, so its buffer is reused
+    if (slash > 0 && !sameText(clean, split.folder)) {
+        for (qsizetype i = 1; i <= slash; ++i) {
+            if (text[i] == u'/' && text[i - 1] == u'/')
+                return std::nullopt;
+        }
+        clean.resize(slash);
+        std::copy(text, text + slash, clean.data());
+    }
+    return split;
+}
+
+// The move as one no-replace rename, when the folders' indexes decide it alone: the
+// destination's folder is there in this spelling and holds no spelling of the new name, and the
+// source is listed under the name given (or its folder has no index). Where a folder is held,
+// the rename goes through its descriptor, so it acts in the folder the index describes.
+// Everything else, a failed rename included, is left to the full way: a refused rename leaves
+// no trace, so it can be tried again there.
+std::optional<bool> moveDirectly(const QString &existing, const QString &newName)
+{
+    const std::optional<PlainSplit> source = splitPlain(existing);
+    const std::optional<PlainSplit> dst = splitPlain(newName);
+    if (!source || !dst)
+        return std::nullopt;
+    DirectoryIndex &index = DirectoryIndex::instance();
+    const DirectoryIndex::Probe to = index.probe(dst->folder, dst->name);
+    if (!to.indexed || to.taken)
+        return std::nullopt;
+    const DirectoryIndex::Probe from = index.probe(source->folder, source->name, false);
+    if (from.indexed && !from.exact)
+        return std::nullopt;
+    const NativeText fromName(from.descriptor >= 0 ? source->name : QStringView(existing));
+    const NativeText toName(to.descriptor >= 0 ? dst->name : QStringView(newName));
+    if (::renameat2(from.descriptor >= 0 ? from.descriptor : AT_FDCWD, fromName.get(),
+                    to.descriptor >= 0 ? to.descriptor : AT_FDCWD, toName.get(), RENAME_NOREPLACE)
+        != 0)
+        return std::nullopt;
+    if (sameText(source->folder, dst->folder)) {
+        index.noteRenamed(dst->folder, source->name, dst->name);
+    } else {
+        index.noteRemoved(source->folder, source->name);
+        index.noteAdded(dst->folder, dst->name);
+    }
+    return succeed();
+}
+
+// The move with every name resolved on disk: the folders and the source in any spelling, the
+// case variants of the new name told apart from the source itself, and the fallbacks of file
+// systems that take no flags or lie elsewhere.
+bool moveResolving(const QString &existing, const QString &newName)
 {
     const std::optional<Entry> source = resolveEntry(existing);
     if (!source)
@@ -433,8 +541,30 @@ bool MoveFileA(const QString &existing, const QString &newName)
     return succeed();
 }
 
+} // namespace
+
+int GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(int error)
+{
+    t_lastError = error;
+}
+
+bool MoveFileA(const QString &existing, const QString &newName)
+{
+    // One check of each folder serves the whole move.
+    DirectoryIndex::Operation operation;
+    if (const std::optional<bool> moved = moveDirectly(existing, newName))
+        return *moved;
+    return moveResolving(existing, newName);
+}
+
 bool DeleteFileA(const QString &path)
 {
+    DirectoryIndex::Operation operation;
     const std::optional<Entry> entry = resolveEntry(path);
     if (!entry)
         return fail(ENOENT);

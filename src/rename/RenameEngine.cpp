@@ -15,6 +15,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -47,33 +48,6 @@ std::optional<FileId> fileIdOf(const QString &path)
     return FileId{st.st_dev, st.st_ino};
 }
 
-qint64 nanoseconds(const timespec &t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// What must stay the same for a kept scan to still describe its folder. The size counts
-// entries on tmpfs; elsewhere the times carry the change (kernels with fine-grained timestamps
-// give every change after a look at the folder a new one).
-struct FolderStamp
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-    qint64 mtime = 0;
-    qint64 ctime = 0;
-    off_t size = 0;
-    friend bool operator==(const FolderStamp &, const FolderStamp &) = default;
-};
-
-std::optional<FolderStamp> stampOf(const QString &folder)
-{
-    struct stat st;
-    if (::stat(nativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return FolderStamp{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
-                       st.st_size};
-}
-
 // A folder text as the engine uses it, worked out once per batch.
 struct Folder
 {
@@ -84,23 +58,62 @@ struct Folder
     qsizetype nativeSize = 0; // bytes of path on its way to the kernel
 };
 
+QString joined(const QString &folder, const QString &name)
+{
+    QString path(folder.size() + name.size(), Qt::Uninitialized);
+    std::copy(folder.cbegin(), folder.cend(), path.begin());
+    std::copy(name.cbegin(), name.cend(), path.begin() + folder.size());
+    return path;
+}
+
 // One name looked up in a folder, as the file information object would report it.
 struct Entry
 {
     bool valid = false; // the path normalizes and fits the platform's limits
     bool exists = false;
     QString name; // the stored spelling when it exists, else as composed
-    QString fullPathName; // stored spelling when it exists, else the caller's spelling
-    QString path; // where the entry is, or would be: the stored folder and the name
+    // The full path name is this folder text (the stored spelling when the entry exists, else
+    // the caller's) and the name.
+    const QString *prefix = nullptr;
+    const QString *folder = nullptr; // the stored spelling of the folder
+
+    // Where the entry is, or would be: the stored folder and the name. Made only when asked
+    // for, since a collision search passes over many names it never acts on.
+    const QString &path() const
+    {
+        if (m_path.isEmpty() && folder)
+            m_path = joined(*folder, name);
+        return m_path;
+    }
+
+    // Folder texts end in "/" and names hold none, so the full path names are equal exactly
+    // when both halves are.
+    bool sameFullPathName(const Entry &other) const
+    {
+        return (prefix == other.prefix || *prefix == *other.prefix) && name == other.name;
+    }
+
+private:
+    mutable QString m_path;
 };
+
+// The text after the last period of a stored file name; empty without a period.
+QStringView extensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : QStringView(fileName).mid(dot + 1);
+}
 
 // The last name of a path alone, normalized as the last name of a path is (trailing periods
 // and blanks dropped); nullopt when nothing or no single name is left.
 std::optional<QString> lastName(const QString &leaf)
 {
-    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String("..")
-        || leaf.contains(QLatin1Char('/')) || leaf.contains(QChar(u'\0')))
+    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String(".."))
         return std::nullopt;
+    for (const QChar c : leaf) {
+        if (c == u'/' || c == u'\0')
+            return std::nullopt;
+    }
     // Most names come through unchanged: nothing trails that a last name loses, and too short
     // for any encoding to pass the limit of a name (at most three bytes a unit).
     const QChar last = leaf.back();
@@ -163,10 +176,11 @@ struct SeriesScan
     }
 };
 
-// The scans kept for one folder, valid while the folder shows the stamp.
+// The scans kept for one folder, valid while the folder index has not seen the folder change
+// by anyone else's hand (its generation stays); the engine's own changes are applied to them.
 struct SeriesFolder
 {
-    FolderStamp stamp;
+    quint64 generation = 0;
     QHash<QString, SeriesScan> scans; // by the enumeration's pattern
 };
 
@@ -178,13 +192,23 @@ struct RenameEngine::Private
 {
     QString batchFolder;
     QStringList batchNames;
-    QStringList produced; // where the batch's renamed files went
+    // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
+    // and the name.
+    QList<std::pair<const Folder *, QString>> produced;
+    // The paths handed to each move, in buffers used again for every file.
+    QString moveFrom;
+    QString moveTo;
     // The batch's files by identity; read only when "Overwrite existing" first meets a taken
     // name, then kept current.
     std::optional<QSet<FileId>> members;
 
-    QHash<QString, Folder> folders; // by the caller's text
+    QHash<QString, std::shared_ptr<const Folder>> folders; // by the caller's text
+    std::pair<QString, std::shared_ptr<const Folder>> lastFolders[2];
     QHash<QString, SeriesFolder> series; // by folder key
+
+    // The batch's folders stay open while files of it remain to be renamed.
+    std::optional<DirectoryIndex::Hold> hold;
+    qsizetype remaining = 0;
 
     // The last conversions, so that a batch does not read the same texts for every file.
     bool patternRead = false;
@@ -192,6 +216,9 @@ struct RenameEngine::Private
     QString patternDigits;
     QString pattern;
     bool incrementRead = false;
+    bool stubRead = false;
+    QString stubText;
+    bool stubLeaves = false;
     QString incrementText;
     std::optional<qint32> incrementValue;
 
@@ -202,7 +229,11 @@ struct RenameEngine::Private
         produced.clear();
         members.reset();
         folders.clear();
+        lastFolders[0] = lastFolders[1] = {};
         series.clear();
+        stubRead = false;
+        hold.reset();
+        remaining = 0;
         patternRead = false;
         incrementRead = false;
     }
@@ -218,6 +249,16 @@ struct RenameEngine::Private
         return pattern;
     }
 
+    bool stubLeavesFolder(const QString &stub)
+    {
+        if (!stubRead || stub != stubText) {
+            stubLeaves = naming::stubLeavesFolder(stub);
+            stubText = stub;
+            stubRead = true;
+        }
+        return stubLeaves;
+    }
+
     std::optional<qint32> increment(const QString &txtIncrement)
     {
         if (!incrementRead || txtIncrement != incrementText) {
@@ -228,13 +269,26 @@ struct RenameEngine::Private
         return incrementValue;
     }
 
-    Folder folder(const QString &text)
+    const Folder &folder(const QString &text)
     {
-        const auto found = folders.constFind(text);
-        if (found != folders.cend())
-            return *found;
+        // A batch asks for the same one or two texts at every file.
+        for (const auto &[memoText, memoFolder] : lastFolders) {
+            if (memoFolder && memoText.size() == text.size()
+                && (memoText.constData() == text.constData() || memoText == text))
+                return *memoFolder;
+        }
+        auto found = folders.constFind(text);
+        if (found == folders.cend())
+            found = folders.insert(text, makeFolder(text));
+        lastFolders[1] = lastFolders[0];
+        lastFolders[0] = {text, *found};
+        return **found;
+    }
 
-        Folder f;
+    std::shared_ptr<const Folder> makeFolder(const QString &text)
+    {
+        auto made = std::make_shared<Folder>();
+        Folder &f = *made;
         // Normalized with a separator after it, the folder's own last name is an inner name of
         // the paths below it, as it is in the joined path.
         if (const std::optional<QString> normalized = GetFullPathNameA(text + QLatin1Char('/'))) {
@@ -254,8 +308,7 @@ struct RenameEngine::Private
             f.key = f.path.size() > 1 ? f.path.chopped(1) : f.path;
             f.nativeSize = nativePath(f.path).size();
         }
-        folders.insert(text, f);
-        return f;
+        return made;
     }
 
     // The entry `leaf` names in `f`. With `probe` false the name is only placed, not looked up.
@@ -264,50 +317,58 @@ struct RenameEngine::Private
         Entry e;
         if (!f.valid)
             return e;
-        const std::optional<QString> name = lastName(leaf);
+        std::optional<QString> name = lastName(leaf);
         if (!name
             || (f.nativeSize + 3 * name->size() >= kMaxPathBytes
                 && f.nativeSize + nativePath(*name).size() >= kMaxPathBytes))
             return e;
         e.valid = true;
-        e.name = *name;
-        e.fullPathName = f.normalized + *name;
+        e.name = std::move(*name);
+        e.prefix = &f.normalized;
         if (probe) {
-            if (const std::optional<QString> stored
-                = DirectoryIndex::instance().find(f.key, *name)) {
+            if (std::optional<QString> stored = DirectoryIndex::instance().find(f.key, e.name)) {
                 e.exists = true;
-                e.name = *stored;
-                e.fullPathName = f.path + *stored;
+                e.name = std::move(*stored);
+                e.prefix = &f.path;
             }
         }
-        e.path = f.path + e.name;
+        e.folder = &f.path;
         return e;
+    }
+
+    // The entry's path written into `buffer`, which keeps its room from file to file.
+    static const QString &placed(QString &buffer, const Entry &e)
+    {
+        buffer.resize(e.folder->size() + e.name.size());
+        QChar *out = std::copy(e.folder->cbegin(), e.folder->cend(), buffer.data());
+        std::copy(e.name.cbegin(), e.name.cend(), out);
+        return buffer;
     }
 
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
     // one that stayed, one that the batch produced, or the file being renamed, under any path.
     bool isBatchFile(const Entry &victim, const Entry &source)
     {
-        const std::optional<FileId> id = fileIdOf(victim.path);
+        const std::optional<FileId> id = fileIdOf(victim.path());
         if (!id)
             return false; // gone: the deletion fails by itself
         if (source.valid) {
-            if (const std::optional<FileId> self = fileIdOf(source.path); self && *self == *id)
+            if (const std::optional<FileId> self = fileIdOf(source.path()); self && *self == *id)
                 return true;
         }
         if (!members) {
             members.emplace();
             if (!batchNames.isEmpty()) {
-                const Folder batch = folder(batchFolder);
+                const Folder &batch = folder(batchFolder);
                 if (batch.valid) {
                     for (const QString &name : std::as_const(batchNames)) {
-                        if (const std::optional<FileId> member = fileIdOf(batch.path + name))
+                        if (const std::optional<FileId> member = fileIdOf(joined(batch.path, name)))
                             members->insert(*member);
                     }
                 }
             }
-            for (const QString &path : std::as_const(produced)) {
-                if (const std::optional<FileId> member = fileIdOf(path))
+            for (const auto &[folder, name] : std::as_const(produced)) {
+                if (const std::optional<FileId> member = fileIdOf(joined(folder->path, name)))
                     members->insert(*member);
             }
         }
@@ -332,20 +393,19 @@ struct RenameEngine::Private
 
     // "Find highest free number": the enumeration of the target folder by stub and extension,
     // read once and kept while the folder changes only by this batch's hand.
-    qint32 highestFree(const Folder &f, const QString &stub, const QString &extension,
-                       qint32 number)
+    qint32 highestFree(const Folder &f, const QString &stub, QStringView extension, qint32 number)
     {
         const QString pattern = stub + QStringLiteral("*.") + extension;
-        // Taken before the folder is read, so a change during the reading shows next time.
-        const std::optional<FolderStamp> stamp = stampOf(f.key);
-        if (!stamp) {
+        // Asked before the folder is read, so a change during the reading shows next time.
+        const quint64 generation = DirectoryIndex::instance().generation(f.key);
+        if (generation == 0) {
             series.remove(f.key);
             return scanSeries(f, pattern, stub.size()).highestFree(number);
         }
         SeriesFolder &kept = series[f.key];
-        if (!(kept.stamp == *stamp)) {
+        if (kept.generation != generation) {
             kept.scans.clear(); // changed by someone else: read it again
-            kept.stamp = *stamp;
+            kept.generation = generation;
         }
         auto scan = kept.scans.find(pattern);
         if (scan == kept.scans.end())
@@ -362,67 +422,60 @@ struct RenameEngine::Private
             scan.remove(name);
     }
 
-    void seriesAdded(const QString &folderKey, const QString &name, const QString &path)
+    void seriesAdded(const QString &folderKey, const Entry &added)
     {
+        const QString &name = added.name;
         const auto kept = series.find(folderKey);
         if (kept == series.end() || kept->scans.isEmpty())
             return;
-        // The enumeration lists neither folders nor hidden or system files.
-        const quint32 attributes = GetFileAttributesA(path);
-        if (attributes == INVALID_FILE_ATTRIBUTES
-            || (attributes
-                & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-            return;
+        std::optional<bool> listed; // read once, and only for a name that some scan would hold
         for (auto it = kept->scans.begin(); it != kept->scans.end(); ++it) {
             if (!matchesPattern(name, it.key()))
                 continue;
-            if (const std::optional<qint32> number = naming::scannedNumber(name, it->stubLength))
+            const std::optional<qint32> number = naming::scannedNumber(name, it->stubLength);
+            if (!number)
+                continue;
+            if (!listed) {
+                // The enumeration lists neither folders nor hidden or system files. The folder
+                // index knows the entry's type from the listing, carried over by the move.
+                const QByteArray native = nativePath(added.path());
+                std::optional<bool> isFolder
+                    = DirectoryIndex::instance().listedAsFolder(folderKey, name);
+                struct stat st;
+                if (!isFolder && ::lstat(native.constData(), &st) == 0)
+                    isFolder = S_ISDIR(st.st_mode);
+                listed = isFolder && !*isFolder
+                    && !(hiddenAndSystemBits(native, name)
+                         & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+            }
+            if (*listed)
                 it->add(name, *number);
         }
     }
 
-    // Takes over the folder's stamp after the engine's own change, so that the kept scans stay.
-    void restamp(const QString &folderKey)
-    {
-        const auto kept = series.find(folderKey);
-        if (kept == series.end())
-            return;
-        if (const std::optional<FolderStamp> stamp = stampOf(folderKey))
-            kept->stamp = *stamp;
-        else
-            series.erase(kept);
-    }
-
-    void noteDeleted(const Folder &f, const Entry &gone)
-    {
-        seriesRemoved(f.key, gone.name);
-        restamp(f.key);
-    }
+    void noteDeleted(const Folder &f, const Entry &gone) { seriesRemoved(f.key, gone.name); }
 
     void noteMoved(const Folder &from, const Entry &source, const Folder &to, const Entry &dest)
     {
-        produced << dest.path;
+        produced.append({&to, dest.name});
         if (members) {
-            if (const std::optional<FileId> id = fileIdOf(dest.path))
+            if (const std::optional<FileId> id = fileIdOf(dest.path()))
                 members->insert(*id); // a copy to another file system is a new file
         }
         seriesRemoved(from.key, source.name);
-        seriesAdded(to.key, dest.name, dest.path);
-        restamp(from.key);
-        if (to.key != from.key)
-            restamp(to.key);
+        seriesAdded(to.key, dest);
     }
 
     Outcome renameStep(const RenameOptions &o, const QString &sourceFolder, const QString &fileName,
                        const QString &targetText, const QString &pattern, qint32 &plNumber)
     {
         // The source always lives in the folder shown, never in the target.
-        const Folder from = folder(sourceFolder);
+        const Folder &from = folder(sourceFolder);
         const Entry source = lookUp(from, fileName);
         // A source that is gone has no extension; its rename fails below.
-        const QString extension = source.exists ? naming::extensionOf(source.name) : QString();
+        const QStringView extension = source.exists ? extensionOf(source.name) : QStringView();
 
-        const Folder to = folder(targetText);
+        const Folder &to = folder(targetText);
         const auto nameOf = [&](qint32 number) {
             return naming::seriesName(o.cmbStub, number, pattern, extension);
         };
@@ -430,7 +483,7 @@ struct RenameEngine::Private
 
         // The file already has its new name (stored spellings compare, so also one that
         // differs in letter case only): the next file is offered the same number.
-        if (source.valid && dest.valid && source.fullPathName == dest.fullPathName)
+        if (source.valid && dest.valid && source.sameFullPathName(dest))
             return Outcome::SameName;
 
         if (dest.exists) {
@@ -439,7 +492,7 @@ struct RenameEngine::Private
                 // The user's own files are never the ones overwritten: the name stays taken.
                 if (isBatchFile(dest, source))
                     return Outcome::Failed;
-                if (DeleteFileA(dest.path))
+                if (DeleteFileA(dest.path()))
                     noteDeleted(to, dest);
                 break;
             case DuplicatePolicy::NextAvailable:
@@ -459,7 +512,7 @@ struct RenameEngine::Private
 
         if (!source.valid || !dest.valid)
             return Outcome::Failed;
-        if (!MoveFileA(source.path, dest.path))
+        if (!MoveFileA(placed(moveFrom, source), placed(moveTo, dest)))
             return Outcome::Failed;
         noteMoved(from, source, to, dest);
         return Outcome::Renamed;
@@ -473,8 +526,11 @@ struct RenameEngine::Private
         const QString &pattern = zeroPattern(o.chkEnable, o.txtDigits);
 
         Outcome outcome = Outcome::Failed;
-        if (!naming::stubLeavesFolder(o.cmbStub))
+        if (!stubLeavesFolder(o.cmbStub)) {
+            // The step's lookups and its move share one check of each folder.
+            DirectoryIndex::Operation operation;
             outcome = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+        }
         if (outcome == Outcome::SameName)
             return false;
 
@@ -499,15 +555,22 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
     d->reset();
     d->batchFolder = sourceFolder;
     d->batchNames = fileNames;
+    d->remaining = fileNames.size();
+    if (d->remaining > 0)
+        d->hold.emplace();
 }
 
 bool RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
                               const QString &fileName, qint32 &plNumber)
 {
+    bool renamed = false;
     try {
-        return d->renameFile(options, sourceFolder, fileName, plNumber);
+        renamed = d->renameFile(options, sourceFolder, fileName, plNumber);
     } catch (...) {
         // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
-        return false;
     }
+    // After the batch's last file the program keeps no folder open.
+    if (d->hold && --d->remaining <= 0)
+        d->hold.reset();
+    return renamed;
 }

@@ -18,7 +18,11 @@
 //
 // A batch of N files costs O(N) file system work under every policy: names are looked up in the
 // folder index, and the scan of "Find highest free number" is read once and then kept current
-// by the engine's own changes for as long as nobody else changes the folder.
+// by the engine's own changes for as long as nobody else changes the folder. Each file is one
+// step: the folders are checked against the disk once at its start (a change by anyone else
+// between two files is seen), and the move follows. From beginBatch until the batch's last file
+// is done the engine keeps its folders open, so that these checks and the moves go through the
+// folders themselves; after it, nothing stays open.
 //
 // Used on the GUI thread only.
 class RenameEngine

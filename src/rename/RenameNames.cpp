@@ -3,6 +3,7 @@
 #include "platform/conversions.h"
 #include "platform/vberror.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace platform;
@@ -37,9 +38,30 @@ QString formatNumber(qint32 number, const QString &pattern)
 }
 
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
-                   const QString &extension)
+                   QStringView extension)
 {
-    return stub + formatNumber(number, pattern) + QLatin1Char('.') + extension;
+    // formatNumber's digits, written straight into the name: one allocation for a name that a
+    // batch makes for every file.
+    const qint64 value = number;
+    quint64 magnitude = quint64(value < 0 ? -value : value);
+    char16_t digits[20];
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const qsizetype zeros = pattern.size() > count ? pattern.size() - count : 0;
+    QString name(stub.size() + (value < 0 ? 1 : 0) + zeros + count + 1 + extension.size(),
+                 Qt::Uninitialized);
+    QChar *out = std::copy(stub.cbegin(), stub.cend(), name.begin());
+    if (value < 0)
+        *out++ = u'-';
+    out = std::fill_n(out, zeros, QChar(u'0'));
+    while (count > 0)
+        *out++ = QChar(digits[--count]);
+    *out++ = u'.';
+    std::copy(extension.cbegin(), extension.cend(), out);
+    return name;
 }
 
 std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength)

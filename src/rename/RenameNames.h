@@ -20,7 +20,7 @@ QString formatNumber(qint32 number, const QString &pattern);
 // The name of `number` in the series: stub (blanks kept), the padded number, "." and the
 // extension. Without an extension this ends in a period, which the path normalization drops.
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
-                   const QString &extension);
+                   QStringView extension);
 
 // The number of a scanned name of the series: the name without its first `stubLength`
 // characters, read as a leading number (blanks anywhere ignored, sign, fraction, exponent,

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,26 @@ QStringList files(const QStringList &entries)
     return list;
 }
 
+// How many descriptors of this process are open on `folder`.
+int descriptorsOn(const QString &folder)
+{
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++count;
+    }
+    return count;
+}
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
 // Content that tells the files of a tree apart: each file holds its own name.
 void createNamed(TestTree &tree, const QStringList &entries)
 {
@@ -79,6 +100,9 @@ private slots:
     void move();
     void readOnlyFileCanBeMoved();
     void caseOnlyRenameKeepsTheIndexCurrent();
+    void ownMovesKeepTheIndexWithoutReadingItAgain();
+    void heldFolderSeesVariantsMadeByOthers();
+    void manyMovesKeepTheIndexTrue();
     void deleteFile_data();
     void deleteFile();
     void crossFileSystemMove_data();
@@ -184,6 +208,89 @@ void TestFileOps::caseOnlyRenameKeepsTheIndexCurrent()
     QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("A.JPG"))));
     QCOMPARE(index.find(tree.root(), QStringLiteral("a.jpg")), QStringLiteral("A.JPG"));
     QCOMPARE(index.variants(tree.root(), QStringLiteral("a.jpg")), names({"A.JPG"}));
+}
+
+void TestFileOps::ownMovesKeepTheIndexWithoutReadingItAgain()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("a.jpg"), QStringLiteral("w.jpg"), QStringLiteral("sub/")});
+    DirectoryIndex &index = DirectoryIndex::instance();
+    const QString sub = tree.path(QStringLiteral("sub"));
+    // Folders just written to are read again at each look until a change of our own comes
+    // (their timestamps may not show a change made in the same tick): one move into each.
+    QCOMPARE(index.find(sub, QStringLiteral("x")), std::nullopt);
+    QVERIFY(MoveFileA(tree.path(QStringLiteral("w.jpg")), tree.path(QStringLiteral("v.jpg"))));
+    QVERIFY(MoveFileA(tree.path(QStringLiteral("v.jpg")), tree.path(QStringLiteral("sub/v.jpg"))));
+    const quint64 root = index.generation(tree.root());
+    const quint64 inSub = index.generation(sub);
+    QVERIFY(root != 0 && inSub != 0);
+
+    // Within the folder and into another one: the index follows, nothing is read again.
+    QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("b.jpg"))));
+    QVERIFY(MoveFileA(tree.path(QStringLiteral("b.jpg")), tree.path(QStringLiteral("sub/C.jpg"))));
+    QCOMPARE(index.generation(tree.root()), root);
+    QCOMPARE(index.generation(sub), inSub);
+    QCOMPARE(index.find(tree.root(), QStringLiteral("A.JPG")), std::nullopt);
+    QCOMPARE(index.find(tree.root(), QStringLiteral("B.JPG")), std::nullopt);
+    QCOMPARE(index.find(sub, QStringLiteral("c.JPG")), QStringLiteral("C.jpg"));
+
+    // Someone else's change is not taken for one of ours.
+    tree.create({QStringLiteral("sub/d.jpg")});
+    QVERIFY(index.generation(sub) != inSub);
+    QCOMPARE(index.find(sub, QStringLiteral("D.JPG")), QStringLiteral("d.jpg"));
+}
+
+void TestFileOps::heldFolderSeesVariantsMadeByOthers()
+{
+    // While a batch holds the folder, each move still checks it: a case variant that another
+    // program creates between two moves counts as taken.
+    TestTree tree;
+    createNamed(tree, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    {
+        DirectoryIndex::Hold hold;
+        QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("x.jpg"))));
+        QVERIFY(descriptorsOn(tree.root()) > 0);
+        tree.createFile(QStringLiteral("Y.JPG"), "Y.JPG");
+        QVERIFY(!MoveFileA(tree.path(QStringLiteral("b.jpg")), tree.path(QStringLiteral("y.jpg"))));
+        QCOMPARE(GetLastError(), EEXIST);
+    }
+    // Once the hold ends no descriptor of the folder stays open.
+    QCOMPARE(descriptorsOn(tree.root()), 0);
+    QCOMPARE(tree.listing(), (names({"Y.JPG", "b.jpg", "x.jpg"})));
+    QCOMPARE(tree.read(QStringLiteral("Y.JPG")), QByteArray("Y.JPG"));
+    QCOMPARE(tree.read(QStringLiteral("x.jpg")), QByteArray("a.jpg"));
+}
+
+void TestFileOps::manyMovesKeepTheIndexTrue()
+{
+    // Thousands of moves in one held folder, back and forth between two series of names and
+    // through other spellings: the index grows, reuses and compacts its storage, and must still
+    // list exactly what the folder holds.
+    TestTree tree;
+    constexpr int count = 3000;
+    QStringList created;
+    for (int i = 0; i < count; ++i)
+        created << QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+    tree.create(created);
+    DirectoryIndex &index = DirectoryIndex::instance();
+    {
+        DirectoryIndex::Hold hold;
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(MoveFileA(tree.path(created[i]),
+                              tree.path(QStringLiteral("Holiday%1.jpg").arg(i))));
+        }
+        for (int i = 0; i < count; i += 2) {
+            QVERIFY(MoveFileA(tree.path(QStringLiteral("Holiday%1.jpg").arg(i)),
+                              tree.path(QStringLiteral("HOLIDAY%1.JPG").arg(i))));
+        }
+        QCOMPARE(sorted(index.entries(tree.root())), tree.listing());
+    }
+    QCOMPARE(sorted(index.entries(tree.root())), tree.listing());
+    QCOMPARE(index.find(tree.root(), QStringLiteral("holiday10.jpg")),
+             QStringLiteral("HOLIDAY10.JPG"));
+    QCOMPARE(index.find(tree.root(), QStringLiteral("holiday11.JPG")),
+             QStringLiteral("Holiday11.jpg"));
+    QCOMPARE(index.find(tree.root(), QStringLiteral("img_0001.jpg")), std::nullopt);
 }
 
 void TestFileOps::deleteFile_data()

@@ -43,6 +43,8 @@ private slots:
     void init();
     void resolvesEveryComponent_data();
     void resolvesEveryComponent();
+    void foldsAsciiLettersOnly_data();
+    void foldsAsciiLettersOnly();
     void exactSpellingWins_data();
     void exactSpellingWins();
     void wildcardsAreLiteral_data();
@@ -104,6 +106,31 @@ void TestFindFile::resolvesEveryComponent()
     QCOMPARE(data->cFileName, stored);
     QCOMPARE(bool(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY), isFolder);
     QVERIFY(data->cAlternateFileName.isEmpty());
+}
+
+void TestFindFile::foldsAsciiLettersOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored"); // empty: not found
+
+    // Names longer and shorter than a few characters, and characters next to the letters.
+    QTest::newRow("a long name in capitals") << u"ABCDEFGHIJK"_s << u"abcdefghijk"_s;
+    QTest::newRow("a one-letter name") << u"Q"_s << u"q"_s;
+    QTest::newRow("backquote and braces stay") << u"A`Z{.TXT"_s << u"a`z{.txt"_s;
+    QTest::newRow("backquote is not at sign") << u"A@Z{.TXT"_s << QString();
+    QTest::newRow("brace is not bracket") << u"A`Z[.TXT"_s << QString();
+    QTest::newRow("letters beside accented ones")
+        << u"MIXED\u00C9NAME.TXT"_s << u"Mixed\u00e9Name.txt"_s;
+}
+
+void TestFindFile::foldsAsciiLettersOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+
+    TestTree tree;
+    tree.create({u"abcdefghijk"_s, u"q"_s, u"a`z{.txt"_s, u"Mixed\u00e9Name.txt"_s});
+    QCOMPARE(foundName(tree.path(name)), stored);
 }
 
 void TestFindFile::exactSpellingWins_data()

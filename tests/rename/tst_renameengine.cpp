@@ -122,6 +122,9 @@ private slots:
     void otherPathsToTheSourceSurviveOverwrite();
     void findHighestCannotSeeHiddenNames();
     void keptScanNoticesChangesByOthers();
+    void seesCaseVariantsMadeByOthers_data();
+    void seesCaseVariantsMadeByOthers();
+    void followsItsFolderReplacedDuringABatch();
     void movesAcrossFileSystems();
 };
 
@@ -287,6 +290,11 @@ void TestRenameEngine::batch_data()
         << RenameOptions(Opt().policy(kFindHighest).increment(s("0"))) << QString() << 1
         << list({"IMG_1.JPG", "IMG_2.JPG"})
         << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}) << 3;
+    QTest::newRow("find highest never counts a folder the batch moved into the series")
+        << list({"Holiday001.JPG", "IMG_2.JPG", "IMG_9.JPG/"})
+        << RenameOptions(Opt().policy(kFindHighest).increment(s("0"))) << QString() << 1
+        << list({"IMG_9.JPG", "IMG_2.JPG"})
+        << list({"Holiday001.JPG", "Holiday002.JPG/", "IMG_2.JPG"}) << 2;
     QTest::newRow("find highest takes the stub as a pattern, the name literally")
         << list({"Hol?day001.JPG", "Holiday005.JPG", "IMG_1.JPG"})
         << RenameOptions(Opt().policy(kFindHighest).stub(s("Hol?day"))) << QString() << 1 << img1
@@ -483,6 +491,67 @@ void TestRenameEngine::keptScanNoticesChangesByOthers()
     QCOMPARE(provenance(tree),
              list({"Holiday005.JPG", "Holiday006.JPG<-IMG_1.JPG", "Holiday007.JPG<-IMG_2.JPG",
                    "Holiday050.JPG", "Holiday051.JPG<-IMG_3.JPG"}));
+}
+
+void TestRenameEngine::seesCaseVariantsMadeByOthers_data()
+{
+    QTest::addColumn<bool>("oneBatch");
+
+    QTest::newRow("between two files of a batch") << true;
+    QTest::newRow("between two batches") << false;
+}
+
+void TestRenameEngine::seesCaseVariantsMadeByOthers()
+{
+    // Another program takes the next name in other letters while the files are renamed; the
+    // engine counts it as taken, wherever it came in.
+    QFETCH(bool, oneBatch);
+    TestTree tree;
+    createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    const RenameOptions options = Opt().policy(kNextAvailable);
+
+    RenameEngine engine;
+    engine.beginBatch(tree.root(),
+                      oneBatch ? list({"IMG_1.JPG", "IMG_2.JPG"}) : list({"IMG_1.JPG"}));
+    qint32 number = 1;
+    QVERIFY(engine.renameFile(options, tree.root(), s("IMG_1.JPG"), number));
+    tree.createFile(s("holiday002.jpg"), "holiday002.jpg");
+    if (!oneBatch)
+        engine.beginBatch(tree.root(), list({"IMG_2.JPG"}));
+    QVERIFY(engine.renameFile(options, tree.root(), s("IMG_2.JPG"), number));
+
+    QCOMPARE(number, 4);
+    QCOMPARE(provenance(tree),
+             list({"Holiday001.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG", "holiday002.jpg"}));
+    // With its last file done the batch keeps nothing of the folder open.
+    int open = 0;
+    const QString folder = QFileInfo(tree.root()).canonicalFilePath();
+    const QDir fds(s("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        open += QFileInfo(fds.filePath(fd)).symLinkTarget() == folder ? 1 : 0;
+    QCOMPARE(open, 0);
+}
+
+void TestRenameEngine::followsItsFolderReplacedDuringABatch()
+{
+    // The folder is moved away in the middle of a batch and another one takes its name: the
+    // rest of the batch works in the folder the name leads to, as every lookup does.
+    TestTree tree;
+    createTree(tree, list({"dir/IMG_1.JPG", "dir/IMG_2.JPG"}));
+    const QString dir = tree.path(s("dir"));
+    const QStringList files = list({"IMG_1.JPG", "IMG_2.JPG"});
+
+    RenameEngine engine;
+    engine.beginBatch(dir, files);
+    qint32 number = 1;
+    QVERIFY(engine.renameFile(Opt(), dir, files[0], number));
+    QVERIFY(QDir().rename(dir, tree.path(s("old"))));
+    tree.createFile(s("dir/IMG_2.JPG"), "new/IMG_2.JPG");
+    QVERIFY(engine.renameFile(Opt(), dir, files[1], number));
+
+    QCOMPARE(provenance(tree),
+             list({"dir/", "dir/Holiday002.JPG<-new/IMG_2.JPG", "old/",
+                   "old/Holiday001.JPG<-dir/IMG_1.JPG", "old/IMG_2.JPG<-dir/IMG_2.JPG"}));
 }
 
 void TestRenameEngine::movesAcrossFileSystems()
