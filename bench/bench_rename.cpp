@@ -15,6 +15,7 @@
 //
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
 
+#include "benchfiles.h"
 #include "platform/directoryindex.h"
 #include "platform/fileops.h"
 #include "rename/RenameEngine.h"
@@ -75,16 +76,6 @@ int finalNumber(Scenario scenario, int i)
         return i + 2; // 1 is taken, then each file climbs one above the one before
     }
     return 0;
-}
-
-void touch(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, "x", 1) != 1) {
-        std::perror(path.constData());
-        std::exit(1);
-    }
-    ::close(fd);
 }
 
 // A fresh folder with the batch's sources and what the scenario puts beside them.

@@ -8,6 +8,7 @@
 //
 // Usage: bench_window [--list 100000] [--batch 10000] [--reps N] [--fs tmpfs|disk]
 
+#include "benchfiles.h"
 #include "mainwindow/frmRename.h"
 #include "platform/directoryindex.h"
 #include "platform/forms/combobox.h"
@@ -49,16 +50,6 @@ double median(std::vector<double> values)
 QString sourceName(int i)
 {
     return QStringLiteral("IMG_%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'));
-}
-
-void touch(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, "x", 1) != 1) {
-        std::perror(path.constData());
-        std::exit(1);
-    }
-    ::close(fd);
 }
 
 struct Folder
