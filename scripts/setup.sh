@@ -12,6 +12,9 @@ packages=(
     attr xvfb xauth libbenchmark-dev
     # the desktop entry and AppStream checks, and the Debian package (dpkg-shlibdeps, file)
     desktop-file-utils appstream dpkg-dev file
+    # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
+    # moves onto a file system without no-replace renames or hard links
+    dosfstools fusefat fuse3
 )
 
 missing=()
