@@ -3,7 +3,6 @@
 #include "platform/findfile.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace platform {
 
@@ -72,11 +71,6 @@ std::optional<QString> GetShortPathNameA(const QString &path)
     if (!FindFirstFileA(path))
         return std::nullopt;
     return path;
-}
-
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -23,7 +25,23 @@ std::optional<QString> GetFullPathNameA(const QString &path);
 // it does not.
 std::optional<QString> GetShortPathNameA(const QString &path);
 
-// The bytes handed to the kernel for a path.
-QByteArray nativePath(const QString &path);
+// Names are bytes on Linux. A text crosses to the kernel as UTF-8, except that a lone
+// surrogate U+DC80..U+DCFF stands for the single byte 0x80..0xFF: that is how fromNativePath
+// carries a byte that is not part of valid UTF-8. Any other lone surrogate (which no name read
+// from the disk holds) becomes U+FFFD. For every byte string b, nativePath(fromNativePath(b))
+// gives b back.
+QByteArray nativePath(QStringView path);
+
+// The text of a name or path read from the kernel: valid UTF-8 decodes as UTF-8 (a surrogate
+// written as three bytes, an overlong form or a code point above U+10FFFF is not valid); each
+// byte of an invalid sequence becomes the lone surrogate U+DC00 + byte.
+QString fromNativePath(QByteArrayView bytes);
+
+// A name as the user sees it: each byte carried as a surrogate escape shows as the replacement
+// mark U+FFFD. For display only; the name itself stays the escaped text.
+QString displayName(QStringView name);
+
+// True when the text holds a byte carried as a surrogate escape.
+bool hasByteEscapes(QStringView name);
 
 } // namespace platform
