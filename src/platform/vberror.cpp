@@ -1,10 +1,12 @@
 #include "platform/vberror.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 VbError::VbError(qint32 number, const QString &source, const QString &description)
     : m_number(number)
-    , m_source(source)
+    , m_source(source.isEmpty() ? QCoreApplication::applicationName() : source)
     , m_description(description.isEmpty() ? errorDescription(number) : description)
 {
     m_what = QString(QString::number(m_number) + QStringLiteral(": ") + m_description).toUtf8();

@@ -10,7 +10,9 @@ namespace platform {
 
 // The runtime's error object, thrown as an exception. Numbers are the runtime's: 5 invalid
 // procedure call, 6 overflow, 13 type mismatch, 76 path not found, 380 invalid property value,
-// and component errors from vbObjectError (0x80040000) upwards.
+// and component errors from vbObjectError (0x80040000) upwards. An error raised without a
+// source names the program (the application name, "Varnoke"), so a report never shows an
+// empty source.
 class VbError : public std::exception
 {
 public:
@@ -34,7 +36,8 @@ constexpr qint32 vbObjectError = qint32(0x80040000);
 // "Application-defined or object-defined error" for one it does not know.
 QString errorDescription(qint32 number);
 
-// Throws VbError; an empty description takes the standard text for the number.
+// Throws VbError; an empty source names the program, an empty description takes the standard
+// text for the number.
 [[noreturn]] void raiseError(qint32 number, const QString &source = QString(),
                              const QString &description = QString());
 

@@ -36,9 +36,11 @@ ErrorState currentError()
     } catch (const VbError &error) {
         return {error.Number(), error.Source(), error.Description()};
     } catch (const std::exception &error) {
-        return {51, QString(), QString::fromLocal8Bit(error.what())};
+        const VbError asError(51, QString(), QString::fromLocal8Bit(error.what()));
+        return {asError.Number(), asError.Source(), asError.Description()};
     } catch (...) {
-        return {51, QString(), errorDescription(51)};
+        const VbError asError(51);
+        return {asError.Number(), asError.Source(), asError.Description()};
     }
 }
 

@@ -56,6 +56,7 @@ class TestBasString : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Varnoke")); }
     void init()
     {
         removeLog();
@@ -88,12 +89,15 @@ private slots:
                               "\r\nError -2147024891 - Application-defined or object-defined "
                               "error");
         QTest::newRow("an empty message starts with two empty lines")
-            << Raised::VbErrorObject << 5 << QString() << QString()
-            << QStringLiteral(
-                   "\r\n\r\nSource:\r\n\r\nError 5 - Invalid procedure call or argument");
-        QTest::newRow("another exception is error 51 with its text")
+            << Raised::VbErrorObject << 5 << QStringLiteral("frmRename") << QString()
+            << QStringLiteral("\r\n\r\nSource:frmRename\r\n\r\nError 5 - Invalid procedure "
+                              "call or argument");
+        QTest::newRow("raised without a source: the program's name")
+            << Raised::VbErrorObject << 380 << QString() << QStringLiteral("m")
+            << QStringLiteral("m\r\n\r\nSource:Varnoke\r\n\r\nError 380 - Invalid property value");
+        QTest::newRow("another exception is error 51 of the program, with its text")
             << Raised::OtherException << 0 << QString() << QStringLiteral("m")
-            << QStringLiteral("m\r\n\r\nSource:\r\n\r\nError 51 - disk on fire");
+            << QStringLiteral("m\r\n\r\nSource:Varnoke\r\n\r\nError 51 - disk on fire");
         QTest::newRow("with no error held the number is 0 and the texts are empty")
             << Raised::Nothing << 0 << QString() << QStringLiteral("m")
             << QStringLiteral("m\r\n\r\nSource:\r\n\r\nError 0 - ");
