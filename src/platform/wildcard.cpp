@@ -9,9 +9,14 @@ namespace platform {
 namespace {
 
 // The pattern after translation. The DOS forms carry the classic extension rules: DosStar is
-// a "*" that may not swallow the name's last period, DosQm (every "?") one character that may
-// also match nothing at a period or at the end, and DosDot a period that may match the end of
-// the name.
+// a "*" that may take the name's last period but nothing after it (so "Holiday*." matches
+// "Holiday7" and "Holiday7." alike: the extension of a name that ends in a period is empty),
+// DosQm (every "?") one character that may also match nothing at a period or at the end, and
+// DosDot a period that may match the end of the name.
+//
+// Only "*" and "?" are wildcards. "<", ">" and '"' are ordinary characters of a name here, not
+// the star, question mark and period of the extension rules, and a name is matched only as it
+// is: Linux keeps no short 8.3 alias that a pattern could match instead.
 enum class Kind { Literal, Star, DosStar, DosQm, DosDot };
 
 struct Token
@@ -117,8 +122,10 @@ bool matchesPattern(const QString &name, const QString &pattern)
                 to = k;
                 break;
             case Kind::DosStar:
-                if (i != lastPeriod)
+                if (i < lastPeriod || lastPeriod < 0)
                     to = k;
+                else if (i == lastPeriod)
+                    to = k + 1; // the star ends with the period it took
                 break;
             case Kind::DosQm:
                 if (c != u'.')

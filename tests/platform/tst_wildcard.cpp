@@ -35,6 +35,13 @@ void TestWildcard::matches_data()
     row("star dot matches no extension", u"*."_s, u"Holiday001"_s, true);
     row("star dot refuses an extension", u"*."_s, u"a.txt"_s, false);
     row("star dot refuses inner periods", u"*."_s, u"a.b.c"_s, false);
+    row("star dot matches a name ending in a period", u"Holiday*."_s, u"Holiday7."_s, true);
+    row("star dot matches a last period that ends the name", u"*."_s, u"a.b."_s, true);
+    row("a star that took the last period stops there", u"*."_s, u"a.b"_s, false);
+    row("a star that took the last period leaves the extension unmatched", u"Holiday*.JPG"_s,
+        u"Holiday7."_s, false);
+    row("the extension after a name's last period still decides", u"*.txt"_s, u"a.txt."_s,
+        false);
     row("extension pattern", u"Holiday*.JPG"_s, u"Holiday001.JPG"_s, true);
     row("star before a period may cross inner periods", u"Holiday*.JPG"_s, u"holiday7.x.jpg"_s,
         true);
@@ -59,6 +66,11 @@ void TestWildcard::matches_data()
     row("plain name compares folded", u"HOLIDAY001.jpg"_s, u"holiday001.JPG"_s, true);
     row("plain name must be whole", u"holiday"_s, u"holiday001"_s, false);
     row("an empty name never matches", u"*"_s, QString(), false);
+    row("less-than is a character, not a star", u"<"_s, u"abc"_s, false);
+    row("less-than matches itself", u"a<b"_s, u"A<B"_s, true);
+    row("greater-than is a character, not a question mark", u"a>"_s, u"ab"_s, false);
+    row("a double quote is a character, not a period", u"a\"b"_s, u"a.b"_s, false);
+    row("a double quote matches itself", u"*\""_s, u"say \"cheese\""_s, true);
     row("many stars stay cheap", u"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"_s, QString(200, u'a'), false);
 }
 
