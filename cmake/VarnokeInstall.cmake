@@ -125,7 +125,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnoke Project")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/varnoke/varnoke")
+# The same home page as the AppStream metadata; without one the package has no Homepage field.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VARNOKE_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening a file with its program and the forum link go through xdg-open; Qt's Wayland support
 # is a package of its own (without it Qt runs through XWayland).

@@ -9,7 +9,9 @@
 #include "platform/vberror.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +23,12 @@ using namespace platform;
 
 #ifndef VARNOKE_HELP_URL
 #define VARNOKE_HELP_URL ""
+#endif
+#ifndef VARNOKE_INSTALLED_HELP
+#define VARNOKE_INSTALLED_HELP "../share/doc/varnoke/README.md"
+#endif
+#ifndef VARNOKE_SOURCE_HELP
+#define VARNOKE_SOURCE_HELP ""
 #endif
 
 namespace {
@@ -53,7 +61,7 @@ void startProgram(const QString &path)
 
 frmAbout::frmAbout(QWidget *owner)
     : QDialog(owner)
-    , m_helpAddress(QStringLiteral(VARNOKE_HELP_URL))
+    , m_helpAddress(defaultHelpAddress(QCoreApplication::applicationDirPath()))
 {
     setWindowTitle(QStringLiteral("About MyApp"));
     setModal(true);
@@ -124,6 +132,18 @@ void frmAbout::Form_Load()
     const QIcon icon
         = parentWidget() ? parentWidget()->window()->windowIcon() : QApplication::windowIcon();
     picIcon->setPixmap(icon.pixmap(iconPixels, iconPixels));
+}
+
+QString frmAbout::defaultHelpAddress(const QString &programFolder)
+{
+    const QString configured = QStringLiteral(VARNOKE_HELP_URL);
+    if (!configured.isEmpty())
+        return configured;
+    const QString installed
+        = QDir::cleanPath(programFolder + u'/' + QStringLiteral(VARNOKE_INSTALLED_HELP));
+    const QString sourceTree = QStringLiteral(VARNOKE_SOURCE_HELP);
+    const bool fromSourceTree = !QFileInfo::exists(installed) && QFileInfo::exists(sourceTree);
+    return QUrl::fromLocalFile(fromSourceTree ? sourceTree : installed).toString();
 }
 
 void frmAbout::cmdOK_Click()

@@ -43,8 +43,13 @@ public:
     // "Version 3.1.12": each number in plain decimal, never padded.
     static QString versionLine(int major, int minor, int revision);
 
+    // The build's help address for a program in programFolder: the address the build names,
+    // else the README installed beside the program (share/doc/varnoke under its prefix), else,
+    // for a program run from the build tree, the README of the source tree.
+    static QString defaultHelpAddress(const QString &programFolder);
+
     // What the disclaimer opens: a document path or an address. It starts as the build's help
-    // address.
+    // address for the running program.
     QString helpAddress() const { return m_helpAddress; }
     void setHelpAddress(const QString &address) { m_helpAddress = address; }
 

@@ -7,6 +7,7 @@
 #include "support/testtree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -48,6 +49,16 @@ QByteArray machineHive(const QString &keys)
     return QByteArrayLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + keys.toUtf8();
 }
 
+// The address names the README at the top of the source tree, which is there.
+void verifySourceTreePage(const QString &address)
+{
+    const QFileInfo page(QUrl(address).toLocalFile());
+    QVERIFY2(page.exists(), qPrintable(address));
+    QCOMPARE(page.fileName(), QStringLiteral("README.md"));
+    QVERIFY2(QFileInfo::exists(page.dir().filePath(QStringLiteral("src/dialogs/frmAbout.h"))),
+             qPrintable(address));
+}
+
 QIcon solidIcon(const QColor &color)
 {
     QPixmap pixmap(32, 32);
@@ -72,6 +83,8 @@ private slots:
     void okAndEscClose();
     void disclaimerOpensTheHelp_data();
     void disclaimerOpensTheHelp();
+    void helpPageIsWhereTheProgramRuns_data();
+    void helpPageIsWhereTheProgramRuns();
     void systemInformation_data();
     void systemInformation();
     void getKeyValue_data();
@@ -199,6 +212,38 @@ void tst_frmAbout::disclaimerOpensTheHelp()
     QTest::mouseClick(about.lblDisclaimer, Qt::LeftButton);
 
     QCOMPARE(m_launcher.started, QStringList{opener + u' ' + (local ? readme : address)});
+}
+
+void tst_frmAbout::helpPageIsWhereTheProgramRuns_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("page"); // empty: the README of the source tree
+
+    QTest::newRow("installed: the page installed under the program's own prefix")
+        << QStringList{u"opt/v/bin/varnoke"_s, u"opt/v/share/doc/varnoke/README.md"_s}
+        << u"opt/v/bin"_s << u"opt/v/share/doc/varnoke/README.md"_s;
+    QTest::newRow("run from the build tree: the source tree's page")
+        << QStringList{u"build/src/app/varnoke"_s} << u"build/src/app"_s << QString();
+}
+
+void tst_frmAbout::helpPageIsWhereTheProgramRuns()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, programFolder);
+    QFETCH(QString, page);
+    TestTree tree;
+    tree.create(files);
+
+    const QString address = frmAbout::defaultHelpAddress(tree.path(programFolder));
+    if (!QUrl(address).isLocalFile())
+        QSKIP("The build names a help address of its own");
+    if (page.isEmpty())
+        verifySourceTreePage(address);
+    else
+        QCOMPARE(QUrl(address).toLocalFile(), tree.path(page));
+    // The box itself runs here from the build tree, and opens the source tree's page too.
+    verifySourceTreePage(frmAbout().helpAddress());
 }
 
 void tst_frmAbout::systemInformation_data()
