@@ -28,11 +28,19 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
+# Installing needs root: as another user the commands go through sudo, which would drop
+# DEBIAN_FRONTEND from the environment, so env sets it on the far side.
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Installing them needs root: run scripts/setup.sh as root, or install sudo and run it again." >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
 
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
