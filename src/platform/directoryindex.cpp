@@ -692,6 +692,17 @@ std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, QStringVi
         return std::nullopt;
     case DT_DIR:
         return true;
+    case DT_LNK: {
+        // A link is what it points to now, whatever it pointed to when the folder was read.
+        struct stat st;
+        const QByteArray entry = nativePath(name);
+        const bool found = index->fd >= 0
+            ? ::fstatat(index->fd, entry.constData(), &st, 0) == 0
+            : ::stat(QByteArray(index->native + '/' + entry).constData(), &st) == 0;
+        if (!found)
+            return std::nullopt;
+        return S_ISDIR(st.st_mode);
+    }
     default:
         return false;
     }

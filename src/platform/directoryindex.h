@@ -98,8 +98,9 @@ public:
     Probe probe(QStringView folder, QStringView name, bool build = true);
 
     // Whether the entry of exactly this name is a folder, as the folder's listing gave its type
-    // (a link is not a folder) and the program's own renames within the folder carried it;
-    // nullopt when the listing gave no type or lists no such entry.
+    // and the program's own renames within the folder carried it; a link is what it points to
+    // at the time of the call. nullopt when the listing gave no type, lists no such entry, or
+    // the entry is a link that leads nowhere.
     std::optional<bool> listedAsFolder(QStringView folder, QStringView name);
 
     // Changes whenever the folder's index is built from the disk again, that is whenever the

@@ -82,6 +82,24 @@ bool statEntry(const QByteArray &path, struct statx *st)
         == 0;
 }
 
+// The entry as a lookup reports it: a symbolic link counts as what it points to, so it takes
+// over the type and size of its target (a link to a folder is a folder); its own permission
+// bits, times and attributes stay, since those are what the setters change. A link that leads
+// nowhere reads as the link itself.
+bool statListedEntry(const QByteArray &path, struct statx *st)
+{
+    if (!statEntry(path, st))
+        return false;
+    struct statx target;
+    if (S_ISLNK(st->stx_mode)
+        && ::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &target) == 0) {
+        st->stx_mode = quint16((target.stx_mode & S_IFMT) | (st->stx_mode & ~S_IFMT));
+        st->stx_size = target.stx_size;
+        st->stx_blocks = target.stx_blocks;
+    }
+    return true;
+}
+
 quint32 attributeWord(mode_t mode, const DosAttrib &dos, const QString &name)
 {
     quint32 word = S_ISDIR(mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -113,7 +131,7 @@ std::optional<FindData> readFindData(const QString &path, const QString &storedN
 {
     const QByteArray native = QFile::encodeName(path);
     struct statx st;
-    if (!statEntry(native, &st))
+    if (!statListedEntry(native, &st))
         return std::nullopt;
 
     const QString name = storedName.isEmpty() ? nameOf(path) : storedName;
@@ -228,7 +246,7 @@ bool SetFileAttributesA(const QString &path, quint32 attributes)
 quint32 GetCompressedFileSizeA(const QString &path, quint32 *high)
 {
     struct statx st;
-    if (!statEntry(QFile::encodeName(path), &st)) {
+    if (!statListedEntry(QFile::encodeName(path), &st)) {
         SetLastError(errno);
         if (high)
             *high = 0;

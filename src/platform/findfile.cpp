@@ -123,9 +123,10 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
         if (!matchesPattern(name, pattern))
             continue;
         bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
+        // A link counts as what it points to; one that leads nowhere is not listed.
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st;
-            if (::fstatat(dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(dirfd(dir), raw, &st, 0) != 0)
                 continue;
             isDir = S_ISDIR(st.st_mode);
         }

@@ -41,8 +41,12 @@ bool SHGetFileInfoA(const QString &path, quint32 fileAttributes, SHFileInfo *inf
     Q_UNUSED(fileAttributes);
     *info = SHFileInfo();
 
+    // A link is typed as what it points to (a link to a folder is a folder); one that leads
+    // nowhere still exists, and is typed by its name.
     struct stat st;
-    if (path.isEmpty() || ::lstat(nativePath(path).constData(), &st) != 0)
+    const QByteArray native = nativePath(path);
+    if (path.isEmpty()
+        || (::stat(native.constData(), &st) != 0 && ::lstat(native.constData(), &st) != 0))
         return false;
 
     const bool isFolder = S_ISDIR(st.st_mode);

@@ -60,6 +60,8 @@ private slots:
     void sortsWithoutRegardToCaseInTheCLocale_data();
     void sortsWithoutRegardToCaseInTheCLocale();
     void leavesOutFoldersHiddenAndSystemFiles();
+    void listsLinksAsWhatTheyPointTo_data();
+    void listsLinksAsWhatTheyPointTo();
     void pathThatCannotBeListedRaises76();
     void patternWithSlashRaises380();
     void refreshReadsTheFolderAgain();
@@ -183,6 +185,43 @@ void tst_FileListBox::leavesOutFoldersHiddenAndSystemFiles()
     if (!xattrs)
         QSKIP("the temporary folder's file system keeps no user extended attributes");
     QCOMPARE(entries(list), QStringList{QStringLiteral("shown.txt")});
+}
+
+void tst_FileListBox::listsLinksAsWhatTheyPointTo_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");
+
+    // "Pictures" and "NoExtension" would match "*." as files.
+    const QStringList files{QStringLiteral("Alias.jpg"), QStringLiteral("photo.jpg")};
+    QTest::newRow("one pattern") << QStringLiteral("*") << files;
+    QTest::newRow("several patterns") << QStringLiteral("*.jpg;*.") << files;
+}
+
+void tst_FileListBox::listsLinksAsWhatTheyPointTo()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+
+    TestTree tree;
+    tree.create({QStringLiteral("photo.jpg"), QStringLiteral("real/inside.jpg")});
+    const auto link = [&tree](const char *target, const QString &name) {
+        return ::symlink(target, QFile::encodeName(tree.path(name)).constData()) == 0;
+    };
+    QVERIFY(link("real", QStringLiteral("Pictures")));
+    QVERIFY(link("photo.jpg", QStringLiteral("Alias.jpg")));
+    QVERIFY(link("missing", QStringLiteral("NoExtension")));
+    QVERIFY(link("missing.jpg", QStringLiteral("dangling.jpg")));
+
+    FileListBox list;
+    list.setPath(tree.root());
+    list.setPattern(pattern);
+    QCOMPARE(entries(list), expected);
+
+    // The files of a linked folder, under the link's own path.
+    list.setPath(tree.path(QStringLiteral("Pictures")));
+    QCOMPARE(list.Path(), tree.path(QStringLiteral("Pictures")));
+    QCOMPARE(entries(list), QStringList{QStringLiteral("inside.jpg")});
 }
 
 void tst_FileListBox::pathThatCannotBeListedRaises76()

@@ -58,6 +58,8 @@ private slots:
     void setAttributes();
     void folderIgnoresReadOnly();
     void linkIsNeverChangedThroughItsTarget();
+    void linkReadsAsWhatItPointsTo_data();
+    void linkReadsAsWhatItPointsTo();
     void compressedSize_data();
     void compressedSize();
     void compressedSizeOfMissingPath();
@@ -243,6 +245,50 @@ void TestFileAttributes::linkIsNeverChangedThroughItsTarget()
     QCOMPARE(modeOf(target), before);
     QCOMPARE(GetFileAttributesA(target), 0x20u);
     QCOMPARE(GetFileAttributesA(link), 0x20u);
+}
+
+void TestFileAttributes::linkReadsAsWhatItPointsTo_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QByteArray>("target"); // what the link holds
+    QTest::addColumn<quint32>("expected");
+    QTest::addColumn<qint64>("size"); // -1: not looked at
+
+    QTest::newRow("link to a folder is a folder") << "pics" << QByteArray("sub/") << 0x10u << 0ll;
+    QTest::newRow("link to a file has the size of the file")
+        << "alias.jpg" << QByteArray("photo.jpg") << 0x20u << 5ll;
+    QTest::newRow("dot link to a folder is a hidden folder")
+        << ".pics" << QByteArray("sub/") << 0x12u << 0ll;
+    QTest::newRow("dangling link reads as the link itself")
+        << "gone.jpg" << QByteArray("missing") << 0x20u << -1ll;
+}
+
+void TestFileAttributes::linkReadsAsWhatItPointsTo()
+{
+    QFETCH(QString, link);
+    QFETCH(QByteArray, target);
+    QFETCH(quint32, expected);
+    QFETCH(qint64, size);
+
+    TestTree tree;
+    tree.create({QStringLiteral("sub/")});
+    tree.createFile(QStringLiteral("photo.jpg"), "12345");
+    const QString path = tree.path(link);
+    QCOMPARE(::symlink(target.constData(), native(path).constData()), 0);
+
+    QCOMPARE(GetFileAttributesA(path), expected);
+    const std::optional<FindData> data = readFindData(path, link);
+    QVERIFY(data);
+    QCOMPARE(data->dwFileAttributes, expected);
+    QCOMPARE(data->cFileName, link);
+    if (size < 0)
+        return;
+    QCOMPARE(qint64(data->nFileSizeLow), size);
+    if (expected & FILE_ATTRIBUTE_DIRECTORY)
+        return;
+    quint32 high = 0xDEAD;
+    QCOMPARE(qint64(GetCompressedFileSizeA(path, &high)), size);
+    QCOMPARE(high, 0u);
 }
 
 void TestFileAttributes::compressedSize_data()

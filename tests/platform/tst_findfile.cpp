@@ -50,7 +50,8 @@ private slots:
     void wildcardsAreLiteral_data();
     void wildcardsAreLiteral();
     void rootIsNotFound();
-    void linkIsReportedAsItself();
+    void linksCountAsWhatTheyPointTo_data();
+    void linksCountAsWhatTheyPointTo();
     void followsChangesByOthers();
     void takesOwnChangesWithoutTrustingThem();
     void listingNamesOnlyTheEntryFound();
@@ -184,19 +185,58 @@ void TestFindFile::rootIsNotFound()
     QCOMPARE(FindFirstFileA(QString()), std::nullopt);
 }
 
-void TestFindFile::linkIsReportedAsItself()
+void TestFindFile::linksCountAsWhatTheyPointTo_data()
 {
-    TestTree tree;
-    tree.create({u"Folder/inside.txt"_s});
-    QCOMPARE(::symlink("Folder", native(tree.path(u"Link"_s)).constData()), 0);
-    QCOMPARE(::symlink("absent", native(tree.path(u"Dangling"_s)).constData()), 0);
+    QTest::addColumn<QString>("asked"); // relative to the tree, in some letter case
+    QTest::addColumn<QString>("stored"); // the name found
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<qint64>("size"); // -1: not looked at
+    QTest::addColumn<int>("listedAs"); // 0 not listed, 1 listed as a file, 2 only with folders
 
-    const std::optional<FindData> link = FindFirstFileA(tree.path(u"link"_s));
-    QVERIFY(link);
-    QCOMPARE(link->cFileName, u"Link"_s);
-    QVERIFY(!(link->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
-    QCOMPARE(foundName(tree.path(u"DANGLING"_s)), u"Dangling"_s);
-    QCOMPARE(foundName(tree.path(u"link/INSIDE.txt"_s)), u"inside.txt"_s);
+    QTest::newRow("link to a folder is a folder") << u"LINK"_s << u"Link"_s << true << 0ll << 2;
+    QTest::newRow("link to a file is a file of its target's size")
+        << u"ALIAS.JPG"_s << u"alias.jpg"_s << false << 5ll << 1;
+    QTest::newRow("dangling link is found but never listed")
+        << u"Dangling.JPG"_s << u"dangling.jpg"_s << false << -1ll << 0;
+    QTest::newRow("link to a link to a folder is a folder")
+        << u"chain"_s << u"Chain"_s << true << 0ll << 2;
+    QTest::newRow("file through a linked folder spelt in another case")
+        << u"link/INSIDE.jpg"_s << u"inside.JPG"_s << false << 6ll << 1;
+}
+
+void TestFindFile::linksCountAsWhatTheyPointTo()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, stored);
+    QFETCH(bool, isFolder);
+    QFETCH(qint64, size);
+    QFETCH(int, listedAs);
+
+    TestTree tree;
+    tree.create({u"Folder/"_s});
+    tree.createFile(u"Folder/inside.JPG"_s, "inside");
+    tree.createFile(u"photo.jpg"_s, "12345");
+    QCOMPARE(::symlink("Folder", native(tree.path(u"Link"_s)).constData()), 0);
+    QCOMPARE(::symlink("Link", native(tree.path(u"Chain"_s)).constData()), 0);
+    QCOMPARE(::symlink("photo.jpg", native(tree.path(u"alias.jpg"_s)).constData()), 0);
+    QCOMPARE(::symlink("missing", native(tree.path(u"dangling.jpg"_s)).constData()), 0);
+
+    const std::optional<FindData> data = FindFirstFileA(tree.path(asked));
+    QVERIFY(data);
+    QCOMPARE(data->cFileName, stored);
+    QCOMPARE(bool(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY), isFolder);
+    if (size >= 0)
+        QCOMPARE(qint64(data->nFileSizeLow), size);
+
+    const qsizetype slash = asked.lastIndexOf(u'/');
+    const QString folderPattern = tree.path(asked.left(slash + 1) + u'*');
+    QCOMPARE(Dir(folderPattern).contains(stored), listedAs == 1);
+    QCOMPARE(Dir(folderPattern, FILE_ATTRIBUTE_DIRECTORY).contains(stored), listedAs != 0);
+
+    // The index answers for the entry by the name the listing holds.
+    const QString folder = slash < 0 ? tree.root() : tree.path(u"Link"_s);
+    const std::optional<bool> listed = DirectoryIndex::instance().listedAsFolder(folder, stored);
+    QCOMPARE(listed, listedAs == 0 ? std::nullopt : std::optional<bool>(isFolder));
 }
 
 void TestFindFile::followsChangesByOthers()

@@ -7,7 +7,9 @@ namespace platform {
 // The files of one folder (Path) whose names match Pattern, sorted alphabetically without
 // regard to case in the user's locale, with extended selection. Pattern holds one or more
 // wildcard patterns separated by ";" (blanks around each are ignored); a file is listed when it
-// matches any of them. Folders, hidden and system files are never listed.
+// matches any of them. Folders, hidden and system files are never listed; a symbolic link
+// counts as what it points to, so a link to a folder is left out, and so is one that leads
+// nowhere.
 //
 // Setting Path or Pattern, and Refresh, read the folder again; the selection is not kept.
 class FileListBox : public ListControl
