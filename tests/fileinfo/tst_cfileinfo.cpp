@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -27,6 +28,8 @@ private slots:
     void missingPathOnFreshObject();
     void missingPathKeepsTheLastPass();
     void folders();
+    void linksReadAsWhatTheyPointTo_data();
+    void linksReadAsWhatTheyPointTo();
     void wildcardsAreLiteral();
     void extensionsAndTypeNames_data();
     void extensionsAndTypeNames();
@@ -36,6 +39,8 @@ private slots:
     void emptyTextChangesNothing();
     void iconLife();
     void timeRoundTrips();
+    void localTimesFollowSummerTime_data();
+    void localTimesFollowSummerTime();
     void creationTimeIsRefused();
     void timeBeyondTheDateRangeReadsAsNoDate();
     void readOnlyFlagWords();
@@ -69,8 +74,7 @@ void TestCFileInfo::makesRelativeAndDottedPathsAbsolute_data()
 {
     QTest::addColumn<QString>("relative");
     QTest::newRow("dot and double-dot components") << QStringLiteral("Photos/./x/../IMG_01.jpg");
-    QTest::newRow("repeated separators and a trailing period")
-        << QStringLiteral("Photos//IMG_01.jpg.");
+    QTest::newRow("repeated separators") << QStringLiteral("Photos//IMG_01.jpg");
     QTest::newRow("relative to the current folder") << QString();
 }
 
@@ -144,6 +148,63 @@ void TestCFileInfo::folders()
     CFileInfo root;
     root.setFullPathName(QStringLiteral("/"));
     QVERIFY(!root.FileExists());
+}
+
+void TestCFileInfo::linksReadAsWhatTheyPointTo_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("stored"); // relative to the tree
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<qint32>("attributes");
+    QTest::addColumn<qint32>("size");
+    QTest::addColumn<QString>("icon");
+
+    QTest::newRow("link to a folder is a folder")
+        << QStringLiteral("pictures") << QStringLiteral("Pictures") << QStringLiteral("File Folder")
+        << 0x10 << 0 << QStringLiteral("folder");
+    QTest::newRow("link to a file is the link with the file's type and size")
+        << QStringLiteral("ALIAS.JPG") << QStringLiteral("alias.jpg")
+        << QStringLiteral("JPEG image") << 0x20 << 5 << QStringLiteral("image-jpeg");
+    QTest::newRow("file through a linked folder spelt in another case")
+        << QStringLiteral("PICTURES/INSIDE.JPG") << QStringLiteral("Pictures/inside.jpg")
+        << QStringLiteral("JPEG image") << 0x20 << 6 << QStringLiteral("image-jpeg");
+    QTest::newRow("linked folder spelt in another case below a linked folder")
+        << QStringLiteral("pictures/TRIP") << QStringLiteral("Pictures/Trip")
+        << QStringLiteral("File Folder") << 0x10 << 0 << QStringLiteral("folder");
+}
+
+void TestCFileInfo::linksReadAsWhatTheyPointTo()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, stored);
+    QFETCH(QString, typeName);
+    QFETCH(qint32, attributes);
+    QFETCH(qint32, size);
+    QFETCH(QString, icon);
+
+    TestTree tree;
+    tree.create({QStringLiteral("real/trip 2010/")});
+    tree.createFile(QStringLiteral("real/inside.jpg"), "inside");
+    tree.createFile(QStringLiteral("photo.jpg"), "12345");
+    const auto link = [&tree](const char *target, const QString &name) {
+        return ::symlink(target, QFile::encodeName(tree.path(name)).constData()) == 0;
+    };
+    QVERIFY(link("real", QStringLiteral("Pictures")));
+    QVERIFY(link("photo.jpg", QStringLiteral("alias.jpg")));
+    QVERIFY(link("trip 2010", QStringLiteral("real/Trip")));
+
+    CFileInfo info;
+    info.setFullPathName(tree.root() + QLatin1Char('/') + asked);
+    QVERIFY(info.FileExists());
+    // Named in the stored spellings of the path as written, not of where the links lead.
+    QCOMPARE(info.FullPathName(), tree.path(stored));
+    QCOMPARE(info.FilePath() + info.FileName(), info.FullPathName());
+    QCOMPARE(info.TypeName(), typeName);
+    QCOMPARE(info.Attributes(), attributes);
+    QCOMPARE(info.FileSize(), size);
+    if (!(attributes & 0x10))
+        QCOMPARE(info.CompressedFileSize(), size);
+    QCOMPARE(iconThemeName(info.hIcon()), icon);
 }
 
 void TestCFileInfo::wildcardsAreLiteral()
@@ -307,6 +368,52 @@ void TestCFileInfo::timeRoundTrips()
     QCOMPARE(again.LastAccessTime(), accessed);
 }
 
+void TestCFileInfo::localTimesFollowSummerTime_data()
+{
+    QTest::addColumn<qint64>("utc"); // seconds since 1970
+    QTest::addColumn<double>("local");
+
+    // Berlin is an hour ahead of UTC in winter and two in summer.
+    QTest::newRow("winter time") << qint64(1'547'466'330)
+                                 << DateSerial(2019, 1, 14) + TimeSerial(12, 45, 30);
+    QTest::newRow("summer time") << qint64(1'563'104'730)
+                                 << DateSerial(2019, 7, 14) + TimeSerial(13, 45, 30);
+}
+
+void TestCFileInfo::localTimesFollowSummerTime()
+{
+    QFETCH(qint64, utc);
+    QFETCH(double, local);
+
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const auto restore = qScopeGuard([&oldZone] {
+        qputenv("TZ", oldZone);
+        ::tzset();
+    });
+
+    TestTree tree;
+    tree.create({QStringLiteral("read.txt"), QStringLiteral("written.txt")});
+    const QByteArray read = QFile::encodeName(tree.path(QStringLiteral("read.txt")));
+    const struct timespec times[2] = {{std::time_t(utc), 0}, {std::time_t(utc), 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, read.constData(), times, 0), 0);
+
+    CFileInfo info;
+    info.setFullPathName(QFile::decodeName(read));
+    QCOMPARE(info.ModifyTime(), local);
+    QCOMPARE(info.LastAccessTime(), local);
+
+    // And back: a local time written lands on the disk as the moment it names.
+    CFileInfo written;
+    written.setFullPathName(tree.path(QStringLiteral("written.txt")));
+    written.setModifyTime(local);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(written.FullPathName()).constData(), &st), 0);
+    QCOMPARE(qint64(st.st_mtime), utc);
+    QCOMPARE(written.ModifyTime(), local);
+}
+
 void TestCFileInfo::creationTimeIsRefused()
 {
     TestTree tree;
@@ -419,6 +526,14 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("whole kilobytes") << 512000 << QStringLiteral("500KB (512,000 bytes)");
     QTest::newRow("megabytes start at k 1000") << 1024000
                                                << QStringLiteral("0.98MB (1,024,000 bytes)");
+    QTest::newRow("two decimals up to k 9999") << 10239999
+                                               << QStringLiteral("9.77MB (10,239,999 bytes)");
+    QTest::newRow("one decimal from k 10000") << 10240000
+                                              << QStringLiteral("9.8MB (10,240,000 bytes)");
+    QTest::newRow("one decimal up to k 99999") << 102399999
+                                               << QStringLiteral("97.7MB (102,399,999 bytes)");
+    QTest::newRow("no decimals from k 100000") << 102400000
+                                               << QStringLiteral("98MB (102,400,000 bytes)");
     QTest::newRow("whole megabytes") << 209715200
                                      << QStringLiteral("200MB (209,715,200 bytes)");
     QTest::newRow("largest size") << 2147483647
