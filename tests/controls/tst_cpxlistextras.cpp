@@ -288,16 +288,43 @@ void tst_CpxListExtras::fileListBoxIsWrappedButNotHooked()
     tree.create({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     FileListBox files;
     files.setPath(tree.root());
+    auto plain = makeList({QStringLiteral("x"), QStringLiteral("y")},
+                          ListControl::vbMultiSelectExtended);
+    files.show();
+    plain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&files));
+    QVERIFY(QTest::qWaitForWindowExposed(plain.get()));
+
     CpxListExtras extras;
+    extras.Init(plain.get());
     extras.Init(&files);
+
+    // Wrapped: the object works on the file list's entries.
     extras.SelectAll();
     QCOMPARE(extras.SelCount(), 2);
-    int ascii = 1;
-    extras.mlstTrueListBox_KeyPress(ascii);
-    QCOMPARE(ascii, 1);
+    extras.UnSelectAll();
+    QCOMPARE(extras.SelCount(), 0);
+    QCOMPARE(extras.FindString(QStringLiteral("B.TXT"), true), 1);
     // Its entries are the folder's; they cannot be removed through the object.
+    files.setSelected(0, true);
     QCOMPARE(errorOf([&] { extras.RemoveSelectedItems(); }).first, 438);
     QCOMPARE(files.ListCount(), 2);
+    files.setSelected(0, false);
+
+    // Not hooked: Ctrl+A in the file list is left to whoever handles its keys; the object
+    // neither selects nor takes the key.
+    QList<int> seenAfter;
+    connect(&files, &FileListBox::KeyUp, this,
+            [&seenAfter](int *KeyCode, int) { seenAfter << *KeyCode; });
+    QTest::keyRelease(&files, Qt::Key_A, Qt::ControlModifier); // then Ctrl's own release
+    QCOMPARE(seenAfter.value(0), 65);
+    QCOMPARE(selection(files), QList<qint32>());
+
+    // The list box wrapped before stays hooked: Ctrl+A there still selects its items, and only
+    // its items.
+    QTest::keyClick(plain.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selection(*plain), (QList<qint32>{0, 1}));
+    QCOMPARE(selection(files), QList<qint32>());
 }
 
 void tst_CpxListExtras::unboundObjectRaises91()
