@@ -211,9 +211,15 @@ void tst_FilePane::ctrlAKeys()
     QFETCH(int, modifiers);
     QFETCH(bool, selectsAll);
 
-    m_window->filFiles->setFocus();
-    QTest::keyClick(m_window->filFiles, Qt::Key_A, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_window->filFiles->selectedCount() == 3, selectsAll);
+    FileListBox *files = m_window->filFiles;
+    const auto keyModifiers = Qt::KeyboardModifiers(modifiers);
+    files->setFocus();
+    // The list's own Ctrl+A acts on the press; what the release then selects is the window's
+    // key handler at work.
+    QTest::keyPress(files, Qt::Key_A, keyModifiers);
+    files->clearSelection();
+    QTest::keyRelease(files, Qt::Key_A, keyModifiers);
+    QCOMPARE(files->selectedCount(), selectsAll ? 3 : 0);
 }
 
 void tst_FilePane::ctrlAOnASingleSelectionListIsSkippedSilently()
