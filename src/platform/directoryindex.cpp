@@ -95,7 +95,7 @@ quint64 generationCounter = 0; // numbers the readings
 // Spellings of one folded name in bytewise order of their file names.
 bool bytewiseLess(const QString &a, const QString &b)
 {
-    return QFile::encodeName(a) < QFile::encodeName(b);
+    return nativePath(a) < nativePath(b);
 }
 
 // One UTF-16 unit folded as foldChar folds it, with the letters of ASCII done in line.
@@ -604,7 +604,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
               if (ascii) {
                   index->names.insert(name, length, NameTable::hashOf(name, length), type);
               } else {
-                  const QString decoded = QFile::decodeName(QByteArray(name, length));
+                  const QString decoded = fromNativePath(QByteArrayView(name, length));
                   index->names.insert(decoded, NameTable::hashOf(decoded), type);
               }
           });

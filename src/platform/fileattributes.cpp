@@ -1,6 +1,7 @@
 #include "platform/fileattributes.h"
 
 #include "platform/fileops.h"
+#include "platform/pathname.h"
 #include "platform/filetimes.h"
 
 #include <QFile>
@@ -129,7 +130,7 @@ bool removeDosAttrib(const QByteArray &path)
 
 std::optional<FindData> readFindData(const QString &path, const QString &storedName)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     struct statx st;
     if (!statListedEntry(native, &st))
         return std::nullopt;
@@ -171,7 +172,7 @@ quint32 GetFileAttributesA(const QString &path)
 
 bool SetFileAttributesA(const QString &path, quint32 attributes)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     struct statx st;
     if (!statEntry(native, &st)) {
         SetLastError(errno);
@@ -246,7 +247,7 @@ bool SetFileAttributesA(const QString &path, quint32 attributes)
 quint32 GetCompressedFileSizeA(const QString &path, quint32 *high)
 {
     struct statx st;
-    if (!statListedEntry(QFile::encodeName(path), &st)) {
+    if (!statListedEntry(nativePath(path), &st)) {
         SetLastError(errno);
         if (high)
             *high = 0;

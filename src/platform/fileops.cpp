@@ -59,7 +59,7 @@ private:
 
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return nativePath(path);
 }
 
 QString join(const QString &folder, const QString &name)
@@ -378,7 +378,7 @@ public:
                 return;
             }
         }
-        m_heap = QFile::encodeName(text.toString());
+        m_heap = nativePath(text);
         m_data = m_heap.constData();
     }
     NativeText(const NativeText &) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/fileattributes.h"
 #include "platform/fileops.h"
+#include "platform/pathname.h"
 
 #include <QDate>
 #include <QFile>
@@ -156,7 +157,7 @@ bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
     if (lastWrite)
         times[1] = toTimespec(*lastWrite);
     // The link itself, as every lookup reports the link itself.
-    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW)
         != 0) {
         SetLastError(errno);
         return false;

@@ -101,10 +101,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
     const std::optional<QString> full = GetFullPathNameA(pathPattern);
     if (!full || full->endsWith(u'/'))
         return {};
-    auto [folderText, pattern] = splitLast(*full);
-    // Normalization took the trailing period, which still tells "*." (no extension) from "*".
-    if (pathPattern.endsWith(u'.'))
-        pattern += u'.';
+    const auto [folderText, pattern] = splitLast(*full);
     const std::optional<QString> folder = resolveFolder(folderText);
     if (!folder)
         return {};
@@ -119,7 +116,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = fromNativePath(raw);
         if (!matchesPattern(name, pattern))
             continue;
         bool isDir = entry->d_type == DT_DIR;

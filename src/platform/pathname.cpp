@@ -6,15 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-bool isTrimmed(QChar c)
-{
-    return c == u'.' || c == u' ';
-}
-
-} // namespace
-
 std::optional<QString> GetFullPathNameA(const QString &path)
 {
     // A NUL would cut the text short on its way to the kernel, so it could name another file.
@@ -22,32 +13,18 @@ std::optional<QString> GetFullPathNameA(const QString &path)
         return std::nullopt;
     const QString absolute = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
 
+    // Only "." and ".." are special: a name that ends in periods or blanks is a name of its
+    // own on Linux ("Photos." is not "Photos").
     const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
-    bool trailingSeparator = absolute.endsWith(u'/');
+    const bool trailingSeparator = absolute.endsWith(u'/');
     QStringList kept;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        QString part = parts[i];
-        const bool last = i == parts.size() - 1 && !trailingSeparator;
+    for (const QString &part : parts) {
         if (part == u".")
             continue;
         if (part == u"..") {
             if (!kept.isEmpty())
                 kept.removeLast();
             continue;
-        }
-        if (last) {
-            // Every trailing period and blank goes; a name made only of them leaves its
-            // separator behind.
-            qsizetype end = part.size();
-            while (end > 0 && isTrimmed(part[end - 1]))
-                --end;
-            part.truncate(end);
-            if (part.isEmpty()) {
-                trailingSeparator = true;
-                continue;
-            }
-        } else if (part.endsWith(u'.') && !part.endsWith(u"..")) {
-            part.chop(1); // an inner name loses one period, never two
         }
         kept << part;
     }

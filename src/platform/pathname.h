@@ -15,10 +15,10 @@ constexpr int kMaxNameBytes = 255;
 
 // Lexical normalization; never touches the disk and never follows links. Relative paths are
 // made absolute against the current directory; runs of "/" collapse; "." and ".." resolve by
-// text and never climb above "/"; every trailing period and blank of the last name is dropped
-// (a last name made only of them disappears and leaves its separator), one trailing period of
-// an inner name is dropped; a trailing separator stays. An empty text, a text holding a NUL, or
-// a result longer than the platform allows, fails (nullopt).
+// text and never climb above "/"; a trailing separator stays. Every other name is kept as
+// written, trailing periods and blanks included: "Photos." and "x.jpg " are names of their own.
+// An empty text, a text holding a NUL, or a result longer than the platform allows, fails
+// (nullopt).
 std::optional<QString> GetFullPathNameA(const QString &path);
 
 // There are no short (8.3) names: the path comes back as given when it exists, nullopt when

@@ -104,8 +104,8 @@ QStringView extensionOf(const QString &fileName)
     return dot < 0 ? QStringView() : QStringView(fileName).mid(dot + 1);
 }
 
-// The last name of a path alone, normalized as the last name of a path is (trailing periods
-// and blanks dropped); nullopt when nothing or no single name is left.
+// The last name of a path alone, as written: a trailing period or blank is part of it. nullopt
+// when it is no single name, or longer than a name may be.
 std::optional<QString> lastName(const QString &leaf)
 {
     if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String(".."))
@@ -114,15 +114,10 @@ std::optional<QString> lastName(const QString &leaf)
         if (c == u'/' || c == u'\0')
             return std::nullopt;
     }
-    // Most names come through unchanged: nothing trails that a last name loses, and too short
-    // for any encoding to pass the limit of a name (at most three bytes a unit).
-    const QChar last = leaf.back();
-    if (last != QLatin1Char('.') && last != QLatin1Char(' ') && leaf.size() * 3 <= kMaxNameBytes)
-        return leaf;
-    const std::optional<QString> normalized = GetFullPathNameA(QLatin1Char('/') + leaf);
-    if (!normalized || normalized->size() < 2)
+    // No unit takes more than three bytes on its way to the kernel, so most names need no count.
+    if (leaf.size() * 3 > kMaxNameBytes && nativePath(leaf).size() > kMaxNameBytes)
         return std::nullopt;
-    return normalized->mid(1);
+    return leaf;
 }
 
 // The numbers that "Find highest free number" reads from the names of one pattern in one

@@ -51,16 +51,19 @@ QString seriesName(const QString &stub, qint32 number, const QString &pattern,
         magnitude /= 10;
     } while (magnitude != 0);
     const qsizetype zeros = pattern.size() > count ? pattern.size() - count : 0;
-    QString name(stub.size() + (value < 0 ? 1 : 0) + zeros + count + 1 + extension.size(),
-                 Qt::Uninitialized);
+    // No extension, no period: "Holiday001." would be a name of its own.
+    const qsizetype tail = extension.isEmpty() ? 0 : 1 + extension.size();
+    QString name(stub.size() + (value < 0 ? 1 : 0) + zeros + count + tail, Qt::Uninitialized);
     QChar *out = std::copy(stub.cbegin(), stub.cend(), name.begin());
     if (value < 0)
         *out++ = u'-';
     out = std::fill_n(out, zeros, QChar(u'0'));
     while (count > 0)
         *out++ = QChar(digits[--count]);
-    *out++ = u'.';
-    std::copy(extension.cbegin(), extension.cend(), out);
+    if (tail > 0) {
+        *out++ = u'.';
+        std::copy(extension.cbegin(), extension.cend(), out);
+    }
     return name;
 }
 

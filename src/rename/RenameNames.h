@@ -18,7 +18,7 @@ QString zeroPattern(int chkEnable, const QString &txtDigits);
 QString formatNumber(qint32 number, const QString &pattern);
 
 // The name of `number` in the series: stub (blanks kept), the padded number, "." and the
-// extension. Without an extension this ends in a period, which the path normalization drops.
+// extension; without an extension, no period either.
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
                    QStringView extension);
 

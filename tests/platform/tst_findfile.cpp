@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ private slots:
     void enumerates();
     void enumerationHonoursDosAttributes_data();
     void enumerationHonoursDosAttributes();
+    void namesThatAreNotUtf8KeepTheirBytes();
 };
 
 void TestFindFile::init()
@@ -82,7 +84,17 @@ void TestFindFile::resolvesEveryComponent_data()
     QTest::newRow("non-ASCII letters fold")
         << u"photos/\u00C9T\u00C9.TXT"_s << u"\u00e9t\u00e9.txt"_s << false;
     QTest::newRow("path is normalized first")
-        << u"photos/./trip/../Notes.txt."_s << u"notes.txt"_s << false;
+        << u"photos/./trip/../Notes.txt"_s << u"notes.txt"_s << false;
+    // A trailing period or blank is part of the name, of a folder's as of a file's.
+    QTest::newRow("trailing period names another file") << u"Photos/notes.txt."_s << QString()
+                                                          << false;
+    QTest::newRow("trailing blank names another file") << u"Photos/notes.txt "_s << QString()
+                                                         << false;
+    QTest::newRow("name with a trailing blank") << u"photos/X.JPG "_s << u"x.jpg "_s << false;
+    QTest::newRow("folder with a trailing period is its own folder")
+        << u"PHOTOS./notes.txt"_s << QString() << false;
+    QTest::newRow("file in the folder with a trailing period")
+        << u"photos./Dot.txt"_s << u"dot.txt"_s << false;
     QTest::newRow("missing name") << u"Photos/absent.txt"_s << QString() << false;
     QTest::newRow("missing folder") << u"Fotos/notes.txt"_s << QString() << false;
     QTest::newRow("file taken for a folder") << u"photos/notes.txt/x"_s << QString() << false;
@@ -99,7 +111,8 @@ void TestFindFile::resolvesEveryComponent()
 
     TestTree tree;
     tree.create({u"Photos/Trip/IMG_01.JPG"_s, u"Photos/notes.txt"_s, u"Photos/\u00e9t\u00e9.txt"_s,
-                 u"Photos/stra\u00dfe"_s, u"Photos/kelvin"_s});
+                 u"Photos/stra\u00dfe"_s, u"Photos/kelvin"_s, u"Photos/x.jpg "_s,
+                 u"Photos./dot.txt"_s});
     const std::optional<FindData> data = FindFirstFileA(tree.path(relative));
     QCOMPARE(data.has_value(), !stored.isEmpty());
     if (!data)
@@ -362,6 +375,8 @@ void TestFindFile::enumerates_data()
     QTest::newRow("no match") << u"Pics/*.gif"_s << none << QStringList();
     QTest::newRow("missing folder") << u"Fotos/*.*"_s << none << QStringList();
     QTest::newRow("trailing separator") << u"Pics/"_s << none << QStringList();
+    QTest::newRow("folder with a trailing period is its own folder")
+        << u"Pics./*.*"_s << none << QStringList{u"Holiday009.jpg"_s};
 }
 
 void TestFindFile::enumerates()
@@ -373,7 +388,7 @@ void TestFindFile::enumerates()
     TestTree tree;
     tree.create({u"Pics/Holiday001.JPG"_s, u"Pics/holiday002.jpg"_s, u"Pics/Holiday003.png"_s,
                  u"Pics/README"_s, u"Pics/a.b.c"_s, u"Pics/.hidden.jpg"_s, u"Pics/Sub.jpg/"_s,
-                 u"Pics/.git/"_s});
+                 u"Pics/.git/"_s, u"Pics./Holiday009.jpg"_s});
     QCOMPARE(sorted(Dir(tree.path(pattern), attributes)), expected);
 }
 
@@ -415,6 +430,35 @@ void TestFindFile::enumerationHonoursDosAttributes()
             QSKIP("the file system keeps no user extended attributes");
     }
     QCOMPARE(sorted(Dir(tree.path(u"*.jpg"_s), attributes)), expected);
+}
+
+// A name that is not UTF-8 is listed and found as text that gives its own bytes back, in any
+// letter case of its letters.
+void TestFindFile::namesThatAreNotUtf8KeepTheirBytes()
+{
+    TestTree tree;
+    tree.create({u"Pics/"_s});
+    const QByteArray folder = native(tree.path(u"Pics"_s));
+    for (const QByteArray &name : {"caf\xe9.jpg"_ba, "x.j\xe9g"_ba}) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+
+    const QStringList listed = sorted(Dir(tree.path(u"Pics/*.*"_s), 0));
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(nativePath(listed[0]), "caf\xe9.jpg"_ba);
+    QCOMPARE(nativePath(listed[1]), "x.j\xe9g"_ba);
+    QCOMPARE(Dir(tree.path(u"Pics/*.jpg"_s), 0), QStringList{listed[0]});
+
+    const std::optional<FindData> exact = FindFirstFileA(tree.path(u"Pics/"_s + listed[0]));
+    QVERIFY(exact);
+    QCOMPARE(exact->cFileName, listed[0]);
+    const QString upper = u"CAF"_s + listed[0][3] + u".JPG"_s;
+    const std::optional<FindData> other = FindFirstFileA(tree.path(u"PICS/"_s + upper));
+    QVERIFY(other);
+    QCOMPARE(other->cFileName, listed[0]);
 }
 
 QTEST_APPLESS_MAIN(TestFindFile)

@@ -53,20 +53,21 @@ void TestPathName::normalizes_data()
     row("double dot at the root", u"/.."_s, u"/"_s);
     row("trailing separator stays", u"/home/ann/"_s, u"/home/ann/"_s);
     row("trailing separators collapse to one", u"/home/ann///"_s, u"/home/ann/"_s);
-    row("trailing period of the last name drops", u"/home/test."_s, u"/home/test"_s);
-    row("every trailing period and blank of the last name drops", u"/home/test  ....   ..   "_s,
-        u"/home/test"_s);
-    row("last name of only periods leaves its separator", u"/home/test/..."_s, u"/home/test/"_s);
-    row("double dot with a blank is no parent", u"/home/test/.. "_s, u"/home/test/"_s);
+    // Linux keeps the trailing periods and blanks that Windows drops: each is a name of its own.
+    row("trailing period of the last name stays", u"/home/Photos."_s, u"/home/Photos."_s);
+    row("trailing blank of the last name stays", u"/pics/x.jpg "_s, u"/pics/x.jpg "_s);
+    row("trailing periods and blanks all stay", u"/home/test  ....   ..   "_s,
+        u"/home/test  ....   ..   "_s);
+    row("name of only periods is a name", u"/home/test/..."_s, u"/home/test/..."_s);
+    row("double dot with a blank is no parent", u"/home/test/.. "_s, u"/home/test/.. "_s);
     row("leading blanks and inner periods stay", u"/home/ a.b.c"_s, u"/home/ a.b.c"_s);
-    row("inner name loses one trailing period", u"/home/test./file"_s, u"/home/test/file"_s);
-    row("inner name keeps two trailing periods", u"/home/test../file"_s, u"/home/test../file"_s);
+    row("inner name keeps its trailing period", u"/home/Backup./file"_s, u"/home/Backup./file"_s);
     row("inner name keeps trailing blanks", u"/home/test. /file"_s, u"/home/test. /file"_s);
-    row("name before a trailing separator loses one period", u"/home/test./"_s, u"/home/test/"_s);
-    row("parent of a trimmed inner name", u"/home/test./../x"_s, u"/home/x"_s);
+    row("folder keeps its period before a trailing separator", u"/home/Backup./"_s,
+        u"/home/Backup./"_s);
+    row("parent of a name with a period", u"/home/test./../x"_s, u"/home/x"_s);
     row("wildcards pass through", u"/pics/a*b?.jpg"_s, u"/pics/a*b?.jpg"_s);
-    row("wildcard pattern loses its trailing period", u"/pics/a*b*."_s, u"/pics/a*b*"_s);
-    row("star dot becomes star", u"/pics/*."_s, u"/pics/*"_s);
+    row("wildcard pattern keeps its trailing period", u"/pics/a*b*."_s, u"/pics/a*b*."_s);
     row("letter case is kept", u"/Home/ANN/Pic.JPG"_s, u"/Home/ANN/Pic.JPG"_s);
     row("backslash is an ordinary character", u"/a\\b"_s, u"/a\\b"_s);
 }
@@ -90,7 +91,7 @@ void TestPathName::relativeAgainstCurrentFolder_data()
     QTest::newRow("name") << u"pic.jpg"_s << underCurrent(u"pic.jpg"_s);
     QTest::newRow("folder and name") << u"sub/pic.jpg"_s << underCurrent(u"sub/pic.jpg"_s);
     QTest::newRow("dot is the current folder") << u"."_s << current;
-    QTest::newRow("dot components inside") << u"./a/../b."_s << underCurrent(u"b"_s);
+    QTest::newRow("dot components inside") << u"./a/../b."_s << underCurrent(u"b."_s);
     QTest::newRow("double dot is the parent") << u".."_s << parent;
     QTest::newRow("trailing separator stays") << u"sub/"_s << underCurrent(u"sub/"_s);
 }
@@ -132,6 +133,9 @@ void TestPathName::acceptsTheLongestPathAndName()
 {
     const QString name = u'/' + QString(kMaxNameBytes, u'n');
     QCOMPARE(GetFullPathNameA(name), std::optional<QString>(name));
+    // Each byte that is not UTF-8 counts as the one byte it is on the disk.
+    const QString bytes = u'/' + QString(kMaxNameBytes, QChar(char16_t(0xdce9)));
+    QCOMPARE(GetFullPathNameA(bytes), std::optional<QString>(bytes));
 
     QString path;
     while (path.size() < kMaxPathBytes)

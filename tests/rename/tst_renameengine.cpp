@@ -1,4 +1,6 @@
 #include "platform/fileattributes.h"
+#include "platform/findfile.h"
+#include "platform/pathname.h"
 #include "rename/RenameEngine.h"
 #include "rename/RenameNames.h"
 #include "support/testtree.h"
@@ -8,6 +10,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -126,6 +131,8 @@ private slots:
     void seesCaseVariantsMadeByOthers();
     void followsItsFolderReplacedDuringABatch();
     void movesAcrossFileSystems();
+    void namesThatAreNotUtf8AreRenamed_data();
+    void namesThatAreNotUtf8AreRenamed();
 };
 
 void TestRenameEngine::batch_data()
@@ -366,6 +373,24 @@ void TestRenameEngine::batch_data()
         << list({"Sorted/Holiday001.JPG"}) << RenameOptions(Opt().moveTo(s("Sorted/./")))
         << s("Sorted") << 1 << list({"Holiday001.JPG"})
         << list({"Sorted/", "Sorted/Holiday001.JPG"}) << 1;
+
+    // A trailing period or blank is part of a name: such a name is a file or folder of its own.
+    QTest::newRow("a name with a trailing period is its own file")
+        << list({"IMG_1.JPG", "IMG_1.JPG."}) << RenameOptions(Opt()) << QString() << 1
+        << list({"IMG_1.JPG."}) << list({"Holiday001<-IMG_1.JPG.", "IMG_1.JPG"}) << 2;
+    QTest::newRow("a name with a trailing blank is its own file and keeps it in the extension")
+        << list({"x.jpg", "x.jpg "}) << RenameOptions(Opt()) << QString() << 1
+        << list({"x.jpg "}) << list({"Holiday001.jpg <-x.jpg ", "x.jpg"}) << 2;
+    QTest::newRow("a folder with a trailing period is its own folder")
+        << list({"Photos/IMG_1.JPG", "Photos./IMG_2.JPG"}) << RenameOptions(Opt()) << s("Photos.")
+        << 1 << list({"IMG_2.JPG"})
+        << list({"Photos./", "Photos./Holiday001.JPG<-Photos./IMG_2.JPG", "Photos/",
+                 "Photos/IMG_1.JPG"})
+        << 2;
+    QTest::newRow("a target with a trailing period is its own folder")
+        << list({"IMG_1.JPG", "Backup/", "Backup./"}) << RenameOptions(Opt().moveTo(s("Backup.")))
+        << QString() << 1 << img1
+        << list({"Backup./", "Backup./Holiday001.JPG<-IMG_1.JPG", "Backup/"}) << 2;
 }
 
 void TestRenameEngine::batch()
@@ -576,6 +601,86 @@ void TestRenameEngine::movesAcrossFileSystems()
     QCOMPARE(memory.listing(), QStringList());
     QCOMPARE(provenance(disk),
              list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}));
+}
+
+namespace {
+
+// The names of a folder as the kernel holds them, sorted.
+QList<QByteArray> rawListing(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void TestRenameEngine::namesThatAreNotUtf8AreRenamed_data()
+{
+    QTest::addColumn<QList<QByteArray>>("initial");
+    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<QList<QByteArray>>("selected"); // in this order
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::addColumn<qint32>("number");
+
+    // 0xE9 is "\u00e9" in Latin-1, never valid UTF-8 on its own.
+    QTest::newRow("renamed in turn, the bytes of the extension kept")
+        << QList<QByteArray>{"caf\xe9.jpg", "x.j\xe9g", "IMG_1.JPG"} << RenameOptions(Opt())
+        << QList<QByteArray>{"caf\xe9.jpg", "x.j\xe9g", "IMG_1.JPG"}
+        << QList<QByteArray>{"Holiday001.jpg", "Holiday002.j\xe9g", "Holiday003.JPG"} << 4;
+    QTest::newRow("next available sees a taken name that is not UTF-8")
+        << QList<QByteArray>{"Holiday001.j\xe9g", "x.j\xe9g"}
+        << RenameOptions(Opt().policy(kNextAvailable)) << QList<QByteArray>{"x.j\xe9g"}
+        << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday002.j\xe9g"} << 3;
+    QTest::newRow("find highest reads the series of an extension that is not UTF-8")
+        << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday009.jpg",
+                             "x.j\xe9g"}
+        << RenameOptions(Opt().policy(kFindHighest)) << QList<QByteArray>{"x.j\xe9g"}
+        << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday008.j\xe9g",
+                             "Holiday009.jpg"}
+        << 9;
+}
+
+// The names come from the platform's listing, as the file list shows them.
+void TestRenameEngine::namesThatAreNotUtf8AreRenamed()
+{
+    QFETCH(QList<QByteArray>, initial);
+    QFETCH(RenameOptions, options);
+    QFETCH(QList<QByteArray>, selected);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(qint32, number);
+
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    const QByteArray root = QFile::encodeName(tree.root());
+    for (const QByteArray &name : initial) {
+        const QByteArray path = root + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    const QStringList listed = platform::Dir(tree.path(QStringLiteral("*")));
+    QStringList files;
+    for (const QByteArray &name : selected) {
+        const auto found = std::find_if(listed.cbegin(), listed.cend(), [&](const QString &entry) {
+            return platform::nativePath(entry) == name;
+        });
+        QVERIFY2(found != listed.cend(), name.constData());
+        files << *found;
+    }
+
+    const qint32 reached = runBatch(tree.root(), files, options, 1);
+
+    QCOMPARE(rawListing(tree.root()), expected);
+    QCOMPARE(reached, number);
 }
 
 QTEST_GUILESS_MAIN(TestRenameEngine)
