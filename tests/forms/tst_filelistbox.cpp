@@ -1,5 +1,6 @@
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/sendmessage.h"
+#include "platform/pathname.h"
 #include "platform/vberror.h"
 #include "support/testtree.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <cstdio>
@@ -71,6 +73,9 @@ private slots:
     void keyUpReportsKeyCodeAndShift();
     void doubleClickNamesTheFile();
     void indexesBeyond16Bits();
+    void pathIsTheFolderNamed_data();
+    void pathIsTheFolderNamed();
+    void namesThatAreNotUtf8KeepTheirBytesAndShowTheMark();
 };
 
 void tst_FileListBox::pattern_data()
@@ -404,6 +409,58 @@ void tst_FileListBox::indexesBeyond16Bits()
     QCOMPARE(rows, (QList<qint32>{32768, count - 1}));
     QCOMPARE(SendMessageA(&list, LB_FINDSTRINGEXACT, 32768, QStringLiteral("img_32999.jpg")),
              count - 1);
+}
+
+void tst_FileListBox::pathIsTheFolderNamed_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+
+    // A trailing period or blank is part of a folder's name.
+    QTest::newRow("plain") << QStringLiteral("Photos") << QStringList{QStringLiteral("a.jpg")};
+    QTest::newRow("trailing period") << QStringLiteral("Photos.")
+                                     << QStringList{QStringLiteral("dot.jpg")};
+    QTest::newRow("trailing blank") << QStringLiteral("Photos ")
+                                    << QStringList{QStringLiteral("blank.jpg")};
+}
+
+void tst_FileListBox::pathIsTheFolderNamed()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/a.jpg"), QStringLiteral("Photos./dot.jpg"),
+                 QStringLiteral("Photos /blank.jpg")});
+    FileListBox list;
+    list.setPath(tree.path(folder));
+    QCOMPARE(list.Path(), tree.path(folder));
+    QCOMPARE(entries(list), expected);
+}
+
+void tst_FileListBox::namesThatAreNotUtf8KeepTheirBytesAndShowTheMark()
+{
+    TestTree tree;
+    const QByteArray root = QFile::encodeName(tree.root());
+    for (const QByteArray &name : {QByteArray("caf\xe9.jpg"), QByteArray("plain.jpg")}) {
+        const QByteArray path = root + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    FileListBox list;
+    list.setPath(tree.root());
+    QCOMPARE(list.ListCount(), 2);
+    QCOMPARE(nativePath(list.List(0)), QByteArray("caf\xe9.jpg"));
+
+    // What the list paints: the mark in place of the byte, the other name as it is.
+    const auto *delegate = qobject_cast<const QStyledItemDelegate *>(list.itemDelegate());
+    QVERIFY(delegate);
+    const auto shown = [&](int row) {
+        return delegate->displayText(list.model()->index(row, 0).data(), QLocale());
+    };
+    QCOMPARE(shown(0), QStringLiteral("caf\uFFFD.jpg"));
+    QCOMPARE(shown(1), QStringLiteral("plain.jpg"));
 }
 
 int main(int argc, char **argv)

@@ -10,10 +10,12 @@
 #include <QCollator>
 #include <QDir>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <dirent.h>
 #include <numeric>
+#include <unistd.h>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -114,15 +116,32 @@ std::optional<QStringList> readFolder(const QString &path, const QString &patter
     return inListOrder(names, QLocale::system());
 }
 
+// Shows each byte of a name that is not UTF-8 as the replacement mark; the item's text, which
+// List() and every lookup use, stays the name with its bytes.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.typeId() == QMetaType::QString)
+            return platform::displayName(value.toString());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
     : ListControl(parent)
 {
+    setItemDelegate(new NameDelegate(this));
     setMultiSelect(vbMultiSelectExtended);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListBox::DblClick);
     // The list starts on the current folder.
-    m_path = QDir::currentPath();
+    char current[kMaxPathBytes];
+    m_path = ::getcwd(current, sizeof current) ? fromNativePath(current) : QDir::currentPath();
     if (const std::optional<QStringList> names = readFolder(m_path, m_pattern))
         showNames(*names);
 }

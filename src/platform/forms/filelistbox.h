@@ -9,7 +9,8 @@ namespace platform {
 // wildcard patterns separated by ";" (blanks around each are ignored); a file is listed when it
 // matches any of them. Folders, hidden and system files are never listed; a symbolic link
 // counts as what it points to, so a link to a folder is left out, and so is one that leads
-// nowhere.
+// nowhere. Each name is the entry's own, with its bytes: a byte that is not UTF-8 is carried
+// as fromNativePath carries it, and shows as the replacement mark.
 //
 // Setting Path or Pattern, and Refresh, read the folder again; the selection is not kept.
 class FileListBox : public ListControl
