@@ -4,17 +4,21 @@
 #include "platform/pathname.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -207,7 +211,7 @@ bool copyUserXattrs(int in, int out)
 {
     const ssize_t length = ::flistxattr(in, nullptr, 0);
     if (length <= 0)
-        return length == 0 || errno == ENOTSUP;
+        return length == 0 || errno == ENOTSUP || errno == ENOSYS;
     QByteArray names(int(length), '\0');
     const ssize_t got = ::flistxattr(in, names.data(), size_t(names.size()));
     if (got < 0)
@@ -224,7 +228,7 @@ bool copyUserXattrs(int in, int out)
         if (read < 0)
             continue;
         if (::fsetxattr(out, name.constData(), value.constData(), size_t(read), 0) != 0) {
-            if (errno == ENOTSUP)
+            if (errno == ENOTSUP || errno == ENOSYS)
                 return true;
             return false;
         }
@@ -232,130 +236,406 @@ bool copyUserXattrs(int in, int out)
     return true;
 }
 
-// A file moved to another file system: a complete, synced copy appears under the new name in
-// one step (or not at all), and only then does the source go. Until the copy is published the
-// source is never touched, and whatever was written is removed.
-bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const QString &dstName)
+// A call about metadata that the file system does not offer (FAT through FUSE keeps no modes,
+// owners or extended attributes; some mounts refuse times): the copy goes on without it.
+bool isUnsupported(int error)
+{
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+CrossMoveHook s_crossMoveHook = nullptr;
+
+void crossMoveStage(CrossMoveStage stage, const QString &source)
+{
+    if (s_crossMoveHook)
+        s_crossMoveHook(stage, source);
+}
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the entry at `path` is still the file `st` describes, unchanged since: another
+// program saving over it replaces the inode or moves its times and size.
+bool unchanged(const QByteArray &path, const struct stat &st)
+{
+    struct stat now;
+    return ::lstat(path.constData(), &now) == 0 && sameInode(now, st) && now.st_size == st.st_size
+        && sameTime(now.st_mtim, st.st_mtim) && sameTime(now.st_ctim, st.st_ctim);
+}
+
+bool isReadOnly(const struct stat &st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The name is taken by an exclusive create (a folder by an empty folder) that the rename then
+// replaces, for file systems with neither a no-replace rename nor hard links: the existence
+// check and the claim are one call, and nothing but the placeholder is ever replaced. If the
+// rename fails, the placeholder goes again.
+int renameOntoPlaceholder(int fromDir, const char *from, int toDir, const char *to, bool folder)
+{
+    struct stat held;
+    if (folder) {
+        if (::mkdirat(toDir, to, 0700) != 0
+            || ::fstatat(toDir, to, &held, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+    } else {
+        Fd placeholder(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!placeholder.valid() || ::fstat(placeholder.get(), &held) != 0)
+            return errno;
+    }
+    if (::renameat(fromDir, from, toDir, to) == 0)
+        return 0;
+    const int error = errno;
+    struct stat now;
+    if (::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, held))
+        ::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0);
+    return error;
+}
+
+// The no-replace rename for a file system that takes no flags (renameat2 answered EINVAL): a
+// hard link, which fails rather than replaces, and the removal of the old name; where there are
+// no hard links either, the placeholder. 0 or the errno.
+int renameWithoutFlags(int fromDir, const char *from, int toDir, const char *to, bool folder)
+{
+    if (!folder) {
+        if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+            if (::unlinkat(fromDir, from, 0) == 0)
+                return 0;
+            const int error = errno;
+            ::unlinkat(toDir, to, 0);
+            return error;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return errno;
+    }
+    return renameOntoPlaceholder(fromDir, from, toDir, to, folder);
+}
+
+// A rename that never replaces, by the safest means the file system offers. 0 or the errno.
+int renameNoReplace(int fromDir, const char *from, int toDir, const char *to, bool folder)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    return renameWithoutFlags(fromDir, from, toDir, to, folder);
+}
+
+// Temporary names: hidden, with the owner's process id, so that a later run can tell the
+// leftovers of a process that has ended (see sweepLeftovers).
+constexpr char kMovePrefix[] = ".varnoke-move-";
+constexpr char kMoveSuffix[] = ".tmp";
+constexpr char kRenamePrefix[] = ".varnoke-rename-";
+
+QByteArray moveTempName(int attempt)
+{
+    return kMovePrefix + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(attempt)
+        + kMoveSuffix;
+}
+
+// A copy of a file on its way into a folder of another file system.
+struct CrossCopy
+{
+    Fd dir; // the target folder
+    Fd out; // the copy
+    QByteArray tempName; // its temporary name in the folder; empty while it has no name
+    struct stat source = {}; // the source as it was copied
+};
+
+// Removes what the copy left in its folder.
+int discard(CrossCopy &copy, int error)
+{
+    copy.out.reset();
+    if (!copy.tempName.isEmpty())
+        ::unlinkat(copy.dir.get(), copy.tempName.constData(), 0);
+    copy.tempName.clear();
+    return error;
+}
+
+// Gives the copy a temporary name in its folder, where it has none yet.
+int nameCopy(CrossCopy &copy)
+{
+    if (!copy.tempName.isEmpty())
+        return 0;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = moveTempName(attempt);
+        if (::linkat(AT_FDCWD, self.constData(), copy.dir.get(), name.constData(),
+                     AT_SYMLINK_FOLLOW)
+                == 0
+            || (errno == ENOENT
+                && ::linkat(copy.out.get(), "", copy.dir.get(), name.constData(), AT_EMPTY_PATH)
+                    == 0)) {
+            copy.tempName = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Copies a regular file into `dstFolder`: a complete, synced file with no name yet (or a
+// hidden temporary one), with the source's mode, times and extended attributes where the file
+// system takes them. 0 or the errno; on failure nothing is left in the folder.
+int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
 {
     if (!S_ISREG(source.st.st_mode))
-        return fail(EXDEV); // folders and special files stay on their file system
+        return EXDEV; // folders and special files stay on their file system
 
     Fd in(::open(native(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in.valid())
-        return fail(errno);
-    struct stat st;
+        return errno;
+    struct stat &st = copy.source;
     if (::fstat(in.get(), &st) != 0)
-        return fail(errno);
+        return errno;
     if (!sameInode(st, source.st))
-        return fail(EAGAIN); // replaced since it was looked up
+        return EAGAIN; // replaced since it was looked up
 
-    Fd dir(::open(native(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return fail(errno);
+    copy.dir.reset(::open(native(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy.dir.valid())
+        return errno;
 
     // An unnamed file in the target folder vanishes by itself if anything below fails or the
     // process dies; a hidden, unique name is the fallback where the file system has none.
-    const QByteArray target = native(dstName);
-    QByteArray tempName;
-    Fd out(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!out.valid()) {
-        for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-            tempName = ".varnoke-move-" + QByteArray::number(qint64(::getpid())) + '-'
-                + QByteArray::number(attempt) + ".tmp";
-            out.reset(::openat(dir.get(), tempName.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (!out.valid() && errno != EEXIST)
-                break;
+    copy.out.reset(::openat(copy.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    for (int attempt = 0; attempt < 100 && !copy.out.valid(); ++attempt) {
+        copy.tempName = moveTempName(attempt);
+        copy.out.reset(::openat(copy.dir.get(), copy.tempName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!copy.out.valid()) {
+            const int error = errno;
+            copy.tempName.clear();
+            if (error != EEXIST)
+                return error;
         }
-        if (!out.valid())
-            return fail(errno);
     }
-    auto abandon = [&](int error) {
-        out.reset();
-        if (!tempName.isEmpty())
-            ::unlinkat(dir.get(), tempName.constData(), 0);
-        return fail(error);
-    };
+    if (!copy.out.valid())
+        return EEXIST;
+    const int out = copy.out.get();
 
-    if (!copyData(in.get(), out.get()))
-        return abandon(errno);
+    if (!copyData(in.get(), out))
+        return discard(copy, errno);
     // Attributes while the copy is still writable: user attributes need write permission on
     // the file, which a read-only mode would take away. Ownership before the mode, as changing
     // it may clear set-id bits; only a privileged process may give a file away, otherwise the
-    // mover stays the owner.
-    if (!copyUserXattrs(in.get(), out.get()))
-        return abandon(errno);
-    [[maybe_unused]] const int owned = ::fchown(out.get(), st.st_uid, st.st_gid);
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
-        return abandon(errno);
+    // mover stays the owner. What the file system does not keep is left out.
+    if (!copyUserXattrs(in.get(), out))
+        return discard(copy, errno);
+    [[maybe_unused]] const int owned = ::fchown(out, st.st_uid, st.st_gid);
+    if (::fchmod(out, st.st_mode & 07777) != 0 && !isUnsupported(errno))
+        return discard(copy, errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.get(), times) != 0)
-        return abandon(errno);
-    if (::fsync(out.get()) != 0)
-        return abandon(errno);
+    if (::futimens(out, times) != 0 && !isUnsupported(errno))
+        return discard(copy, errno);
+    if (::fsync(out) != 0 && errno != EINVAL && errno != ENOSYS)
+        return discard(copy, errno);
+    return 0;
+}
 
-    // Publishing never replaces: a name taken in the meantime makes the move fail.
-    if (tempName.isEmpty()) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
-        if (::linkat(AT_FDCWD, self.constData(), dir.get(), target.constData(), AT_SYMLINK_FOLLOW)
-            != 0) {
+// A file moved to another file system: a complete, synced copy appears under the new name in
+// one step (or not at all), and only then does the source go, if it is still the file that was
+// copied. With `replaced`, the entry at the new name is replaced by that step, when it is still
+// that file. Until the copy is published the source and the replaced file are never touched;
+// whatever fails after it takes the copy away again and leaves the source.
+bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const QString &dstName,
+                           const struct stat *replaced = nullptr)
+{
+    CrossCopy copy;
+    if (const int error = copyAcross(source, dstFolder, copy))
+        return fail(error);
+    crossMoveStage(CrossMoveStage::Copied, source.path);
+
+    // Another program saving the source while it was copied: the copy holds the old content.
+    const QByteArray sourcePath = native(source.path);
+    if (!unchanged(sourcePath, copy.source))
+        return fail(discard(copy, EAGAIN));
+
+    const int dir = copy.dir.get();
+    const QByteArray target = native(dstName);
+    if (replaced) {
+        // One rename onto the name, checked against the entry it replaces just before.
+        if (const int error = nameCopy(copy))
+            return fail(discard(copy, error));
+        struct stat there;
+        if (::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(discard(copy, errno));
+        if (!sameInode(there, *replaced))
+            return fail(discard(copy, EAGAIN));
+        if (S_ISDIR(there.st_mode))
+            return fail(discard(copy, EISDIR));
+        if (isReadOnly(there))
+            return fail(discard(copy, EACCES));
+        if (::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0)
+            return fail(discard(copy, errno));
+    } else if (copy.tempName.isEmpty()) {
+        // Publishing never replaces: a name taken in the meantime makes the move fail.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
+        if (::linkat(AT_FDCWD, self.constData(), dir, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
             const int error = errno;
             // Without /proc the descriptor can still be linked by a privileged process.
             if (error != ENOENT
-                || ::linkat(out.get(), "", dir.get(), target.constData(), AT_EMPTY_PATH) != 0)
-                return abandon(error == ENOENT ? errno : error);
+                || ::linkat(copy.out.get(), "", dir, target.constData(), AT_EMPTY_PATH) != 0)
+                return fail(discard(copy, error == ENOENT ? errno : error));
         }
-    } else if (::renameat2(dir.get(), tempName.constData(), dir.get(), target.constData(),
-                           RENAME_NOREPLACE)
-               != 0) {
-        if (errno != EINVAL
-            || ::linkat(dir.get(), tempName.constData(), dir.get(), target.constData(), 0) != 0)
-            return abandon(errno);
-        ::unlinkat(dir.get(), tempName.constData(), 0);
+    } else if (const int error
+               = renameNoReplace(dir, copy.tempName.constData(), dir, target.constData(), false)) {
+        return fail(discard(copy, error));
     }
-    out.reset();
-    tempName.clear();
-    ::fsync(dir.get()); // some file systems refuse to sync a folder; the copy is already safe
+    copy.tempName.clear();
+    struct stat published;
+    const bool known = ::fstat(copy.out.get(), &published) == 0;
+    copy.out.reset();
+    ::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
 
-    // The copy is complete and named. A source that cannot be removed now stays as a second
-    // copy, and the move still counts as done.
-    if (::unlink(native(source.path).constData()) == 0)
-        DirectoryIndex::instance().noteRemoved(source.folder, source.name);
-    DirectoryIndex::instance().noteAdded(dstFolder, dstName);
+    DirectoryIndex &index = DirectoryIndex::instance();
+    if (replaced)
+        index.noteRemoved(dstFolder, dstName);
+    crossMoveStage(CrossMoveStage::Published, source.path);
+
+    // The source goes only if it is still the file that was copied; when it changed, or cannot
+    // be removed, the published copy goes again (never anything else at that name) and the
+    // source stays the one file.
+    int error = 0;
+    if (!unchanged(sourcePath, copy.source))
+        error = EAGAIN;
+    else if (::unlink(sourcePath.constData()) != 0)
+        error = errno;
+    if (error) {
+        struct stat there;
+        if (known && ::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+            && sameInode(there, published))
+            ::unlinkat(dir, target.constData(), 0);
+        return fail(error);
+    }
+    index.noteRemoved(source.folder, source.name);
+    index.noteAdded(dstFolder, dstName);
     return succeed();
 }
 
 // Changes the letter case of a name on a file system that ignores case, in two no-replace
-// steps through a hidden name; if the second step fails, the first is undone.
+// steps through a hidden name; if the second step fails, the first is undone. The hidden name
+// carries the old one where it fits, so that a run after a crash between the steps can give
+// the file its name back.
 bool respell(const Entry &source, const QString &newName)
 {
     Fd dir(::open(native(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return fail(errno);
+    const bool folder = S_ISDIR(source.st.st_mode);
     const QByteArray from = native(source.name);
     const QByteArray to = native(newName);
     QByteArray temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = ".varnoke-rename-" + QByteArray::number(qint64(::getpid())) + '-'
+        temp = kRenamePrefix + QByteArray::number(qint64(::getpid())) + '-'
             + QByteArray::number(attempt);
-        if (::renameat2(dir.get(), from.constData(), dir.get(), temp.constData(), RENAME_NOREPLACE)
-            == 0)
+        if (temp.size() + 1 + from.size() <= kMaxNameBytes)
+            temp += '-' + from;
+        const int error
+            = renameNoReplace(dir.get(), from.constData(), dir.get(), temp.constData(), folder);
+        if (error == 0)
             break;
-        if (errno != EEXIST)
-            return fail(errno);
         temp.clear();
+        if (error != EEXIST)
+            return fail(error);
     }
     if (temp.isEmpty())
         return fail(EEXIST);
-    if (::renameat2(dir.get(), temp.constData(), dir.get(), to.constData(), RENAME_NOREPLACE)
-        != 0) {
-        const int error = errno;
-        ::renameat2(dir.get(), temp.constData(), dir.get(), from.constData(), RENAME_NOREPLACE);
+    if (const int error
+        = renameNoReplace(dir.get(), temp.constData(), dir.get(), to.constData(), folder)) {
+        renameNoReplace(dir.get(), temp.constData(), dir.get(), from.constData(), folder);
         return fail(error);
     }
     DirectoryIndex::instance().noteRemoved(source.folder, source.name);
     DirectoryIndex::instance().noteAdded(source.folder, newName);
     return succeed();
+}
+
+// Leftovers of a process that ended in the middle of a move: a temporary copy
+// (".varnoke-move-<pid>-<n>.tmp") is removed; a file caught between the two steps of a change
+// of letter case (".varnoke-rename-<pid>-<n>[-<old name>]") is the user's own and gets its old
+// name back where the name says it and it is free, otherwise it stays. Only exact matches of
+// these patterns count, only regular files (or, for a rename, anything) and only when no
+// process of that id is alive; a process of this id that lives may still be at work.
+void sweepLeftover(int dir, const char *name)
+{
+    const auto number = [](const char *&p) {
+        const char *start = p;
+        qint64 value = 0;
+        while (*p >= '0' && *p <= '9' && p - start < 10)
+            value = value * 10 + (*p++ - '0');
+        return p == start || (*start == '0' && p - start > 1) ? qint64(-1) : value;
+    };
+    const auto ownerGone = [](qint64 pid) {
+        return pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    };
+    const char *p = name;
+    if (std::strncmp(p, kMovePrefix, sizeof kMovePrefix - 1) == 0) {
+        p += sizeof kMovePrefix - 1;
+        const qint64 pid = number(p);
+        if (pid < 0 || *p++ != '-' || number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
+            return;
+        struct stat st;
+        if (ownerGone(pid) && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(st.st_mode))
+            ::unlinkat(dir, name, 0);
+    } else if (std::strncmp(p, kRenamePrefix, sizeof kRenamePrefix - 1) == 0) {
+        p += sizeof kRenamePrefix - 1;
+        const qint64 pid = number(p);
+        if (pid < 0 || *p++ != '-' || number(p) < 0 || (*p != '\0' && *p != '-'))
+            return;
+        if (*p == '\0' || p[1] == '\0' || !ownerGone(pid))
+            return;
+        const char *old = p + 1;
+        if (std::strcmp(old, ".") == 0 || std::strcmp(old, "..") == 0)
+            return;
+        struct stat st;
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            renameNoReplace(dir, name, dir, old, S_ISDIR(st.st_mode));
+    }
+}
+
+// Reads the folder once for this process and clears the leftovers of ended processes in it
+// (one reading of its names per folder, however many files a batch moves).
+void sweepLeftovers(const QString &folder)
+{
+    static QSet<QString> swept;
+    if (swept.contains(folder))
+        return;
+    swept.insert(folder);
+    Fd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return;
+    QList<QByteArray> found;
+    alignas(8) static char records[1 << 16];
+    for (;;) {
+        const ssize_t got = ::getdents64(dir.get(), records, sizeof records);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *record = reinterpret_cast<const dirent64 *>(records + at);
+            if (record->d_reclen == 0)
+                break;
+            at += record->d_reclen;
+            if (std::strncmp(record->d_name, ".varnoke-", 9) == 0)
+                found << QByteArray(record->d_name);
+        }
+    }
+    bool changed = false;
+    for (const QByteArray &name : std::as_const(found)) {
+        struct stat before, after;
+        const bool was = ::fstatat(dir.get(), name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0;
+        sweepLeftover(dir.get(), name.constData());
+        changed = changed
+            || (was && ::fstatat(dir.get(), name.constData(), &after, AT_SYMLINK_NOFOLLOW) != 0);
+    }
+    if (changed)
+        DirectoryIndex::instance().invalidate(folder);
 }
 
 // A path on its way to the kernel, without a heap copy for the usual ASCII text.
@@ -473,6 +753,15 @@ std::optional<bool> moveDirectly(const QString &existing, const QString &newName
     return succeed();
 }
 
+// Whether two folder paths lead to one folder.
+bool sameFolder(const QString &a, const QString &b)
+{
+    struct stat x, y;
+    return a == b
+        || (::stat(native(a).constData(), &x) == 0 && ::stat(native(b).constData(), &y) == 0
+            && sameInode(x, y));
+}
+
 // The move with every name resolved on disk: the folders and the source in any spelling, the
 // case variants of the new name told apart from the source itself, and the fallbacks of file
 // systems that take no flags or lie elsewhere.
@@ -488,57 +777,129 @@ bool moveResolving(const QString &existing, const QString &newName)
     if (!dstFolder)
         return fail(ENOENT); // no folder is created for the destination
     const QString dstPath = join(*dstFolder, dst->name);
+    const bool inPlace = sameFolder(source->folder, *dstFolder);
 
     // Any spelling of the new name counts as taken, except the source's own entry, so that a
-    // file can change the case of its own name.
+    // file can change the case of its own name. A file system that ignores case finds a listed
+    // entry under a spelling no listing holds, and through FUSE may report another inode number
+    // for it: such a spelling, where the source is the only one listed, is the source itself.
     const QStringList variants = DirectoryIndex::instance().variants(*dstFolder, dst->name);
+    const auto isSource = [&](const QString &variant, const struct stat &st) {
+        if (sameInode(st, source->st))
+            return true;
+        return inPlace && !variants.contains(variant) && variants.size() == 1
+            && variants.first() == source->name && st.st_dev == source->st.st_dev
+            && st.st_mode == source->st.st_mode && st.st_size == source->st.st_size
+            && sameTime(st.st_mtim, source->st.st_mtim);
+    };
     QStringList candidates = variants;
     if (!candidates.contains(dst->name))
         candidates << dst->name;
     for (const QString &variant : std::as_const(candidates)) {
         struct stat st;
-        if (lstatPath(join(*dstFolder, variant), &st) && !sameInode(st, source->st))
+        if (lstatPath(join(*dstFolder, variant), &st) && !isSource(variant, st))
             return fail(EEXIST);
     }
 
     const QByteArray from = native(source->path);
     const QByteArray to = native(dstPath);
+    const bool folder = S_ISDIR(source->st.st_mode);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         struct stat dstSt;
         const bool dstTaken = ::lstat(to.constData(), &dstSt) == 0;
-        if (error == EEXIST && dstTaken && sameInode(dstSt, source->st)) {
-            struct stat a, b;
-            const bool sameFolder = ::stat(native(source->folder).constData(), &a) == 0
-                && ::stat(native(*dstFolder).constData(), &b) == 0 && sameInode(a, b);
-            if (sameFolder && dst->name == source->name)
-                return succeed(); // the entry already has this name
+        if (dstTaken && inPlace && dst->name == source->name && sameInode(dstSt, source->st))
+            return succeed(); // the entry already has this name
+        if ((error == EEXIST || error == EINVAL) && dstTaken) {
             // A case-insensitive file system finds the source under the new spelling, which
-            // no listing holds. The kernel treats a rename onto the same file as done, so the
-            // new spelling is reached through a free name, never replacing anything.
-            if (sameFolder && !variants.contains(dst->name))
+            // no listing holds. The kernel treats a rename onto the same file as done, and a
+            // file system behind FUSE may take it for a rename onto another file, so the new
+            // spelling is reached through a free name, never replacing anything.
+            if (inPlace && !variants.contains(dst->name) && isSource(dst->name, dstSt))
                 return respell(*source, dst->name);
             return fail(EEXIST);
         }
         if (error == EXDEV)
             return moveAcrossFileSystems(*source, *dstFolder, dst->name);
-        // Network file systems take no flags and answer EINVAL; a file then moves by a link,
-        // which fails rather than replaces when the name is taken.
-        if (error == EINVAL && !dstTaken && !S_ISDIR(source->st.st_mode)) {
-            if (::link(from.constData(), to.constData()) != 0)
-                return fail(errno);
-            if (::unlink(from.constData()) != 0) {
-                const int unlinkError = errno;
-                ::unlink(to.constData());
-                return fail(unlinkError);
-            }
-        } else {
+        if (error != EINVAL)
             return fail(error);
-        }
+        // The file system takes no flags (network mounts, FUSE).
+        if (const int fallback
+            = renameWithoutFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), folder))
+            return fail(fallback);
     }
     DirectoryIndex::instance().noteRemoved(source->folder, source->name);
     DirectoryIndex::instance().noteAdded(*dstFolder, dst->name);
     return succeed();
+}
+
+// The move onto the entry `replaced`, which is checked just before the one rename that replaces
+// it; across file systems that rename publishes the complete copy.
+bool moveReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
+{
+    const std::optional<Entry> source = resolveEntry(existing);
+    if (!source)
+        return fail(ENOENT);
+    const std::optional<Split> dst = splitPath(newName);
+    if (!dst)
+        return fail(EINVAL);
+    const std::optional<QString> dstFolder = resolveFolder(dst->folder);
+    if (!dstFolder)
+        return fail(ENOENT);
+    const QString dstPath = join(*dstFolder, dst->name);
+    struct stat there;
+    if (!lstatPath(dstPath, &there))
+        return fail(errno);
+    const auto isReplaced = [&](const struct stat &st) {
+        return quint64(st.st_dev) == replaced.device && quint64(st.st_ino) == replaced.inode;
+    };
+    // Every other spelling of the name stays taken, as for any move.
+    const QStringList variants = DirectoryIndex::instance().variants(*dstFolder, dst->name);
+    for (const QString &variant : variants) {
+        struct stat st;
+        if (variant != dst->name && lstatPath(join(*dstFolder, variant), &st)
+            && !sameInode(st, source->st) && !isReplaced(st))
+            return fail(EEXIST);
+    }
+    if (!isReplaced(there))
+        return fail(EAGAIN); // not the file that was to be replaced
+    if (sameInode(there, source->st))
+        return fail(EEXIST); // a second name of the source: renaming onto it does nothing
+    if (S_ISDIR(there.st_mode))
+        return fail(EISDIR);
+    // rename looks only at the folder's permissions (and root at none): a read-only file is
+    // refused here, as it is for a deletion.
+    if (isReadOnly(there))
+        return fail(EACCES);
+
+    if (::rename(native(source->path).constData(), native(dstPath).constData()) != 0) {
+        if (errno == EXDEV)
+            return moveAcrossFileSystems(*source, *dstFolder, dst->name, &there);
+        return fail(errno);
+    }
+    DirectoryIndex &index = DirectoryIndex::instance();
+    index.noteRemoved(source->folder, source->name);
+    index.noteRemoved(*dstFolder, dst->name);
+    index.noteAdded(*dstFolder, dst->name);
+    return succeed();
+}
+
+// Clears the leftovers of ended processes (see sweepLeftovers) in the folders of a move's two
+// paths, once per folder; a batch names the same folders at every file, so the last two are
+// remembered and the usual call costs two comparisons.
+void sweepFoldersOf(const QString &existing, const QString &newName)
+{
+    static QString recent[2];
+    for (const QString *path : {&existing, &newName}) {
+        const qsizetype slash = path->lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const QStringView folder = QStringView(*path).left(slash > 0 ? slash : 1);
+        if (sameText(recent[0], folder) || sameText(recent[1], folder))
+            continue;
+        recent[1] = std::exchange(recent[0], folder.toString());
+        sweepLeftovers(recent[0]);
+    }
 }
 
 } // namespace
@@ -555,11 +916,24 @@ void SetLastError(int error)
 
 bool MoveFileA(const QString &existing, const QString &newName)
 {
+    sweepFoldersOf(existing, newName);
     // One check of each folder serves the whole move.
     DirectoryIndex::Operation operation;
     if (const std::optional<bool> moved = moveDirectly(existing, newName))
         return *moved;
     return moveResolving(existing, newName);
+}
+
+bool MoveFileReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
+{
+    sweepFoldersOf(existing, newName);
+    DirectoryIndex::Operation operation;
+    return moveReplacing(existing, newName, replaced);
+}
+
+void SetCrossMoveHook(CrossMoveHook hook)
+{
+    s_crossMoveHook = hook;
 }
 
 bool DeleteFileA(const QString &path)
@@ -572,7 +946,7 @@ bool DeleteFileA(const QString &path)
         return fail(EISDIR);
     // unlink looks only at the folder's permissions (and root at none): a read-only file is
     // refused here, as the attribute promises.
-    if ((entry->st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (isReadOnly(entry->st))
         return fail(EACCES);
     if (::unlink(native(entry->path).constData()) != 0)
         return fail(errno);

@@ -1,6 +1,7 @@
 #include "platform/directoryindex.h"
 #include "platform/fileattributes.h"
 #include "platform/fileops.h"
+#include "support/mountedfs.h"
 #include "support/testtree.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -87,6 +90,66 @@ void createNamed(TestTree &tree, const QStringList &entries)
     }
 }
 
+FileIdentity identityOf(const QString &path)
+{
+    const struct stat st = statOf(path);
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Runs `work` in a child process as the unprivileged user 65534 and returns its exit code (or
+// -1), so that the refusals of the kernel apply as they do to users. Run as root only.
+template<typename Work>
+int asNobody(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(125);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// An editor saving over `path`: the new version is written beside it and renamed onto it.
+void saveOver(const QString &path, const QByteArray &content)
+{
+    const QString temp = path + QStringLiteral(".saving");
+    QFile file(temp);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QCOMPARE(::rename(native(temp).constData(), native(path).constData()), 0);
+}
+
+struct SourceChange
+{
+    CrossMoveStage stage;
+    bool happened = false;
+};
+SourceChange *t_change = nullptr;
+
+void changeSourceAt(CrossMoveStage stage, const QString &source)
+{
+    if (t_change && t_change->stage == stage && !t_change->happened) {
+        t_change->happened = true;
+        saveOver(source, "saved meanwhile");
+    }
+}
+
 } // namespace
 
 class TestFileOps : public QObject
@@ -109,6 +172,16 @@ private slots:
     void crossFileSystemMove();
     void failedCrossFileSystemMove_data();
     void failedCrossFileSystemMove();
+    void moveReplacing_data();
+    void moveReplacing();
+    void crossFileSystemMoveReplacing_data();
+    void crossFileSystemMoveReplacing();
+    void sourceChangedDuringCrossFileSystemMove_data();
+    void sourceChangedDuringCrossFileSystemMove();
+    void sourceThatCannotBeRemovedKeepsNoCopy();
+    void leftoversOfEndedProcessesAreCleared();
+    void movesOnFatThroughFuse_data();
+    void movesOnFatThroughFuse();
 
 private:
     // Two trees on different file systems, or a skip.
@@ -426,6 +499,281 @@ void TestFileOps::failedCrossFileSystemMove()
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     QCOMPARE(disk.listing(), targetAfter);
     QCOMPARE(disk.read(QStringLiteral("b.jpg")), QByteArray("b.jpg"));
+}
+
+void TestFileOps::moveReplacing_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("identityOf"); // the entry whose identity is handed in
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("after");
+
+    // The tree holds a.jpg (the source) and the entries of the row.
+    QTest::newRow("replaces the file it names") << names({"b.jpg"}) << "b.jpg"
+                                                << "b.jpg" << 0 << names({"b.jpg"});
+    QTest::newRow("another file at the name stays")
+        << names({"b.jpg", "c.jpg"}) << "b.jpg"
+        << "c.jpg" << EAGAIN << names({"a.jpg", "b.jpg", "c.jpg"});
+    QTest::newRow("a name that is free again is not taken")
+        << names({"c.jpg"}) << "b.jpg"
+        << "c.jpg" << ENOENT << names({"a.jpg", "c.jpg"});
+    QTest::newRow("read-only file stays") << names({"ro.jpg"}) << "ro.jpg"
+                                          << "ro.jpg" << EACCES << names({"a.jpg", "ro.jpg"});
+    QTest::newRow("folder stays") << names({"sub/x.jpg"}) << "sub"
+                                  << "sub" << EISDIR << names({"a.jpg", "sub/", "sub/x.jpg"});
+    QTest::newRow("another spelling of the name stays taken")
+        << names({"b.jpg", "B.JPG"}) << "b.jpg"
+        << "b.jpg" << EEXIST << names({"B.JPG", "a.jpg", "b.jpg"});
+    QTest::newRow("the source itself is not replaced") << QStringList() << "a.jpg"
+                                                       << "a.jpg" << EEXIST << names({"a.jpg"});
+}
+
+void TestFileOps::moveReplacing()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, to);
+    QFETCH(QString, identityOf);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+
+    // Root ignores the permission bits that a user meets; the refusals must hold for both.
+    for (const bool unprivileged : {false, true}) {
+        TestTree tree;
+        createNamed(tree, entries + names({"a.jpg"}));
+        if (entries.contains(QStringLiteral("ro.jpg")))
+            QCOMPARE(::chmod(native(tree.path(QStringLiteral("ro.jpg"))).constData(), 0444), 0);
+        const FileIdentity replaced = ::identityOf(tree.path(identityOf));
+        const auto move = [&] {
+            return MoveFileReplacing(tree.path(QStringLiteral("a.jpg")), tree.path(to), replaced)
+                ? 0
+                : GetLastError();
+        };
+        if (unprivileged) {
+            if (::geteuid() != 0)
+                continue;
+            QCOMPARE(::chmod(native(tree.root()).constData(), 0777), 0);
+            DirectoryIndex::instance().clear();
+            QCOMPARE(asNobody(move), error);
+        } else {
+            QCOMPARE(move(), error);
+        }
+        QCOMPARE(tree.listing(), after);
+        for (const QString &entry : files(after)) {
+            const bool replacedHere = error == 0 && entry == to;
+            QCOMPARE(tree.read(entry), (replacedHere ? QByteArray("a.jpg") : entry.toUtf8()));
+        }
+    }
+}
+
+void TestFileOps::crossFileSystemMoveReplacing_data()
+{
+    QTest::addColumn<bool>("fromMemory");
+    QTest::newRow("memory to disk") << true;
+    QTest::newRow("disk to memory") << false;
+}
+
+void TestFileOps::crossFileSystemMoveReplacing()
+{
+    QFETCH(bool, fromMemory);
+
+    TestTree memory(QStringLiteral("/dev/shm"));
+    TestTree disk;
+    if (!twoFileSystems(memory, disk))
+        QSKIP("/dev/shm and the temporary folder share a file system");
+    TestTree &source = fromMemory ? memory : disk;
+    TestTree &target = fromMemory ? disk : memory;
+    createNamed(source, {QStringLiteral("a.jpg")});
+    createNamed(target, {QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString from = source.path(QStringLiteral("a.jpg"));
+
+    // The entry at the name is no longer the file that was to go: nothing changes.
+    QVERIFY(!MoveFileReplacing(from, target.path(QStringLiteral("b.jpg")),
+                               identityOf(target.path(QStringLiteral("c.jpg")))));
+    QCOMPARE(GetLastError(), EAGAIN);
+    QCOMPARE(source.listing(), names({"a.jpg"}));
+    QCOMPARE(target.read(QStringLiteral("b.jpg")), QByteArray("b.jpg"));
+
+    QVERIFY(MoveFileReplacing(from, target.path(QStringLiteral("b.jpg")),
+                              identityOf(target.path(QStringLiteral("b.jpg")))));
+    QCOMPARE(source.listing(), QStringList());
+    QCOMPARE(target.listing(), (names({"b.jpg", "c.jpg"}))); // no temporary copy is left
+    QCOMPARE(target.read(QStringLiteral("b.jpg")), QByteArray("a.jpg"));
+    QCOMPARE(DirectoryIndex::instance().find(target.root(), QStringLiteral("B.JPG")),
+             QStringLiteral("b.jpg"));
+}
+
+void TestFileOps::sourceChangedDuringCrossFileSystemMove_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QStringList>("targetAfter");
+
+    // The target holds b.jpg; the move goes to b.jpg when replacing, else to new.jpg.
+    const auto copied = int(CrossMoveStage::Copied);
+    const auto published = int(CrossMoveStage::Published);
+    QTest::newRow("saved during the copy: nothing is published")
+        << copied << false << names({"b.jpg"});
+    QTest::newRow("saved after publishing: the copy goes again")
+        << published << false << names({"b.jpg"});
+    QTest::newRow("saved during the copy: the replaced file stays")
+        << copied << true << names({"b.jpg"});
+    // Past the replacing rename the other file is gone, as it would be after a deletion; the
+    // source is what must not be lost.
+    QTest::newRow("saved after the replacing rename: the source stays")
+        << published << true << QStringList();
+}
+
+void TestFileOps::sourceChangedDuringCrossFileSystemMove()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, replacing);
+    QFETCH(QStringList, targetAfter);
+
+    TestTree memory(QStringLiteral("/dev/shm"));
+    TestTree disk;
+    if (!twoFileSystems(memory, disk))
+        QSKIP("/dev/shm and the temporary folder share a file system");
+    createNamed(memory, {QStringLiteral("a.jpg")});
+    createNamed(disk, {QStringLiteral("b.jpg")});
+    const QString from = memory.path(QStringLiteral("a.jpg"));
+    const QString to = disk.path(replacing ? QStringLiteral("b.jpg") : QStringLiteral("new.jpg"));
+
+    SourceChange change{CrossMoveStage(stage)};
+    t_change = &change;
+    SetCrossMoveHook(changeSourceAt);
+    const bool moved = replacing
+        ? MoveFileReplacing(from, to, identityOf(disk.path(QStringLiteral("b.jpg"))))
+        : MoveFileA(from, to);
+    SetCrossMoveHook(nullptr);
+    t_change = nullptr;
+
+    QVERIFY(change.happened);
+    QVERIFY(!moved);
+    QCOMPARE(GetLastError(), EAGAIN);
+    QCOMPARE(memory.listing(), names({"a.jpg"}));
+    QCOMPARE(memory.read(QStringLiteral("a.jpg")), QByteArray("saved meanwhile"));
+    QCOMPARE(disk.listing(), targetAfter);
+    if (!targetAfter.isEmpty())
+        QCOMPARE(disk.read(QStringLiteral("b.jpg")), QByteArray("b.jpg"));
+}
+
+void TestFileOps::sourceThatCannotBeRemovedKeepsNoCopy()
+{
+    // The user may read the file but not remove it from its folder: once the copy is complete
+    // the removal fails, and the move with it; the file stays once, where it was.
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    TestTree memory(QStringLiteral("/dev/shm"));
+    TestTree disk;
+    if (!twoFileSystems(memory, disk))
+        QSKIP("/dev/shm and the temporary folder share a file system");
+    createNamed(memory, {QStringLiteral("a.jpg")});
+    QCOMPARE(::chmod(native(memory.root()).constData(), 0755), 0);
+    QCOMPARE(::chmod(native(memory.path(QStringLiteral("a.jpg"))).constData(), 0644), 0);
+    QCOMPARE(::chmod(native(disk.root()).constData(), 0777), 0);
+
+    const int result = asNobody([&] {
+        return MoveFileA(memory.path(QStringLiteral("a.jpg")), disk.path(QStringLiteral("b.jpg")))
+            ? 0
+            : GetLastError();
+    });
+    QCOMPARE(result, EACCES);
+    QCOMPARE(memory.listing(), names({"a.jpg"}));
+    QCOMPARE(memory.read(QStringLiteral("a.jpg")), QByteArray("a.jpg"));
+    QCOMPARE(disk.listing(), QStringList());
+}
+
+void TestFileOps::leftoversOfEndedProcessesAreCleared()
+{
+    TestTree tree;
+    const QByteArray ended = QByteArray::number(endedProcess());
+    const QByteArray alive = QByteArray::number(qint64(::getppid()));
+    const QString movedCopy = QString::fromLatin1(".varnoke-move-" + ended + "-0.tmp");
+    const QString caughtRename = QString::fromLatin1(".varnoke-rename-" + ended + "-3-IMG_7.JPG");
+    const QString namelessRename = QString::fromLatin1(".varnoke-rename-" + ended + "-4");
+    const QString livingCopy = QString::fromLatin1(".varnoke-move-" + alive + "-0.tmp");
+    const QString lookalike = QString::fromLatin1(".varnoke-move-" + ended + "-0.tmp.old");
+    createNamed(
+        tree,
+        {QStringLiteral("a.jpg"), movedCopy, caughtRename, namelessRename, livingCopy, lookalike});
+
+    QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("b.jpg"))));
+
+    // The copy of an ended move goes; a file caught in a change of letter case is the user's
+    // and gets its name back (or keeps the hidden one); everything else stays.
+    QStringList expected{livingCopy, lookalike, namelessRename, QStringLiteral("IMG_7.JPG"),
+                         QStringLiteral("b.jpg")};
+    QCOMPARE(tree.listing(), sorted(expected));
+    QCOMPARE(tree.read(QStringLiteral("IMG_7.JPG")), caughtRename.toUtf8());
+    QCOMPARE(DirectoryIndex::instance().find(tree.root(), QStringLiteral("img_7.jpg")),
+             QStringLiteral("IMG_7.JPG"));
+}
+
+void TestFileOps::movesOnFatThroughFuse_data()
+{
+    QTest::addColumn<QString>("from"); // "disk:" for a file of the disk
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("after");
+
+    // FAT holds a.jpg, b.jpg and sub/; the disk holds d.jpg.
+    QTest::newRow("free name") << "a.jpg"
+                               << "c.jpg" << 0 << names({"b.jpg", "c.jpg", "sub/"});
+    QTest::newRow("taken name is refused")
+        << "a.jpg"
+        << "b.jpg" << EEXIST << names({"a.jpg", "b.jpg", "sub/"});
+    QTest::newRow("case variant of another file is refused")
+        << "a.jpg"
+        << "B.JPG" << EEXIST << names({"a.jpg", "b.jpg", "sub/"});
+    QTest::newRow("case-only change of its own name")
+        << "a.jpg"
+        << "A.JPG" << 0 << names({"A.JPG", "b.jpg", "sub/"});
+    QTest::newRow("into a subfolder") << "a.jpg"
+                                      << "sub/a.jpg" << 0 << names({"b.jpg", "sub/", "sub/a.jpg"});
+    QTest::newRow("from the disk, without modes or owners")
+        << "disk:d.jpg"
+        << "d.jpg" << 0 << names({"a.jpg", "b.jpg", "d.jpg", "sub/"});
+    QTest::newRow("from the disk onto a taken name is refused")
+        << "disk:d.jpg"
+        << "b.jpg" << EEXIST << names({"a.jpg", "b.jpg", "sub/"});
+}
+
+void TestFileOps::movesOnFatThroughFuse()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+
+    // No no-replace rename, no hard links, no modes: the names are claimed by an exclusive
+    // create, and what the file system cannot keep is left out.
+    const MountedFileSystem fat = MountedFileSystem::fat();
+    if (!fat.isValid())
+        QSKIP(qPrintable(fat.skipReason()));
+    TestTree tree(fat.root());
+    TestTree disk;
+    createNamed(tree, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("sub/")});
+    createNamed(disk, {QStringLiteral("d.jpg")});
+    const bool fromDisk = from.startsWith(QLatin1String("disk:"));
+    const QString source = fromDisk ? disk.path(from.mid(5)) : tree.path(from);
+
+    QCOMPARE(MoveFileA(source, tree.path(to)), error == 0);
+    QCOMPARE(GetLastError(), error);
+    QCOMPARE(tree.listing(), after);
+    const QString origin = fromDisk ? from.mid(5) : from;
+    for (const QString &entry : files(after)) {
+        const bool arrived = error == 0 && entry.compare(to, Qt::CaseInsensitive) == 0;
+        QCOMPARE(tree.read(entry), (arrived ? origin.toUtf8() : entry.toUtf8()));
+    }
+    QCOMPARE(disk.listing(), (fromDisk && error == 0 ? QStringList() : names({"d.jpg"})));
+
+    // Replacing works there too, by the one rename onto the name.
+    if (error == 0 && !fromDisk) {
+        QVERIFY(MoveFileReplacing(tree.path(QStringLiteral("b.jpg")), tree.path(to),
+                                  identityOf(tree.path(to))));
+        QCOMPARE(tree.read(to), QByteArray("b.jpg"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
