@@ -342,13 +342,10 @@ struct RenameEngine::Private
 
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
     // one that stayed, one that the batch produced, or the file being renamed, under any path.
-    bool isBatchFile(const Entry &victim, const Entry &source)
+    bool isBatchFile(const FileId &id, const Entry &source)
     {
-        const std::optional<FileId> id = fileIdOf(victim.path());
-        if (!id)
-            return false; // gone: the deletion fails by itself
         if (source.valid) {
-            if (const std::optional<FileId> self = fileIdOf(source.path()); self && *self == *id)
+            if (const std::optional<FileId> self = fileIdOf(source.path()); self && *self == id)
                 return true;
         }
         if (!members) {
@@ -367,7 +364,7 @@ struct RenameEngine::Private
                     members->insert(*member);
             }
         }
-        return members->contains(*id);
+        return members->contains(id);
     }
 
     SeriesScan scanSeries(const Folder &f, const QString &pattern, qsizetype stubLength)
@@ -481,14 +478,17 @@ struct RenameEngine::Private
         if (source.valid && dest.valid && source.sameFullPathName(dest))
             return Outcome::SameName;
 
+        // The file "Overwrite existing" replaces, by identity: it goes only when the moved file
+        // takes its name, and only if it is still this file then.
+        std::optional<FileId> replaced;
         if (dest.exists) {
             switch (duplicatePolicy(o.optDuplicate)) {
             case DuplicatePolicy::OverwriteExisting:
+                // A file gone since the lookup leaves the name free.
+                replaced = fileIdOf(dest.path());
                 // The user's own files are never the ones overwritten: the name stays taken.
-                if (isBatchFile(dest, source))
+                if (replaced && isBatchFile(*replaced, source))
                     return Outcome::Failed;
-                if (DeleteFileA(dest.path()))
-                    noteDeleted(to, dest);
                 break;
             case DuplicatePolicy::NextAvailable:
                 do {
@@ -507,8 +507,20 @@ struct RenameEngine::Private
 
         if (!source.valid || !dest.valid)
             return Outcome::Failed;
-        if (!MoveFileA(placed(moveFrom, source), placed(moveTo, dest)))
+        const QString &fromPath = placed(moveFrom, source);
+        const QString &toPath = placed(moveTo, dest);
+        if (replaced) {
+            const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
+            const bool moved = MoveFileReplacing(fromPath, toPath, identity);
+            // A failure after the replacing rename (the source changed, or stayed) leaves the
+            // name without the other file.
+            if (moved || fileIdOf(dest.path()) != replaced)
+                noteDeleted(to, dest);
+            if (!moved)
+                return Outcome::Failed;
+        } else if (!MoveFileA(fromPath, toPath)) {
             return Outcome::Failed;
+        }
         noteMoved(from, source, to, dest);
         return Outcome::Renamed;
     }

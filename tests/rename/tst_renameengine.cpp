@@ -3,6 +3,7 @@
 #include "platform/pathname.h"
 #include "rename/RenameEngine.h"
 #include "rename/RenameNames.h"
+#include "support/mountedfs.h"
 #include "support/testtree.h"
 
 #include <QDir>
@@ -133,6 +134,9 @@ private slots:
     void movesAcrossFileSystems();
     void namesThatAreNotUtf8AreRenamed_data();
     void namesThatAreNotUtf8AreRenamed();
+    void failedOverwriteAcrossFileSystemsKeepsTheOtherFile_data();
+    void failedOverwriteAcrossFileSystemsKeepsTheOtherFile();
+    void batchesOnFatThroughFuse();
 };
 
 void TestRenameEngine::batch_data()
@@ -327,6 +331,9 @@ void TestRenameEngine::batch_data()
         << list({"Holiday001.JPG", "IMG_1.JPG"})
         << RenameOptions(Opt().policy(kOverwrite).stub(s("Hol*"))) << QString() << 1 << img1
         << list({"Hol*001.JPG<-IMG_1.JPG", "Holiday001.JPG"}) << 2;
+    QTest::newRow("overwrite keeps both case twins that hold the name")
+        << list({"Holiday001.JPG", "IMG_1.JPG", "holiday001.jpg"}) << overwrite << QString() << 1
+        << img1 << list({"Holiday001.JPG", "IMG_1.JPG", "holiday001.jpg"}) << 2;
     QTest::newRow("overwrite cannot delete a folder")
         << list({"Holiday001.JPG/", "IMG_1.JPG"}) << overwrite << QString() << 1 << img1
         << list({"Holiday001.JPG/", "IMG_1.JPG"}) << 2;
@@ -601,6 +608,81 @@ void TestRenameEngine::movesAcrossFileSystems()
     QCOMPARE(memory.listing(), QStringList());
     QCOMPARE(provenance(disk),
              list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}));
+}
+
+void TestRenameEngine::failedOverwriteAcrossFileSystemsKeepsTheOtherFile_data()
+{
+    QTest::addColumn<QString>("kind"); // of the source
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("a file that fits replaces the other") << s("small") << true;
+    QTest::newRow("a full target file system keeps the other file") << s("large") << false;
+    QTest::newRow("a FIFO cannot move and keeps the other file") << s("fifo") << false;
+    QTest::newRow("a link cannot move and keeps the other file") << s("link") << false;
+}
+
+void TestRenameEngine::failedOverwriteAcrossFileSystemsKeepsTheOtherFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+
+    // The other file goes only when the moved one takes its name; a move that fails before
+    // that, here on another file system, leaves it as it was.
+    const MountedFileSystem small = MountedFileSystem::tmpfs("size=64k");
+    if (!small.isValid())
+        QSKIP(qPrintable(small.skipReason()));
+    TestTree disk;
+    TestTree target(small.root());
+    createTree(target, list({"Holiday001.JPG"}));
+    const QString source = disk.path(s("IMG_1.JPG"));
+    if (kind == QLatin1String("small")) {
+        createTree(disk, list({"IMG_1.JPG"}));
+    } else if (kind == QLatin1String("large")) {
+        disk.createFile(s("IMG_1.JPG"), QByteArray(256 * 1024, 'x'));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
+    } else {
+        createTree(disk, list({"photo.JPG"}));
+        QVERIFY(QFile::link(disk.path(s("photo.JPG")), source));
+    }
+    const QStringList before = disk.listing();
+
+    const qint32 reached = runBatch(disk.root(), list({"IMG_1.JPG"}),
+                                    Opt().policy(kOverwrite).moveTo(target.root()), 1);
+
+    QCOMPARE(reached, 2);
+    if (replaced) {
+        QCOMPARE(provenance(target), list({"Holiday001.JPG<-IMG_1.JPG"}));
+        QCOMPARE(disk.listing(), QStringList());
+    } else {
+        QCOMPARE(provenance(target), list({"Holiday001.JPG"}));
+        QCOMPARE(disk.listing(), before);
+    }
+}
+
+void TestRenameEngine::batchesOnFatThroughFuse()
+{
+    // A file system with neither no-replace renames nor hard links nor modes: renames in place
+    // and moves onto it work, and a taken name is never replaced but by "Overwrite existing".
+    const MountedFileSystem fat = MountedFileSystem::fat();
+    if (!fat.isValid())
+        QSKIP(qPrintable(fat.skipReason()));
+    TestTree card(fat.root());
+    TestTree disk;
+    createTree(card, list({"Holiday002.JPG", "IMG_1.JPG", "IMG_2.JPG"}));
+    createTree(disk, list({"IMG_3.JPG", "IMG_4.JPG"}));
+
+    QCOMPARE(runBatch(card.root(), list({"IMG_1.JPG", "IMG_2.JPG"}), Opt(), 1), 4);
+    QCOMPARE(provenance(card),
+             list({"Holiday001.JPG<-IMG_1.JPG", "Holiday002.JPG", "Holiday003.JPG<-IMG_2.JPG"}));
+
+    QCOMPARE(runBatch(disk.root(), list({"IMG_3.JPG", "IMG_4.JPG"}),
+                      Opt().policy(kOverwrite).moveTo(card.root()), 2),
+             4);
+    QCOMPARE(disk.listing(), QStringList());
+    QCOMPARE(provenance(card),
+             list({"Holiday001.JPG<-IMG_1.JPG", "Holiday002.JPG<-IMG_3.JPG",
+                   "Holiday003.JPG<-IMG_4.JPG"}));
 }
 
 namespace {
