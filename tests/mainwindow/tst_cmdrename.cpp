@@ -8,15 +8,65 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "settings/CRegSettings.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
 #include <QFile>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace platform;
+
+namespace {
+
+// Counts the close events a window receives; hiding a window sends none.
+class CloseCounter : public QObject
+{
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A file list entry that notes the window's busy state each time its name is read while it
+// watches a window: the rename reads the name of the file it renames.
+class ProbeEntry : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+
+    struct State
+    {
+        bool formEnabled;
+        int pointer;
+    };
+
+    void watch(QWidget *window) { m_window = window; }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole && m_window)
+            seen.append({formEnabled(m_window), Screen::MousePointer()});
+        return QListWidgetItem::data(role);
+    }
+
+    mutable QList<State> seen;
+
+private:
+    QWidget *m_window = nullptr;
+};
+
+} // namespace
 
 // The Rename button: the name check, the error trap, the loop over the selection, the list read
 // again, the histories, and the end of a command-line run.
@@ -37,6 +87,7 @@ private slots:
     void twoBatchesStartFromTheSameNext();
     void commandLineRunClosesAfterOneBatch();
     void entriesPastIndex32767AreRenamed();
+    void engineGuardNestsInsideTheBatchGuard_data();
     void engineGuardNestsInsideTheBatchGuard();
     void treeWithoutSelectionStillRenamesInTheListsFolder();
 
@@ -82,6 +133,8 @@ void tst_cmdRename::cleanup()
     m_window.reset();
     m_tree.reset();
     setMsgBoxHandler(std::move(m_previous));
+    // Every test starts from no stored settings.
+    QFile::remove(m_hive.userHive());
 }
 
 void tst_cmdRename::showFolder(const QString &relative)
@@ -263,11 +316,22 @@ void tst_cmdRename::commandLineRunClosesAfterOneBatch()
     select({0});
     m_window->cmbStub->setText(u"Holiday"_s);
     m_window->mbCommandLine = true;
+    // The settings the window keeps, under the names it has before start-up names the program.
+    const CRegSettings settings;
+    QVERIFY(settings.SaveSetting(u"Settings"_s, u"LastStub"_s, u"stale"_s));
+    QVERIFY(settings.SaveSetting(u"Settings"_s, u"Stub0"_s, u"stale"_s));
+    CloseCounter counter;
+    m_window->installEventFilter(&counter);
 
     pressRename();
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s}));
-    QVERIFY(!m_window->isVisible());
     QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
+    // Closed, not merely hidden: the window unloaded, which saved its settings, histories
+    // included, and it is gone from the screen.
+    QCOMPARE(counter.closes, 1);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(settings.GetSetting(u"Settings"_s, u"LastStub"_s, QString()), u"Holiday"_s);
+    QCOMPARE(settings.GetSetting(u"Settings"_s, u"Stub0"_s, QString()), u"Holiday"_s);
 }
 
 void tst_cmdRename::entriesPastIndex32767AreRenamed()
@@ -295,20 +359,45 @@ void tst_cmdRename::entriesPastIndex32767AreRenamed()
     QVERIFY(QFile::exists(m_tree->path(u"big/f32767.jpg"_s)));
 }
 
+void tst_cmdRename::engineGuardNestsInsideTheBatchGuard_data()
+{
+    QTest::addColumn<bool>("insideBatch");
+
+    QTest::newRow("inside the batch's guard the window stays busy after the rename") << true;
+    QTest::newRow("on its own the window is busy for the rename and usable after it") << false;
+}
+
 void tst_cmdRename::engineGuardNestsInsideTheBatchGuard()
 {
+    QFETCH(bool, insideBatch);
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
     m_window->cmbStub->setText(u"Holiday"_s);
+    FileListBox *files = m_window->filFiles;
+    delete files->takeItem(0);
+    auto *probe = new ProbeEntry(u"a.jpg"_s);
+    files->insertItem(0, probe);
     qint32 number = 1;
-    {
-        clsSetDisabled batch;
-        batch.setTargetForm(m_window.get());
-        m_window->subRename(0, number);
-        // The engine's guard ended, the batch's still holds.
-        QVERIFY(!formEnabled(m_window.get()));
-        QCOMPARE(Screen::MousePointer(), Screen::vbHourglass);
+
+    std::optional<clsSetDisabled> batch;
+    if (insideBatch) {
+        batch.emplace();
+        batch->setTargetForm(m_window.get());
     }
+    probe->watch(m_window.get());
+    m_window->subRename(0, number);
+    probe->watch(nullptr);
+
+    // The rename ran under the engine's own guard...
+    QVERIFY(!probe->seen.isEmpty());
+    for (const ProbeEntry::State &state : std::as_const(probe->seen)) {
+        QVERIFY(!state.formEnabled);
+        QCOMPARE(state.pointer, Screen::vbHourglass);
+    }
+    // ...whose end gave back what it found: the batch's busy window, or a usable one.
+    QCOMPARE(formEnabled(m_window.get()), !insideBatch);
+    QCOMPARE(Screen::MousePointer(), insideBatch ? Screen::vbHourglass : Screen::vbDefault);
+    batch.reset();
     QVERIFY(formEnabled(m_window.get()));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
     QCOMPARE(number, 2);
