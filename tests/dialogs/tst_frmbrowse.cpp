@@ -6,6 +6,7 @@
 #include "support/testtree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,14 @@ void tst_frmBrowse::opensOnTheTargetText_data()
                                                     << "/";
     QTest::newRow("a folder that is gone opens at the nearest one above") << "Photos/gone/deeper"
                                                                           << "Photos";
+    // The batch moves files into what OK writes back: the folder named, never one above it.
+    QTest::newRow("a folder typed in another letter case is selected as it is spelt")
+        << "PHOTOS/2024"
+        << "Photos/2024";
+    QTest::newRow("a hidden folder is selected") << "Photos/.thumbs"
+                                                 << "Photos/.thumbs";
+    QTest::newRow("a linked folder is selected as the link") << "Linked"
+                                                             << "Linked";
 }
 
 void tst_frmBrowse::opensOnTheTargetText()
@@ -42,7 +51,8 @@ void tst_frmBrowse::opensOnTheTargetText()
     QFETCH(QString, text);
     QFETCH(QString, selected);
     TestTree tree;
-    tree.create({QStringLiteral("Photos/2024/")});
+    tree.create({QStringLiteral("Photos/2024/"), QStringLiteral("Photos/.thumbs/")});
+    QVERIFY(QFile::link(tree.path(QStringLiteral("Photos")), tree.path(QStringLiteral("Linked"))));
     const auto absolute = [&](const QString &relative) {
         return relative.isEmpty() || relative == u"/" ? relative : tree.path(relative);
     };

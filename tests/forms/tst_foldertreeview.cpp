@@ -1,6 +1,7 @@
 #include "platform/forms/foldertreeview.h"
 #include "support/testtree.h"
 
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -15,11 +16,26 @@ using namespace platform;
 
 namespace {
 
+// The file system model under the tree, and how its rows map to the rows the tree shows.
+const QFileSystemModel *fileSystemModel(const FolderTreeview &view)
+{
+    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view.model()))
+        return qobject_cast<const QFileSystemModel *>(proxy->sourceModel());
+    return qobject_cast<const QFileSystemModel *>(view.model());
+}
+
+QModelIndex shownIndex(const FolderTreeview &view, const QString &folder)
+{
+    const QModelIndex index = fileSystemModel(view)->index(folder);
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view.model());
+    return proxy ? proxy->mapFromSource(index) : index;
+}
+
 // The names of the folders the tree lists under a folder, in the tree's order.
 QStringList listedFolders(const FolderTreeview &view, const QString &folder)
 {
-    const auto *model = qobject_cast<const QFileSystemModel *>(view.model());
-    const QModelIndex parent = model->index(folder);
+    const QAbstractItemModel *model = view.model();
+    const QModelIndex parent = shownIndex(view, folder);
     QStringList names;
     for (int row = 0; row < model->rowCount(parent); ++row)
         names << model->index(row, 0, parent).data().toString();
@@ -29,7 +45,10 @@ QStringList listedFolders(const FolderTreeview &view, const QString &folder)
 // The folder the tree's own cursor is on.
 QString currentFolder(const FolderTreeview &view)
 {
-    return qobject_cast<const QFileSystemModel *>(view.model())->filePath(view.currentIndex());
+    QModelIndex current = view.currentIndex();
+    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view.model()))
+        current = proxy->mapToSource(current);
+    return fileSystemModel(view)->filePath(current);
 }
 
 QStringList raisedPaths(const QSignalSpy &spy)
@@ -49,6 +68,9 @@ class tst_FolderTreeview : public QObject
 private slots:
     void settingSelectedPathRaisesFolderChange();
     void pathTheTreeDoesNotShowSelectsTheNearestFolderAbove();
+    void namedFolderIsSelectedAsItIsStored_data();
+    void namedFolderIsSelectedAsItIsStored();
+    void hiddenFoldersAreListedOnlyWhenNamed();
     void settingItFromInsideTheHandler();
     void userMovingTheSelectionRaisesFolderChange();
     void selectionStaysWhileSiblingFoldersComeAndGo();
@@ -84,15 +106,73 @@ void tst_FolderTreeview::settingSelectedPathRaisesFolderChange()
 void tst_FolderTreeview::pathTheTreeDoesNotShowSelectsTheNearestFolderAbove()
 {
     TestTree tree;
-    tree.create({QStringLiteral("Photos/.cache/thumbs/"), QStringLiteral("Photos/a.jpg")});
+    tree.create({QStringLiteral("Photos/.cache/"), QStringLiteral("Photos/a.jpg")});
     FolderTreeview view;
     view.setSelectedPath(tree.path(QStringLiteral("Photos/gone/deeper")));
     QCOMPARE(view.SelectedPath(), tree.path(QStringLiteral("Photos")));
     view.setSelectedPath(tree.root());
-    view.setSelectedPath(tree.path(QStringLiteral("Photos/.cache/thumbs")));
-    QCOMPARE(view.SelectedPath(), tree.path(QStringLiteral("Photos")));
+    view.setSelectedPath(tree.path(QStringLiteral("Photos/.cache/gone")));
+    QCOMPARE(view.SelectedPath(), tree.path(QStringLiteral("Photos/.cache")));
     view.setSelectedPath(tree.path(QStringLiteral("Photos/a.jpg")));
     QCOMPARE(view.SelectedPath(), tree.path(QStringLiteral("Photos")));
+}
+
+void tst_FolderTreeview::namedFolderIsSelectedAsItIsStored_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("another letter case selects the folder as it is spelt")
+        << QStringLiteral("PHOTOS/2024") << QStringLiteral("Photos/2024");
+    QTest::newRow("the exact spelling wins over a case twin")
+        << QStringLiteral("photos") << QStringLiteral("photos");
+    QTest::newRow("a hidden folder") << QStringLiteral("Photos/.cache")
+                                     << QStringLiteral("Photos/.cache");
+    QTest::newRow("a folder inside a hidden one, in another letter case")
+        << QStringLiteral("photos/.CACHE/Thumbs") << QStringLiteral("photos/.cache/thumbs");
+    QTest::newRow("a link to a folder is a folder") << QStringLiteral("Linked")
+                                                    << QStringLiteral("Linked");
+    QTest::newRow("a folder through a link") << QStringLiteral("linked/2024")
+                                             << QStringLiteral("Linked/2024");
+}
+
+void tst_FolderTreeview::namedFolderIsSelectedAsItIsStored()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, selected);
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/2024/"), QStringLiteral("Photos/.cache/"),
+                 QStringLiteral("photos/.cache/thumbs/")});
+    QVERIFY(QFile::link(tree.path(QStringLiteral("Photos")), tree.path(QStringLiteral("Linked"))));
+    FolderTreeview view;
+    QSignalSpy changes(&view, &FolderTreeview::FolderChange);
+
+    view.setSelectedPath(tree.path(named));
+    QCOMPARE(view.SelectedPath(), tree.path(selected));
+    QCOMPARE(currentFolder(view), tree.path(selected));
+    QCOMPARE(raisedPaths(changes), QStringList{tree.path(selected)});
+}
+
+void tst_FolderTreeview::hiddenFoldersAreListedOnlyWhenNamed()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Photos/.cache/"), QStringLiteral("Photos/.git/"),
+                 QStringLiteral("Photos/2024/")});
+    QVERIFY(QFile::link(tree.path(QStringLiteral("Photos")), tree.path(QStringLiteral("Linked"))));
+    FolderTreeview view;
+    view.setSelectedPath(tree.path(QStringLiteral("Photos/2024")));
+    QTRY_COMPARE(listedFolders(view, tree.root()),
+                 (QStringList{QStringLiteral("Linked"), QStringLiteral("Photos")}));
+    QTRY_COMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
+                 QStringList{QStringLiteral("2024")});
+
+    view.setSelectedPath(tree.path(QStringLiteral("Photos/.cache")));
+    QTRY_COMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
+                 (QStringList{QStringLiteral(".cache"), QStringLiteral("2024")}));
+    // It stays listed when another folder is chosen.
+    view.setSelectedPath(tree.path(QStringLiteral("Photos/2024")));
+    QCOMPARE(listedFolders(view, tree.path(QStringLiteral("Photos"))),
+             (QStringList{QStringLiteral(".cache"), QStringLiteral("2024")}));
 }
 
 void tst_FolderTreeview::settingItFromInsideTheHandler()

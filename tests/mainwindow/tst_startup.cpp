@@ -43,7 +43,7 @@ private slots:
     void filesOnTheCommandLine();
     void missingFirstItemEndsStartUp_data();
     void missingFirstItemEndsStartUp();
-    void folderTheTreeCannotShowSelectsNothing();
+    void hiddenFolderOnTheCommandLineOpensThatFolder();
 
 private:
     void store(const Settings &settings);
@@ -372,20 +372,17 @@ void tst_Startup::missingFirstItemEndsStartUp()
     QCOMPARE(TestHive::read(m_hive->userHive()), hive);
 }
 
-void tst_Startup::folderTheTreeCannotShowSelectsNothing()
+void tst_Startup::hiddenFolderOnTheCommandLineOpensThatFolder()
 {
-    // The tree leaves hidden folders out and stops on the folder above; that folder's files were
-    // not named, so none of them is selected.
-    m_tree->create({u"f/.cache/a.jpg"_s});
+    // The tree shows a hidden folder that is named; its files are the ones named.
+    m_tree->create({u"f/.cache/a.jpg"_s, u"f/.cache/b.jpg"_s});
     QVERIFY(start(m_tree->path(u"f/.cache"_s)));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f"_s));
-    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f/.cache"_s));
+    QCOMPARE(selectedNames(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 
-    // The same for a file in such a folder, whose name is also a file of the folder above.
-    m_tree->create({u"f/.cache/b.jpg"_s});
     QVERIFY(start(m_tree->path(u"f/.cache/b.jpg"_s)));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f"_s));
-    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f/.cache"_s));
+    QCOMPARE(selectedNames(), QStringList{u"b.jpg"_s});
     QVERIFY(m_window->mbCommandLine);
 }
 

@@ -1,54 +1,119 @@
 #include "platform/forms/foldertreeview.h"
 
+#include "platform/findfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSet>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
-// A folder the tree lists: it exists and neither it nor a folder above it is hidden (the model
-// finds hidden folders although it does not list them).
-bool shownFolder(const QString &path)
+// An absolute, clean path with each component that exists in its stored spelling, found as the
+// program finds every name (an exact spelling first, otherwise a case variant); the components
+// from the first one that does not exist on stay as given.
+QString storedSpelling(const QString &path)
 {
-    return QFileInfo(path).isDir() && !path.contains(QStringLiteral("/."));
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QString stored;
+    qsizetype i = 0;
+    for (; i < parts.size(); ++i) {
+        const std::optional<FindData> entry = FindFirstFileA(stored + u'/' + parts.at(i));
+        if (!entry)
+            break;
+        stored += u'/' + entry->cFileName;
+    }
+    for (; i < parts.size(); ++i)
+        stored += u'/' + parts.at(i);
+    return stored.isEmpty() ? QStringLiteral("/") : stored;
+}
+
+// A folder, or a link to one.
+bool isFolder(const QString &path)
+{
+    return QFileInfo(path).isDir();
 }
 
 } // namespace
 
+// The folders of the model without the hidden ones (a name beginning with "."), except those
+// the program has named. A named one stays listed, so that rows never go away under the user.
+class FolderTreeview::ShownFolders : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    // Lists every hidden folder on the way to `path` from now on.
+    void reveal(const QString &path)
+    {
+        bool added = false;
+        for (qsizetype at = path.indexOf(QStringLiteral("/.")); at >= 0;
+             at = path.indexOf(QStringLiteral("/."), at + 1)) {
+            const qsizetype end = path.indexOf(u'/', at + 1);
+            const QString hidden = path.left(end < 0 ? path.size() : end);
+            if (!m_revealed.contains(hidden)) {
+                m_revealed.insert(hidden);
+                added = true;
+            }
+        }
+        if (added)
+            invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
+        const QModelIndex index = files->index(row, 0, parent);
+        return !files->fileName(index).startsWith(u'.')
+               || m_revealed.contains(files->filePath(index));
+    }
+
+private:
+    QSet<QString> m_revealed;
+};
+
 FolderTreeview::FolderTreeview(QWidget *parent)
     : QTreeView(parent)
     , m_model(new QFileSystemModel(this))
+    , m_shown(new ShownFolders(this))
 {
-    m_model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
+    // Hidden folders are read too, so that a named one can be shown; the filter leaves the rest
+    // out.
+    m_model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
     m_model->setReadOnly(true);
     m_model->setRootPath(QString());
+    m_shown->setSourceModel(m_model);
     // Connected before the view and its selection model see the model, so that these run before
     // they move the cursor off rows that go away, and the matching ends (below) after.
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+    connect(m_shown, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             &FolderTreeview::modelChanging);
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, &FolderTreeview::modelChanging);
-    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+    connect(m_shown, &QAbstractItemModel::rowsAboutToBeMoved, this,
             &FolderTreeview::modelChanging);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+    connect(m_shown, &QAbstractItemModel::layoutAboutToBeChanged, this,
             &FolderTreeview::modelChanging);
-    setModel(m_model);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FolderTreeview::modelChanged);
-    connect(m_model, &QAbstractItemModel::rowsMoved, this, &FolderTreeview::modelChanged);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &FolderTreeview::modelChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &FolderTreeview::modelChanged);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FolderTreeview::scheduleReveal);
+    connect(m_shown, &QAbstractItemModel::modelAboutToBeReset, this,
+            &FolderTreeview::modelChanging);
+    setModel(m_shown);
+    connect(m_shown, &QAbstractItemModel::rowsRemoved, this, &FolderTreeview::modelChanged);
+    connect(m_shown, &QAbstractItemModel::rowsMoved, this, &FolderTreeview::modelChanged);
+    connect(m_shown, &QAbstractItemModel::layoutChanged, this, &FolderTreeview::modelChanged);
+    connect(m_shown, &QAbstractItemModel::modelReset, this, &FolderTreeview::modelChanged);
+    connect(m_shown, &QAbstractItemModel::rowsInserted, this, &FolderTreeview::scheduleReveal);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { m_reveal = false; });
 
-    for (int column = 1; column < m_model->columnCount(); ++column)
+    for (int column = 1; column < m_shown->columnCount(); ++column)
         hideColumn(column);
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -62,10 +127,11 @@ void FolderTreeview::setSelectedPath(const QString &NewVal)
     if (NewVal.isEmpty())
         return;
     m_reveal = true;
-    // Climb to the nearest folder the tree shows: the path may be gone, name a file, or lie in
-    // or below a hidden folder.
-    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(NewVal));
-    while (!(shownFolder(path) && moveTo(path)) && path != u"/")
+    // The model, like the file system, tells spellings apart; the program's names do not.
+    QString path = storedSpelling(QDir::cleanPath(QDir::current().absoluteFilePath(NewVal)));
+    m_shown->reveal(path);
+    // Climb to the nearest folder: the path may be gone or name a file.
+    while (!(isFolder(path) && moveTo(path)) && path != u"/")
         path = QFileInfo(path).path();
     // The view lays its rows out later; the scroll is made once it has.
     scheduleReveal();
@@ -75,7 +141,7 @@ bool FolderTreeview::moveTo(const QString &folder)
 {
     // The model builds the rows down to the folder at once, from the disk, when it has not read
     // them yet. Expanding may make it read more, so the row is held by a persistent index.
-    const QPersistentModelIndex target(m_model->index(folder));
+    const QPersistentModelIndex target(m_shown->mapFromSource(m_model->index(folder)));
     if (!target.isValid())
         return false;
     for (QModelIndex above = target.parent(); above.isValid(); above = above.parent())
@@ -101,7 +167,7 @@ void FolderTreeview::currentChanged(const QModelIndex &current, const QModelInde
         m_path.clear();
         return;
     }
-    const QString path = m_model->filePath(current);
+    const QString path = m_model->filePath(m_shown->mapToSource(current));
     if (path == m_path)
         return;
     m_path = path;
@@ -173,11 +239,11 @@ void FolderTreeview::scheduleKeep()
 void FolderTreeview::keepSelection()
 {
     m_keepPending = false;
-    if (m_path.isEmpty() || m_model->filePath(currentIndex()) == m_path)
+    if (m_path.isEmpty() || m_model->filePath(m_shown->mapToSource(currentIndex())) == m_path)
         return;
     // Still there: the same path, so currentChanged raises nothing. Gone: the nearest folder
-    // above it that the tree shows is selected and raised, as for a path that names none.
-    if (!(shownFolder(m_path) && moveTo(m_path)))
+    // above it is selected and raised, as for a path that names none.
+    if (!(isFolder(m_path) && moveTo(m_path)))
         setSelectedPath(m_path);
 }
 

@@ -6,8 +6,9 @@ class QFileSystemModel;
 
 namespace platform {
 
-// The folder tree: the folders of the file system from "/" down (hidden dot folders left out),
-// loaded as they are expanded. FolderChange is raised whenever the selected folder changes, by
+// The folder tree: the folders of the file system from "/" down, loaded as they are expanded. A
+// link to a folder is a folder. Hidden dot folders are left out until the program names one (or
+// a folder inside one); from then on the tree lists that one. FolderChange is raised whenever the selected folder changes, by
 // the user or because the program set SelectedPath, and only then.
 //
 // A handler may set SelectedPath itself; the tree then selects that folder at once and raises
@@ -26,9 +27,11 @@ public:
 
     // The full path of the selected folder; empty when none is selected.
     QString SelectedPath() const { return m_path; }
-    // Selects and shows the folder (a relative path counts from the current folder). A path that
-    // names no folder the tree shows (gone, a file, hidden) selects the nearest folder above it
-    // that the tree shows, "/" at the last; an empty text changes nothing.
+    // Selects and shows the folder (a relative path counts from the current folder). Names are
+    // looked up without regard to letter case, as everywhere in the program, and the folder is
+    // selected in its stored spelling; a hidden folder is shown. A path that names no folder
+    // (gone, a file) selects the nearest folder above it, "/" at the last; an empty text changes
+    // nothing.
     void setSelectedPath(const QString &NewVal);
 
 signals:
@@ -42,6 +45,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    class ShownFolders;
+
     // Moves the tree's cursor to the folder, expanding the folders above it; false when the model
     // has no row for it.
     bool moveTo(const QString &folder);
@@ -55,8 +60,8 @@ private:
     // over, it is scrolled back into view.
     void scheduleReveal();
 
-
     QFileSystemModel *m_model;
+    ShownFolders *m_shown; // what the view shows of m_model
     QString m_path; // the selected folder
     int m_modelChanging = 0; // inside a change of the model's rows
     bool m_keepPending = false; // keepSelection() is queued
