@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -13,13 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +37,16 @@ QString headerLine()
 {
     return QStringLiteral("Windows Registry Editor Version 5.00");
 }
+
+// The first line of the older export, whose texts are 8-bit.
+QString legacyHeaderLine()
+{
+    return QStringLiteral("REGEDIT4");
+}
+
+// Deeper than any real hive; a file nested further is taken for damaged, and no key is made
+// below it.
+constexpr qsizetype maximumDepth = 512;
 
 // ---------------------------------------------------------------------------------------------
 // The tree
@@ -49,45 +64,155 @@ struct RegistryValue
     }
 };
 
+// In a key of more than a few values or subkeys, names are looked up through a hash of their
+// folded spelling, so a key of n values or n subkeys loads in O(n). Values keep the order they were
+// created in; subkeys are kept in no order and sorted by folded name where the order shows
+// (enumeration, the file).
+//
+// A tree may be as deep as a hive allows, so nothing that walks it recurses: the writer keeps a
+// stack of its own, and the destructor takes the levels below it apart one by one (the default
+// one would recurse once per level through the vectors of subkeys).
 struct RegistryKey
 {
     QString name;
+    QString folded;
     std::vector<RegistryValue> values; // in order of creation
-    std::vector<RegistryKey> subkeys; // in order of folded name
+    std::vector<RegistryKey> subkeys; // unordered; see sortedSubkeys()
+    QHash<QString, qsizetype> valueIndex; // folded name -> position in values, or empty
+    QHash<QString, qsizetype> subkeyIndex; // folded name -> position in subkeys, or empty
+
+    RegistryKey() = default;
+    RegistryKey(const QString &keyName, const QString &foldedName)
+        : name(keyName)
+        , folded(foldedName)
+    { }
+    RegistryKey(RegistryKey &&) noexcept = default;
+    RegistryKey &operator=(RegistryKey &&) noexcept = default;
+    RegistryKey(const RegistryKey &) = delete;
+    RegistryKey &operator=(const RegistryKey &) = delete;
+
+    ~RegistryKey()
+    {
+        std::vector<RegistryKey> pending;
+        pending.swap(subkeys);
+        while (!pending.empty()) {
+            RegistryKey key = std::move(pending.back());
+            pending.pop_back();
+            for (RegistryKey &child : key.subkeys)
+                pending.push_back(std::move(child));
+            key.subkeys.clear(); // only husks now, with nothing below them
+        }
+    }
+
+    // Small keys, the usual ones, are searched in place; a key grows its indexes when it passes
+    // this many values or subkeys.
+    static constexpr size_t indexedFrom = 16;
+
+    qsizetype valuePosition(const QString &valueName) const
+    {
+        if (valueIndex.isEmpty()) {
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (namesEqualFolded(values[i].name, valueName))
+                    return qsizetype(i);
+            }
+            return -1;
+        }
+        return valueIndex.value(foldName(valueName), -1);
+    }
 
     RegistryValue *findValue(const QString &valueName)
     {
-        const auto it = std::find_if(values.begin(), values.end(), [&](const RegistryValue &v) {
-            return namesEqualFolded(v.name, valueName);
-        });
-        return it == values.end() ? nullptr : &*it;
+        const qsizetype position = valuePosition(valueName);
+        return position < 0 ? nullptr : &values[size_t(position)];
     }
 
-    std::vector<RegistryKey>::iterator subkeyPosition(const QString &folded)
+    void addValue(RegistryValue value)
     {
-        return std::lower_bound(
-            subkeys.begin(), subkeys.end(), folded,
-            [](const RegistryKey &k, const QString &f) { return foldName(k.name) < f; });
+        values.push_back(std::move(value));
+        if (!valueIndex.isEmpty()) {
+            valueIndex.insert(foldName(values.back().name), qsizetype(values.size() - 1));
+        } else if (values.size() > indexedFrom) {
+            for (size_t i = 0; i < values.size(); ++i)
+                valueIndex.insert(foldName(values[i].name), qsizetype(i));
+        }
+    }
+
+    bool removeValue(const QString &valueName)
+    {
+        const qsizetype position = valuePosition(valueName);
+        if (position < 0)
+            return false;
+        if (!valueIndex.isEmpty()) {
+            valueIndex.remove(foldName(values[size_t(position)].name));
+            for (size_t i = size_t(position) + 1; i < values.size(); ++i)
+                valueIndex[foldName(values[i].name)] = qsizetype(i - 1);
+        }
+        values.erase(values.begin() + position);
+        return true;
+    }
+
+    qsizetype subkeyPosition(const QString &foldedName) const
+    {
+        if (subkeyIndex.isEmpty()) {
+            for (size_t i = 0; i < subkeys.size(); ++i) {
+                if (subkeys[i].folded == foldedName)
+                    return qsizetype(i);
+            }
+            return -1;
+        }
+        return subkeyIndex.value(foldedName, -1);
     }
 
     RegistryKey *findSubkey(const QString &keyName)
     {
-        const QString folded = foldName(keyName);
-        const auto it = subkeyPosition(folded);
-        return (it != subkeys.end() && foldName(it->name) == folded) ? &*it : nullptr;
+        const qsizetype position = subkeyPosition(foldName(keyName));
+        return position < 0 ? nullptr : &subkeys[size_t(position)];
     }
 
+    // The subkey of that name, made when there is none. The reference lasts until the next
+    // subkey is added to this key.
     RegistryKey &subkey(const QString &keyName, bool *created)
     {
-        const QString folded = foldName(keyName);
-        auto it = subkeyPosition(folded);
-        if (it != subkeys.end() && foldName(it->name) == folded)
-            return *it;
+        QString foldedName = foldName(keyName);
+        const qsizetype position = subkeyPosition(foldedName);
+        if (position >= 0)
+            return subkeys[size_t(position)];
         if (created)
             *created = true;
-        RegistryKey key;
-        key.name = keyName;
-        return *subkeys.insert(it, std::move(key));
+        subkeys.emplace_back(keyName, std::move(foldedName));
+        if (!subkeyIndex.isEmpty()) {
+            subkeyIndex.insert(subkeys.back().folded, qsizetype(subkeys.size() - 1));
+        } else if (subkeys.size() > indexedFrom) {
+            for (size_t i = 0; i < subkeys.size(); ++i)
+                subkeyIndex.insert(subkeys[i].folded, qsizetype(i));
+        }
+        return subkeys.back();
+    }
+
+    void removeSubkey(const QString &keyName)
+    {
+        const qsizetype found = subkeyPosition(foldName(keyName));
+        if (found < 0)
+            return;
+        const size_t position = size_t(found);
+        subkeyIndex.remove(subkeys[position].folded);
+        if (position + 1 != subkeys.size()) {
+            subkeys[position] = std::move(subkeys.back());
+            if (!subkeyIndex.isEmpty())
+                subkeyIndex[subkeys[position].folded] = qsizetype(position);
+        }
+        subkeys.pop_back();
+    }
+
+    std::vector<const RegistryKey *> sortedSubkeys() const
+    {
+        std::vector<const RegistryKey *> sorted;
+        sorted.reserve(subkeys.size());
+        for (const RegistryKey &key : subkeys)
+            sorted.push_back(&key);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const RegistryKey *a, const RegistryKey *b) { return a->folded < b->folded; });
+        return sorted;
     }
 };
 
@@ -222,9 +347,36 @@ QByteArray utf16LeFromText(const QString &text)
     return bytes;
 }
 
+// The text of a file in the Western 8-bit code page: Latin-1, but for the range 0x80 to 0x9F,
+// which holds the euro sign, typographic quotes and dashes there. The five codes the page
+// leaves free stay the control characters Latin-1 gives them.
+QString textFromCodePage(const QByteArray &bytes)
+{
+    static constexpr char16_t high[32]
+        = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+           0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+           0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const quint8 b = quint8(byte);
+        text.append(QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b)));
+    }
+    return text;
+}
+
+// Eight-bit text of the older format: UTF-8 where it is valid UTF-8 (as files saved by hand
+// today are), else the code page.
+QString textFrom8Bit(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? textFromCodePage(bytes) : text;
+}
+
 // The value part of a value line, after "=". Hex data may go on over the next lines after a
-// trailing "\", so the reader may consume further lines.
-bool readData(const QString &rest, const QStringList &lines, qsizetype &lineIndex,
+// trailing "\", so the reader may consume further lines. legacy: the file is the older export.
+bool readData(const QString &rest, const QStringList &lines, qsizetype &lineIndex, bool legacy,
               RegistryValue *value)
 {
     if (rest.startsWith(u'"')) {
@@ -277,8 +429,12 @@ bool readData(const QString &rest, const QStringList &lines, qsizetype &lineInde
         return false;
     value->type = type;
     if (type == REG_SZ) {
-        bool ok = false;
-        value->text = textFromUtf16Le(bytes, &ok);
+        // The older export keeps a text as 8-bit characters and its terminator.
+        bool ok = true;
+        if (legacy)
+            value->text = textFrom8Bit(bytes.endsWith('\0') ? bytes.chopped(1) : bytes);
+        else
+            value->text = textFromUtf16Le(bytes, &ok);
         value->bytes.clear();
         return ok;
     }
@@ -287,17 +443,42 @@ bool readData(const QString &rest, const QStringList &lines, qsizetype &lineInde
     return true;
 }
 
+// The file as text. Three forms are read: UTF-8, as this program writes it; UTF-16LE behind a
+// byte-order mark, as the registry's own tools save an export; and the older "REGEDIT4"
+// export in 8-bit text. Anything else that is not UTF-8 is damaged.
+std::optional<QString> decodeHive(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe")) {
+        if (bytes.size() % 2 != 0)
+            return std::nullopt;
+        QString text;
+        text.reserve(bytes.size() / 2 - 1);
+        for (qsizetype i = 2; i < bytes.size(); i += 2)
+            text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+        return text;
+    }
+    const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+    if (body.startsWith(legacyHeaderLine().toLatin1()))
+        return textFrom8Bit(body);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<RegistryKey> parseHive(const QByteArray &bytes, const QString &rootName)
 {
     RegistryKey root;
     if (bytes.isEmpty())
         return root;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError() || text.contains(QChar(u'\0')))
+    const std::optional<QString> text = decodeHive(bytes);
+    if (!text || text->contains(QChar(u'\0')))
         return std::nullopt;
-    const QStringList lines = text.split(u'\n');
-    if (lines.first().trimmed() != headerLine())
+    const QStringList lines = text->split(u'\n');
+    const QString firstLine = lines.first().trimmed();
+    const bool legacy = firstLine == legacyHeaderLine();
+    if (!legacy && firstLine != headerLine())
         return std::nullopt;
 
     RegistryKey *current = nullptr;
@@ -317,6 +498,8 @@ std::optional<RegistryKey> parseHive(const QByteArray &bytes, const QString &roo
             if (!namesEqualFolded(names.takeFirst(), rootName))
                 return std::nullopt;
             names.removeAll(QString());
+            if (names.size() > maximumDepth)
+                return std::nullopt;
             current = &makeKey(root, names, nullptr);
             continue;
         }
@@ -331,12 +514,12 @@ std::optional<RegistryKey> parseHive(const QByteArray &bytes, const QString &roo
         pos = skipBlanks(line, pos);
         if (pos >= line.size() || line[pos] != u'=')
             return std::nullopt;
-        if (!readData(line.mid(skipBlanks(line, pos + 1)), lines, i, &value))
+        if (!readData(line.mid(skipBlanks(line, pos + 1)), lines, i, legacy, &value))
             return std::nullopt;
         if (RegistryValue *existing = current->findValue(value.name))
             *existing = std::move(value);
         else
-            current->values.push_back(std::move(value));
+            current->addValue(std::move(value));
     }
     return root;
 }
@@ -396,22 +579,41 @@ QString valueLine(const RegistryValue &value)
                    value.bytes);
 }
 
-void writeKey(const RegistryKey &key, const QString &path, bool isRoot, QString &out)
+void writeKeyLines(const RegistryKey &key, const QString &path, QString &out)
 {
-    if (!isRoot || !key.values.empty()) {
-        out += u'[' + path + QStringLiteral("]\n");
-        for (const RegistryValue &value : key.values)
-            out += valueLine(value) + u'\n';
-        out += u'\n';
-    }
-    for (const RegistryKey &subkey : key.subkeys)
-        writeKey(subkey, path + u'\\' + subkey.name, false, out);
+    out += u'[' + path + QStringLiteral("]\n");
+    for (const RegistryValue &value : key.values)
+        out += valueLine(value) + u'\n';
+    out += u'\n';
 }
 
+// Every key in order, each below its parent, without recursing: one entry of the stack a level.
 QByteArray serializeHive(const RegistryKey &root, const QString &rootName)
 {
     QString out = headerLine() + QStringLiteral("\n\n");
-    writeKey(root, rootName, true, out);
+    QString path = rootName;
+    if (!root.values.empty())
+        writeKeyLines(root, path, out);
+    struct Level
+    {
+        std::vector<const RegistryKey *> subkeys;
+        size_t next = 0;
+        qsizetype pathLength = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back(Level{root.sortedSubkeys(), 0, path.size()});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.subkeys.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const RegistryKey &key = *level.subkeys[level.next++];
+        path.truncate(level.pathLength);
+        path += u'\\' + key.name;
+        writeKeyLines(key, path, out);
+        levels.push_back(Level{key.sortedSubkeys(), 0, path.size()}); // level is stale from here
+    }
     return out.toUtf8();
 }
 
@@ -513,23 +715,82 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+// Temporary files are named "<hive>.tmp.<pid>.<six letters or digits>", beside the hive; the
+// owner's process id lets the next start tell a leftover of a killed process from a file being
+// written right now (see removeLeftovers()).
+QByteArray temporaryPrefix(const QByteArray &target)
+{
+    return target + ".tmp." + QByteArray::number(qint64(::getpid())) + '.';
+}
+
+// Gives the unnamed file open on fd a temporary name in its folder; false when the system cannot
+// (no /proc, or a file system that refuses links).
+bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = temporaryPrefix(target);
+        for (int i = 0; i < 6; ++i)
+            temporary->append(alphabet[QRandomGenerator::global()->bounded(62)]);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary->constData(),
+                     AT_SYMLINK_FOLLOW)
+            == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    temporary->clear();
+    return false;
+}
+
+// Writes the complete new content under a temporary name in the target's folder. Where the file
+// system has O_TMPFILE the file has no name at all until it is complete and flushed, so a process
+// killed while writing leaves nothing behind; it is then named just before the rename.
+bool writeTemporary(const QByteArray &target, const QByteArray &folder, const QByteArray &data,
+                    QByteArray *temporary)
+{
+    temporary->clear();
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0
+            && nameUnnamedFile(fd, target, temporary);
+        ok = ::close(fd) == 0 && ok;
+        if (ok)
+            return true;
+        if (!temporary->isEmpty())
+            ::unlink(temporary->constData());
+    }
+    // No unnamed files here (or no way to name one): a named file from the start.
+    *temporary = temporaryPrefix(target) + "XXXXXX";
+    fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    if (fd < 0) {
+        temporary->clear();
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary->constData());
+        temporary->clear();
+    }
+    return ok;
+}
+
 // Replaces the file whole: a reader sees the old content or the new, never a mixture, and a
 // crash leaves one of the two.
 bool replaceFile(const QString &path, const QByteArray &data)
 {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".tmp.XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    QByteArray temporary;
+    if (!writeTemporary(target, folder, data, &temporary))
         return false;
-    bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
-    if (!ok) {
+    if (::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
     }
-    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    syncFolder(folder);
     return true;
 }
 
@@ -611,6 +872,76 @@ private:
     int m_fd = -1;
 };
 
+// Whether name is a temporary file of the hive named hiveName: "<hive>.tmp.<pid>.<6>", or
+// "<hive>.tmp.<6>" as earlier versions named them (owner 0: unknown), where <6> is six letters
+// or digits. Nothing else is ever taken for one.
+bool isTemporaryName(const QByteArray &name, const QByteArray &hiveName, pid_t *owner)
+{
+    const QByteArray prefix = hiveName + ".tmp.";
+    if (!name.startsWith(prefix))
+        return false;
+    const QByteArray rest = name.mid(prefix.size());
+    const auto isAlnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    if (rest.size() < 6 || !std::all_of(rest.end() - 6, rest.end(), isAlnum))
+        return false;
+    if (rest.size() == 6) {
+        *owner = 0;
+        return true;
+    }
+    const QByteArray number = rest.chopped(7);
+    if (rest[rest.size() - 7] != '.' || number.isEmpty() || number.size() > 9
+        || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    *owner = pid_t(number.toInt());
+    return *owner > 0;
+}
+
+// Removes the temporary files that processes killed while writing the hive left beside it, once
+// per hive and process, at its first use. Only a holder of the lock ever writes one, so under
+// the lock none is in use; a file whose owner still runs is kept all the same, in case someone
+// removed the lock file while that owner held it. A file of another host's process on a shared
+// home is safe too, as that owner would hold the lock.
+void removeLeftovers(const HiveLocation &location, bool locked)
+{
+    static QSet<QString> done;
+    if (location.hive != Hive::User || location.path.isEmpty() || done.contains(location.path))
+        return;
+    done.insert(location.path);
+
+    const QFileInfo hive(location.path);
+    const QByteArray folder = QFile::encodeName(hive.absolutePath());
+    const QByteArray hiveName = QFile::encodeName(hive.fileName());
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<std::pair<QByteArray, pid_t>> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        pid_t owner = 0;
+        if (isTemporaryName(QByteArray(entry->d_name), hiveName, &owner))
+            found.emplace_back(folder + '/' + entry->d_name, owner);
+    }
+    ::closedir(dir);
+    if (found.empty())
+        return;
+
+    std::optional<HiveLock> lock;
+    if (!locked) {
+        lock.emplace(location.path);
+        if (!lock->isLocked())
+            return;
+    }
+    for (const auto &[path, owner] : found) {
+        struct stat st = {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (owner != 0 && !(::kill(owner, 0) != 0 && errno == ESRCH))
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
 struct LoadedHive
 {
     RegistryKey root;
@@ -623,6 +954,7 @@ LoadedHive loadHive(const HiveLocation &location, bool locked)
     LoadedHive loaded;
     if (location.path.isEmpty())
         return loaded;
+    removeLeftovers(location, locked);
     QByteArray bytes;
     bool missing = false;
     if (!readWholeFile(location.path, &bytes, &missing)) {
@@ -871,8 +1203,9 @@ LSTATUS setValue(HKEY hKey, const QString &valueName, const RegistryValue &value
             *existing = value;
             existing->name = spelling;
         } else {
-            key->values.push_back(value);
-            key->values.back().name = valueName;
+            RegistryValue added = value;
+            added.name = valueName;
+            key->addValue(std::move(added));
         }
         changed = true;
         return ERROR_SUCCESS;
@@ -928,6 +1261,8 @@ LSTATUS RegCreateKeyExA(HKEY hKey, const QString &subKey, quint32 options, quint
     if (const LSTATUS status = splitPath(subKey, &names))
         return status;
     KeyRef opened{base.hive, base.path + names, samDesired};
+    if (opened.path.size() > maximumDepth)
+        return ERROR_BAD_PATHNAME;
     bool created = false;
     const LSTATUS status = modifyHive(base.hive, [&](RegistryKey &root, bool &changed) {
         if (!findKey(root, base.path))
@@ -1015,9 +1350,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, const QString &subKey)
             return ERROR_FILE_NOT_FOUND;
         if (!key->subkeys.empty())
             return ERROR_ACCESS_DENIED;
-        RegistryKey *parent = findKey(root, target.mid(0, target.size() - 1));
-        const QString folded = foldName(target.last());
-        parent->subkeys.erase(parent->subkeyPosition(folded));
+        findKey(root, target.mid(0, target.size() - 1))->removeSubkey(target.last());
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -1035,13 +1368,8 @@ LSTATUS RegDeleteValueA(HKEY hKey, const QString &valueName)
         RegistryKey *key = findKey(root, ref.path);
         if (!key)
             return ERROR_KEY_DELETED;
-        const auto it
-            = std::find_if(key->values.begin(), key->values.end(), [&](const RegistryValue &v) {
-                  return namesEqualFolded(v.name, valueName);
-              });
-        if (it == key->values.end())
+        if (!key->removeValue(valueName))
             return ERROR_FILE_NOT_FOUND;
-        key->values.erase(it);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -1070,7 +1398,7 @@ LSTATUS RegEnumKeyExA(HKEY hKey, quint32 index, QString *name)
         if (index >= key->subkeys.size())
             return ERROR_NO_MORE_ITEMS;
         if (name)
-            *name = key->subkeys[index].name;
+            *name = key->sortedSubkeys()[index]->name;
         return ERROR_SUCCESS;
     });
 }

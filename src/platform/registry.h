@@ -24,13 +24,22 @@
 // is written as hex(1): (UTF-16LE with its terminator); other types as hex(n):. Blank lines and
 // lines starting with ";" are ignored; long hex data may continue on the next line after a "\".
 // Key and value names compare case-insensitively (platform::foldName) and keep their spelling.
+// Two other forms are read as well, and written back in the one above at the next change: the
+// file in UTF-16LE behind a byte-order mark, and the older export whose first line is
+// "REGEDIT4" and whose texts are 8-bit (UTF-8 where the file is valid UTF-8, else the Western
+// code page, windows-1252). A key lies at most 512 levels below its root: a file nested deeper
+// is damaged, and a deeper key cannot be created (ERROR_BAD_PATHNAME).
 //
 // Every change is made under an advisory lock (flock on "user.reg.lock"): the file is read
 // again, changed, and replaced whole and atomically (temporary file, fsync, rename), so two
-// running copies of the program never lose each other's values. A file that cannot be parsed is
-// renamed to "user.reg.damaged" (or "user.reg.N.damaged" when that exists) and the store starts
-// empty; when it cannot be set aside it is left alone and every change fails, so it is never
-// overwritten. A damaged machine hive reads as empty.
+// running copies of the program never lose each other's values. The temporary file has no name
+// while it is written where the file system allows (O_TMPFILE), and is named
+// "user.reg.tmp.<pid>.<6 letters or digits>" just before the rename; the first use of the hive
+// in a process removes, under the lock, such files whose process has ended, and those named
+// "user.reg.tmp.<6 letters or digits>" without a pid by earlier versions. A file that cannot be
+// parsed is renamed to "user.reg.damaged" (or "user.reg.N.damaged" when that exists) and the
+// store starts empty; when it cannot be set aside it is left alone and every change fails
+// (ERROR_REGISTRY_CORRUPT), so it is never overwritten. A damaged machine hive reads as empty.
 //
 // The functions keep their usual names and results; strings go in and out as QString. Handles
 // stay valid until closed; a handle names a key by its path, so an operation through a handle

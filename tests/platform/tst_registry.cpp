@@ -11,7 +11,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -77,6 +80,42 @@ bool keyExists(const QString &path)
 
 const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
 
+// A key line `depth` levels below the user root, one short name a level.
+QByteArray keyLineAtDepth(int depth)
+{
+    return "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(depth) + "]\n";
+}
+
+QString keyPathAtDepth(int depth)
+{
+    QStringList names;
+    for (int i = 0; i < depth; ++i)
+        names.append(QStringLiteral("k"));
+    return names.join(u'\\');
+}
+
+// The text in UTF-16LE behind a byte-order mark, as the registry's own tools save it.
+QByteArray utf16Le(const QString &text)
+{
+    QByteArray bytes("\xff\xfe");
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A process id that belonged to a process which has ended.
+pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 } // namespace
 
 class TestRegistry : public QObject
@@ -92,8 +131,9 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE(openKeyCount(), 0);
+        // The next test gets a fresh hive even when this one failed.
         m_hive.reset();
+        QCOMPARE(openKeyCount(), 0);
     }
 
     void valueRoundTrip_data()
@@ -210,6 +250,89 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
     }
 
+    void olderEncodingsAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+
+        const QString hand = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
+                                            "\"Path\"=\"/home/me/Caf\u00e9 \u20ac \u4e2d\"\r\n");
+        QTest::newRow("UTF-16LE behind a byte-order mark")
+            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + hand)
+            << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
+        QTest::newRow("UTF-16LE with a line break in hex(1)")
+            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
+                                      "\"Path\"=hex(1):61,00,0a,00,62,00,00,00\r\n"))
+            << QStringLiteral("a\nb");
+        QTest::newRow("REGEDIT4 in UTF-8") << QByteArray("REGEDIT4\r\n\r\n") + hand.toUtf8()
+                                           << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
+        // Not UTF-8: the Western code page, where 0x80 is the euro sign.
+        QTest::newRow("REGEDIT4 in an 8-bit code page")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
+                          "\"Path\"=\"/home/me/Caf\xe9 \x80 \x93q\x94\"\n")
+            << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u201cq\u201d");
+        QTest::newRow("REGEDIT4 with an 8-bit hex(1) text")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
+                          "\"Path\"=hex(1):43,61,66,e9,00\n")
+            << QStringLiteral("Caf\u00e9");
+    }
+    void olderEncodingsAreRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QVERIFY(TestHive::write(m_hive->userHive(), content));
+
+        const QString key = QStringLiteral("Software\\Hand");
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")).data, expected);
+        QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
+
+        // The next change writes the file as this program always does, keeping the value.
+        HKEY hand = createKey(key);
+        QCOMPARE(RegSetValueExA(hand, QStringLiteral("More"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        RegCloseKey(hand);
+        QVERIFY(TestHive::read(m_hive->userHive()).startsWith(header));
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")).data, expected);
+    }
+
+    void leftoverTemporaryFilesGoAtTheFirstOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+
+        const QString ended = QString::number(endedProcessId());
+        const QString running = QString::number(::getppid());
+        QTest::newRow("one of a process that has ended goes")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd").arg(ended) << true;
+        QTest::newRow("one of a running process stays")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd").arg(running) << false;
+        QTest::newRow("one named without its owner goes")
+            << QStringLiteral("user.reg.tmp.x9Q2zA") << true;
+        QTest::newRow("a longer name stays")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd.bak").arg(ended) << false;
+        QTest::newRow("a name without a number stays")
+            << QStringLiteral("user.reg.tmp.me.Ab12Cd") << false;
+        QTest::newRow("another file's stays")
+            << QStringLiteral("other.reg.tmp.%1.Ab12Cd").arg(ended) << false;
+    }
+    void leftoverTemporaryFilesGoAtTheFirstOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QVERIFY(TestHive::write(m_hive->userHive(),
+                                header + "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"1\"\n"));
+        const QString leftover = m_hive->userFolder() + u'/' + name;
+        QVERIFY(TestHive::write(leftover, "half a hive"));
+
+        QCOMPARE(
+            queryValue(HKEY_CURRENT_USER, QStringLiteral("Software"), QStringLiteral("v")).data,
+            QStringLiteral("1"));
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QCOMPARE(TestHive::read(m_hive->userHive()),
+                 header + "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"1\"\n");
+    }
+
     void namesAreCaseInsensitiveAndKeepTheirSpelling()
     {
         HKEY key = createKey(QStringLiteral("Software\\Varnoke Project"));
@@ -258,6 +381,77 @@ private slots:
                     .contains("[HKEY_CURRENT_USER\\Software\\Varnoke Project]"));
     }
 
+    // Past a handful of names a key looks them up through an index, which changes to the tree
+    // held by a batch must keep right.
+    void largeKeysKeepOrderThroughDeletions()
+    {
+        const int count = 40;
+        QStringList expectedValues;
+        QStringList expectedKeys;
+        for (int i = 0; i < count; ++i) {
+            const int n = count - i;
+            if (n == 1 || n == 20 || n == 40)
+                continue;
+            expectedValues.append(
+                QStringLiteral("Value%1=%2")
+                    .arg(n)
+                    .arg(n == 2 ? QStringLiteral("changed") : QString::number(i)));
+            expectedKeys.append(QStringLiteral("Key%1").arg(n));
+        }
+        expectedKeys << QStringLiteral("Key41") << QStringLiteral("Key42");
+        std::sort(expectedKeys.begin(), expectedKeys.end()); // no letters that fold here
+        const auto check = [&] {
+            HKEY key = 0;
+            QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("software\\LARGE"), 0,
+                                   KEY_READ, &key),
+                     ERROR_SUCCESS);
+            QStringList values;
+            QString name;
+            QString data;
+            for (quint32 i = 0;
+                 RegEnumValueA(key, i, &name, nullptr, &data, nullptr) == ERROR_SUCCESS; ++i)
+                values.append(name + u'=' + data);
+            // Each subkey holds its own name, so a lookup that found another key shows.
+            QStringList keys;
+            for (quint32 i = 0; RegEnumKeyExA(key, i, &name) == ERROR_SUCCESS; ++i)
+                keys.append(name + u'=' + queryValue(key, name, QStringLiteral("Name")).data);
+            RegCloseKey(key);
+            QCOMPARE(values, expectedValues);
+            QStringList named;
+            for (const QString &k : expectedKeys)
+                named.append(k + u'=' + k);
+            QCOMPARE(keys, named);
+        };
+
+        HKEY key = createKey(QStringLiteral("Software\\Large"));
+        {
+            RegistryBatch batch;
+            for (int i = 0; i < count; ++i) {
+                QCOMPARE(RegSetValueExA(key, QStringLiteral("Value%1").arg(count - i), REG_SZ,
+                                        QString::number(i)),
+                         ERROR_SUCCESS);
+                RegCloseKey(createKey(QStringLiteral("Software\\Large\\Key%1").arg(count - i)));
+            }
+            for (int i : {1, 20, 40}) {
+                QCOMPARE(RegDeleteValueA(key, QStringLiteral("VALUE%1").arg(i)), ERROR_SUCCESS);
+                QCOMPARE(RegDeleteKeyA(key, QStringLiteral("KEY%1").arg(i)), ERROR_SUCCESS);
+            }
+            QCOMPARE(RegDeleteValueA(key, QStringLiteral("Value20")), ERROR_FILE_NOT_FOUND);
+            QCOMPARE(
+                RegSetValueExA(key, QStringLiteral("value2"), REG_SZ, QStringLiteral("changed")),
+                ERROR_SUCCESS);
+            for (const QString &name : expectedKeys) {
+                HKEY subkey = createKey(QStringLiteral("Software\\Large\\") + name);
+                QCOMPARE(RegSetValueExA(subkey, QStringLiteral("Name"), REG_SZ, name),
+                         ERROR_SUCCESS);
+                RegCloseKey(subkey);
+            }
+            check();
+        }
+        RegCloseKey(key);
+        check();
+    }
+
     void keyPaths_data()
     {
         QTest::addColumn<QString>("path");
@@ -270,6 +464,10 @@ private slots:
             << QStringLiteral("\\Software\\A") << ERROR_BAD_PATHNAME << QString();
         QTest::newRow("a line break in a name is refused")
             << QStringLiteral("Software\\A\nB") << ERROR_INVALID_PARAMETER << QString();
+        QTest::newRow("a key 512 levels deep is made")
+            << keyPathAtDepth(512) << ERROR_SUCCESS << keyPathAtDepth(512);
+        QTest::newRow("a key deeper than 512 levels is refused")
+            << keyPathAtDepth(513) << ERROR_BAD_PATHNAME << QString();
     }
     void keyPaths()
     {
@@ -398,6 +596,12 @@ private slots:
         QTest::newRow("a value before any key") << header + "\"a\"=\"b\"\n";
         QTest::newRow("another root") << header + "[HKEY_LOCAL_MACHINE\\Software]\n";
         QTest::newRow("a deletion line") << header + "[-HKEY_CURRENT_USER\\Software]\n";
+        QTest::newRow("a key deeper than 512 levels") << header + keyLineAtDepth(513);
+        QTest::newRow("a key 50,000 levels deep") << header + keyLineAtDepth(50000);
+        QTest::newRow("UTF-16 cut in the middle of a character")
+            << utf16Le(QString::fromLatin1(header + "[HKEY_CURRENT_USER\\Software]\n")).chopped(1);
+        QTest::newRow("REGEDIT4 with a deletion line")
+            << QByteArray("REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software]\n");
     }
     void damagedHiveIsSetAside()
     {
@@ -436,21 +640,68 @@ private slots:
         QCOMPARE(TestHive::read(m_hive->userHive() + QStringLiteral(".1.damaged")), content);
     }
 
+    void damagedHiveThatCannotBeSetAsideIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+
+        // The user may lock the hive but not rename anything in its folder.
+        QTest::newRow("a folder the user cannot write") << true;
+        QTest::newRow("every name to keep it under is taken") << false;
+    }
     void damagedHiveThatCannotBeSetAsideIsLeftAlone()
     {
-        if (geteuid() == 0)
-            QSKIP("root may write into a read-only folder");
+        QFETCH(bool, readOnlyFolder);
         const QByteArray content = "garbage";
         QVERIFY(TestHive::write(m_hive->userHive(), content));
-        QVERIFY(QFile::setPermissions(m_hive->userFolder(), QFile::ReadOwner | QFile::ExeOwner));
-        HKEY key = 0;
-        QCOMPARE(
-            RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software"), 0, KEY_ALL_ACCESS, &key),
-            ERROR_CANTWRITE);
-        QVERIFY(!keyExists(QStringLiteral("Software")));
-        QVERIFY(QFile::setPermissions(m_hive->userFolder(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString lock = m_hive->userHive() + QStringLiteral(".lock");
+        QVERIFY(TestHive::write(lock, QByteArray()));
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+        if (readOnlyFolder) {
+            // As root the change is made by an ordinary user, who can reach the folder and read
+            // the hive but not write the folder.
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->root()).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->userHive()).constData(), 0644), 0);
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->userFolder()).constData(), 0555), 0);
+        } else {
+            for (int n = 0; n < 1000; ++n) {
+                const QString number = n == 0 ? QString() : u'.' + QString::number(n);
+                QVERIFY(TestHive::write(m_hive->userHive() + number + QStringLiteral(".damaged"),
+                                        QByteArray()));
+            }
+        }
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (readOnlyFolder && ::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                    || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(10);
+            HKEY key = 0;
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software"), 0, KEY_ALL_ACCESS,
+                                &key)
+                != ERROR_REGISTRY_CORRUPT)
+                ::_exit(11);
+            if (key != 0 || keyExists(QStringLiteral("Software")))
+                ::_exit(12);
+            {
+                // The same for changes grouped into one write.
+                RegistryBatch batch;
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software"), 0,
+                                    KEY_ALL_ACCESS, &key)
+                    != ERROR_REGISTRY_CORRUPT)
+                    ::_exit(13);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(::chmod(QFile::encodeName(m_hive->userFolder()).constData(), 0700) == 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(TestHive::read(m_hive->userHive()), content);
+        if (readOnlyFolder)
+            QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
     }
 
     void aBatchWritesOnceWhenItEnds()
@@ -473,10 +724,10 @@ private slots:
                      ERROR_SUCCESS);
             QCOMPARE(RegDeleteValueA(key, QStringLiteral("Before")), ERROR_SUCCESS);
             // Reads see the changes; the file is not touched until the outer batch ends.
-            QCOMPARE(queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
-                                QStringLiteral("A"))
-                         .data,
-                     QStringLiteral("a"));
+            QCOMPARE(
+                queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("A"))
+                    .data,
+                QStringLiteral("a"));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
             file.close();
