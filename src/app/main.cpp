@@ -1,8 +1,8 @@
 #include "mainwindow/CommandLine.h"
 #include "mainwindow/frmRename.h"
+#include "platform/pathname.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QTimer>
 
@@ -10,6 +10,16 @@
 #include <optional>
 
 namespace {
+
+// The arguments after the program's name, each as the system passed it. Names are bytes: one
+// that is not UTF-8 keeps them, so it still names its file.
+QStringList argumentItems(int argc, char *argv[])
+{
+    QStringList items;
+    for (int i = 1; i < argc; ++i)
+        items.append(platform::fromNativePath(argv[i]));
+    return items;
+}
 
 // "--help" and "--version" print their text and end the program.
 bool answeredInformation(const QStringList &arguments)
@@ -27,10 +37,7 @@ bool answeredInformation(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     // Answered before the toolkit starts, so that they work without a display.
-    QStringList given;
-    for (int i = 1; i < argc; ++i)
-        given.append(QFile::decodeName(argv[i]));
-    if (answeredInformation(given))
+    if (answeredInformation(argumentItems(argc, argv)))
         return 0;
 
     QApplication app(argc, argv);
@@ -45,13 +52,14 @@ int main(int argc, char *argv[])
         QIcon::fromTheme(QStringLiteral("io.github.varnoke.Varnoke"),
                          QIcon(QStringLiteral(":/icons/io.github.varnoke.Varnoke.png"))));
 
-    // The arguments the toolkit has left (it takes its own, such as -platform and -style).
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // The arguments the toolkit has left: it takes its own (such as -platform and -style) out
+    // of argv in place. QCoreApplication::arguments() would hand the rest over as text decoded
+    // with replacement marks, which lose the bytes of a name that is not UTF-8.
+    const QStringList arguments = argumentItems(argc, argv);
     if (answeredInformation(arguments))
         return 0;
 
-    frmRename window(commandline::commandText(arguments));
+    frmRename window(arguments);
     // A first item that does not exist ends the program before any window is shown.
     if (!window.Form_Load())
         return 0;

@@ -2,34 +2,6 @@
 
 namespace commandline {
 
-QStringList splitItems(const QString &text)
-{
-    QStringList items{QString()};
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (c == u' ' && !quoted)
-            items.append(QString());
-        else
-            items.last().append(c);
-    }
-    return items;
-}
-
-QString commandText(const QStringList &arguments)
-{
-    QStringList parts;
-    parts.reserve(arguments.size());
-    for (const QString &argument : arguments) {
-        if (argument.isEmpty() || argument.contains(u' '))
-            parts.append(u'"' + argument + u'"');
-        else
-            parts.append(argument);
-    }
-    return parts.join(u' ');
-}
-
 std::optional<QString> informationRequested(const QStringList &arguments)
 {
     if (arguments.size() != 1)

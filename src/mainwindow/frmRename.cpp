@@ -6,7 +6,6 @@
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmBrowse.h"
 #include "fileinfo/CFileInfo.h"
-#include "mainwindow/CommandLine.h"
 #include "mainwindow/FieldStep.h"
 #include "mainwindow/FormLayout.h"
 #include "mainwindow/History.h"
@@ -131,7 +130,7 @@ void stepField(TextBox *field, qint32 &Increment)
 
 } // namespace
 
-frmRename::frmRename(const QString &commandLine, QWidget *parent)
+frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     : QMainWindow(parent)
     , m_commandLine(commandLine)
 {
@@ -364,7 +363,7 @@ bool frmRename::openCommandLine()
         return true;
     }
 
-    QStringList items = commandline::splitItems(m_commandLine);
+    QStringList items = m_commandLine;
     // A shell completes a folder's name with a separator after it; the item still names that
     // folder, so the separator is not the lookup's "not found".
     for (QString &item : items) {
@@ -383,8 +382,8 @@ bool frmRename::openCommandLine()
         FolderTreeview1->setSelectedPath(folder);
         // The tree's change of folder has reached the list before anything is selected.
         DoEvents();
-        // A folder the tree cannot show (a hidden one) leaves the tree on a folder above it;
-        // the files of that one are not what was named, so nothing is selected.
+        // A folder the list could not open leaves the tree on the folder shown before; the
+        // files of that one are not what was named, so nothing is selected.
         if (listShowsFolder(folder)) {
             int KeyCode = 65;
             int Shift = vbCtrlMask;
@@ -399,7 +398,7 @@ bool frmRename::openCommandLine()
             // it names; one that matches no entry selects nothing.
             for (const QString &item : items) {
                 info.setFullPathName(item);
-                const qint32 index = lngfunSetListIndex(filFiles, info.FileName(), false);
+                const qint32 index = commandLineEntry(info.FileName());
                 if (index >= 0)
                     filFiles->setSelected(index, true);
             }
@@ -407,6 +406,18 @@ bool frmRename::openCommandLine()
     }
     mbCommandLine = true;
     return true;
+}
+
+qint32 frmRename::commandLineEntry(const QString &name) const
+{
+    // The entry of exactly that name: a case twin that sorts before it (A.jpg beside a.jpg) is
+    // another file.
+    for (qint32 i = 0; i < filFiles->ListCount(); ++i) {
+        if (filFiles->List(i) == name)
+            return i;
+    }
+    // Otherwise the first entry that begins with the name, in any letter case.
+    return lngfunSetListIndex(filFiles, name, false);
 }
 
 bool frmRename::listShowsFolder(const QString &folder) const

@@ -5,6 +5,7 @@
 #include "settings/CRegSettings.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,7 +37,7 @@ class UpDown;
 // Creating the window builds it as designed; Form_Load then restores it and reads the command
 // line, and only a window whose Form_Load went through is shown:
 //
-//     frmRename window(commandline::commandText(arguments));
+//     frmRename window(arguments);
 //     if (!window.Form_Load())
 //         return 0; // the first item named on the command line does not exist
 //     window.show();
@@ -44,8 +45,9 @@ class frmRename : public QMainWindow
 {
     Q_OBJECT
 public:
-    // `commandLine` is the text of the program's arguments, as the platform gives it.
-    explicit frmRename(const QString &commandLine = QString(), QWidget *parent = nullptr);
+    // `commandLine` holds the program's arguments, each as the system passed it: none, one
+    // folder, or files.
+    explicit frmRename(const QStringList &commandLine = QStringList(), QWidget *parent = nullptr);
     ~frmRename() override;
 
     // The window state as the layout reads it: 0 normal, 1 minimized, 2 maximized.
@@ -146,12 +148,13 @@ private:
     int selectedDuplicate() const;
 
     bool openCommandLine();
+    qint32 commandLineEntry(const QString &name) const;
     bool listShowsFolder(const QString &folder) const;
     void restoreOptions();
     void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);
     void clearHistory(platform::ComboBox &box, const QString &word);
 
-    QString m_commandLine;
+    QStringList m_commandLine;
     CRegSettings m_settings;
     std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
     RenameEngine m_engine;

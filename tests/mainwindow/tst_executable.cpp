@@ -6,6 +6,14 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 #ifndef VARNOKE_EXECUTABLE
@@ -13,7 +21,8 @@ using namespace Qt::StringLiterals;
 #endif
 
 // The real program, for what happens before any window: the two requests it answers on the
-// terminal, and a command line whose first item does not exist.
+// terminal, a command line whose first item does not exist, and the arguments that reach the
+// window as the system passed them.
 class tst_Executable : public QObject
 {
     Q_OBJECT
@@ -21,6 +30,8 @@ class tst_Executable : public QObject
 private slots:
     void endsBeforeAnyWindow_data();
     void endsBeforeAnyWindow();
+    void opensItsWindowOnTheNamedFolder_data();
+    void opensItsWindowOnTheNamedFolder();
 };
 
 void tst_Executable::endsBeforeAnyWindow_data()
@@ -90,6 +101,76 @@ void tst_Executable::endsBeforeAnyWindow()
     QCOMPARE(TestHive::read(hive.userHive()), settings);
     QCOMPARE(QDir(hive.userFolder()).entryList(QDir::AllEntries), configBefore);
     QCOMPARE(tree.listing(), (QStringList{u"a.jpg"_s, u"f/"_s, u"f/b.jpg"_s}));
+}
+
+void tst_Executable::opensItsWindowOnTheNamedFolder_data()
+{
+    // Bytes, as the system passes them; "%1" is a file tree's root.
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("folder"); // the folder the window was on, relative to the root
+
+    QTest::newRow("a first file whose name holds double quotes")
+        << QByteArrayList{"%1/My \"best\" photo.jpg"} << QString();
+    QTest::newRow("a first file whose name is not UTF-8")
+        << QByteArrayList{"%1/caf\xe9.jpg"} << QString();
+    QTest::newRow("a folder after the toolkit's own options")
+        << QByteArrayList{"-platform", "offscreen", "%1/f"} << u"f"_s;
+}
+
+void tst_Executable::opensItsWindowOnTheNamedFolder()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, folder);
+
+    TestTree tree;
+    tree.create({u"f/b.jpg"_s, u"My \"best\" photo.jpg"_s});
+    const QByteArray root = QFile::encodeName(tree.root());
+    // A name that is not UTF-8: the bytes of an older code page.
+    const QByteArray latin1Name = root + "/caf\xe9.jpg";
+    const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    TestHive hive;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
+    environment.insert(u"XDG_CONFIG_DIRS"_s, hive.root() + u"/xdg"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // The window comes up and the program quits at once, which closes the window and saves
+    // the folder it was on.
+    environment.insert(u"VARNOKE_QUIT_AFTER_START"_s, u"1"_s);
+    QByteArrayList environ;
+    for (const QString &entry : environment.toStringList())
+        environ.append(QFile::encodeName(entry));
+
+    QByteArrayList argv{QByteArray(VARNOKE_EXECUTABLE)};
+    for (QByteArray argument : arguments)
+        argv.append(argument.replace("%1", root));
+    std::vector<char *> argp;
+    for (QByteArray &argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &entry : environ)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    QCOMPARE(::posix_spawn(&pid, argp[0], nullptr, nullptr, argp.data(), envp.data()), 0);
+    int status = 0;
+    bool reaped = false;
+    const auto ended = [&] {
+        reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid;
+        return reaped;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 60000);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    // A program that ended before its window saved nothing.
+    const QByteArray saved = TestHive::read(hive.userHive());
+    const QByteArray expected = "\"CurrentDir\"=\"" + QFile::encodeName(tree.path(folder)) + "\"";
+    QVERIFY2(saved.contains(expected), saved.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Executable)

@@ -8,11 +8,15 @@
 #include "platform/forms/msgboxrecorder.h"
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/screen.h"
+#include "platform/pathname.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -38,16 +42,18 @@ private slots:
     void historyEndsAtTheFirstMissingEntry_data();
     void historyEndsAtTheFirstMissingEntry();
 
+    void folderOnTheCommandLineSelectsAllItsFiles_data();
     void folderOnTheCommandLineSelectsAllItsFiles();
     void filesOnTheCommandLine_data();
     void filesOnTheCommandLine();
     void missingFirstItemEndsStartUp_data();
     void missingFirstItemEndsStartUp();
-    void hiddenFolderOnTheCommandLineOpensThatFolder();
 
 private:
     void store(const Settings &settings);
-    bool start(const QString &commandLine = QString());
+    bool start(const QStringList &items = QStringList());
+    // The items with %1 replaced by the tree's root.
+    QStringList rooted(QStringList items) const;
     QStringList entries(const ComboBox *box) const;
     QStringList selectedNames() const;
 
@@ -70,7 +76,15 @@ void tst_Startup::init()
     m_tree->create({u"My Photos/b.JPG"_s, u"My Photos/a.jpg"_s, u"My Photos/notes.txt"_s,
                     u"My Photos/.hidden.jpg"_s, u"My Photos/sub/"_s, u"f/a.jpg"_s, u"f/b.jpg"_s,
                     u"f/c.jpg"_s, u"f/with blank.jpg"_s, u"f/.h.jpg"_s, u"g/c.jpg"_s,
-                    u"g/only.jpg"_s, u"g/b"_s, u"other/x.jpg"_s});
+                    u"g/only.jpg"_s, u"g/b"_s, u"other/x.jpg"_s, u"My \"Photos\"/q.jpg"_s,
+                    u"f/.cache/b.jpg"_s, u"f/.cache/d.jpg"_s, u"t/a.jpg"_s, u"t/A.jpg"_s,
+                    u"t/My \"best\" photo.jpg"_s, u"t/My best photo.jpg"_s, u"t/\"q.jpg"_s});
+    QVERIFY(QFile::link(m_tree->path(u"My Photos"_s), m_tree->path(u"linked"_s)));
+    // A name that is not UTF-8, as an old camera writes it.
+    const QByteArray latin1Name = QFile::encodeName(m_tree->path(u"t"_s)) + "/caf\xe9.jpg";
+    const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
 }
 
 void tst_Startup::cleanup()
@@ -89,10 +103,17 @@ void tst_Startup::store(const Settings &settings)
         QVERIFY(stored::put(name, value));
 }
 
-bool tst_Startup::start(const QString &commandLine)
+bool tst_Startup::start(const QStringList &items)
 {
-    m_window = std::make_unique<frmRename>(commandLine);
+    m_window = std::make_unique<frmRename>(items);
     return m_window->Form_Load();
+}
+
+QStringList tst_Startup::rooted(QStringList items) const
+{
+    for (QString &item : items)
+        item = item.arg(m_tree->root());
+    return items;
 }
 
 QStringList tst_Startup::entries(const ComboBox *box) const
@@ -270,72 +291,105 @@ void tst_Startup::historyEndsAtTheFirstMissingEntry()
     QCOMPARE(entries(m_window->findChild<ComboBox *>(box)), loaded);
 }
 
+void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles_data()
+{
+    QTest::addColumn<QString>("item"); // %1 is the tree's root
+    QTest::addColumn<QString>("folder"); // what the tree and the list show, relative
+    QTest::addColumn<QStringList>("selected");
+
+    const QStringList photos{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s};
+    QTest::newRow("a folder") << u"%1/My Photos"_s << u"My Photos"_s << photos;
+    // The lookup finds the folder whatever the letter case; the tree opens it as it is spelt.
+    QTest::newRow("a folder in another letter case opens as it is spelt")
+        << u"%1/MY PHOTOS"_s << u"My Photos"_s << photos;
+    // Shell completion leaves a separator after a folder's name.
+    QTest::newRow("a trailing separator names the folder")
+        << u"%1/My Photos//"_s << u"My Photos"_s << photos;
+    QTest::newRow("a name holding double quotes is not the folder without them")
+        << u"%1/My \"Photos\""_s << u"My \"Photos\""_s << QStringList{u"q.jpg"_s};
+    QTest::newRow("a link to a folder opens the folder")
+        << u"%1/linked"_s << u"linked"_s << photos;
+    QTest::newRow("a hidden folder opens that folder")
+        << u"%1/f/.cache"_s << u"f/.cache"_s << QStringList{u"b.jpg"_s, u"d.jpg"_s};
+}
+
 void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles()
 {
+    QFETCH(QString, item);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, selected);
+
     // The stored folder is for a start without a command line only.
     store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}, {u"LastStub"_s, u"Holiday"_s}});
-    const QString folder = m_tree->path(u"My Photos"_s);
-
-    const auto check = [&](const QString &commandLine) {
-        QVERIFY(start(commandLine));
-        frmRename &w = *m_window;
-        QCOMPARE(w.FolderTreeview1->SelectedPath(), folder);
-        QCOMPARE(w.filFiles->Path(), folder);
-        QCOMPARE(selectedNames(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
-        QVERIFY(w.mbCommandLine);
-        // Start-up goes on with the options and histories.
-        QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
-        QVERIFY(formEnabled(&w));
-    };
-    check(u'"' + folder + u'"');
-    if (QTest::currentTestFailed())
-        return;
-    // The lookup finds the folder whatever the letter case; the tree opens it as it is spelt.
-    check(u'"' + m_tree->path(u"MY PHOTOS"_s) + u'"');
-    if (QTest::currentTestFailed())
-        return;
-    // Shell completion leaves a separator after a folder's name.
-    check(u'"' + folder + u"//\""_s);
+    QVERIFY(start(rooted({item})));
+    frmRename &w = *m_window;
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(folder));
+    QCOMPARE(w.filFiles->Path(), m_tree->path(folder));
+    QCOMPARE(selectedNames(), selected);
+    QVERIFY(w.mbCommandLine);
+    // Start-up goes on with the options and histories.
+    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
+    QVERIFY(formEnabled(&w));
 }
 
 void tst_Startup::filesOnTheCommandLine_data()
 {
-    QTest::addColumn<QString>("commandLine"); // %1 is the tree's root
+    QTest::addColumn<QStringList>("items"); // %1 is the tree's root
+    QTest::addColumn<QString>("folder"); // what the tree and the list show, relative
     QTest::addColumn<QStringList>("selected");
 
-    QTest::newRow("one file selects its entry") << u"%1/f/b.jpg"_s << QStringList{u"b.jpg"_s};
-    QTest::newRow("two blanks give an empty item that adds nothing")
-        << u"%1/f/a.jpg  %1/f/c.jpg"_s << QStringList{u"a.jpg"_s, u"c.jpg"_s};
-    QTest::newRow("a trailing blank gives an empty item that adds nothing")
-        << u"%1/f/c.jpg "_s << QStringList{u"c.jpg"_s};
-    QTest::newRow("a quoted name with a blank")
-        << u"\"%1/f/with blank.jpg\" %1/f/a.jpg"_s << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
-    QTest::newRow("quotes inside a word are dropped")
-        << u"%1/f/with\" \"blank.jpg"_s << QStringList{u"with blank.jpg"_s};
+    QTest::newRow("one file selects its entry")
+        << QStringList{u"%1/f/b.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s};
+    QTest::newRow("an empty item adds nothing")
+        << QStringList{u"%1/f/a.jpg"_s, QString(), u"%1/f/c.jpg"_s} << u"f"_s
+        << QStringList{u"a.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("a name with a blank")
+        << QStringList{u"%1/f/with blank.jpg"_s, u"%1/f/a.jpg"_s} << u"f"_s
+        << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
     QTest::newRow("names are looked up in the first file's folder")
-        << u"%1/f/a.jpg %1/g/c.jpg"_s << QStringList{u"a.jpg"_s, u"c.jpg"_s};
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/g/c.jpg"_s} << u"f"_s
+        << QStringList{u"a.jpg"_s, u"c.jpg"_s};
     QTest::newRow("a name that is not in the list selects nothing")
-        << u"%1/f/a.jpg %1/g/only.jpg"_s << QStringList{u"a.jpg"_s};
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/g/only.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s};
     QTest::newRow("a hidden file selects nothing")
-        << u"%1/f/a.jpg %1/f/.h.jpg"_s << QStringList{u"a.jpg"_s};
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/f/.h.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s};
     QTest::newRow("a later item that does not exist selects nothing new")
-        << u"%1/f/b.jpg %1/f/gone.jpg"_s << QStringList{u"b.jpg"_s};
-    QTest::newRow("a name selects the first entry that begins with it")
-        << u"%1/f/c.jpg %1/g/b"_s << QStringList{u"b.jpg"_s, u"c.jpg"_s};
+        << QStringList{u"%1/f/b.jpg"_s, u"%1/f/gone.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s};
+    QTest::newRow("a name that no entry has selects the first entry that begins with it")
+        << QStringList{u"%1/f/c.jpg"_s, u"%1/g/b"_s} << u"f"_s
+        << QStringList{u"b.jpg"_s, u"c.jpg"_s};
     QTest::newRow("letter case of the items does not matter")
-        << u"%1/F/A.JPG"_s << QStringList{u"a.jpg"_s};
+        << QStringList{u"%1/F/A.JPG"_s} << u"f"_s << QStringList{u"a.jpg"_s};
+    QTest::newRow("a file in a hidden folder opens that folder")
+        << QStringList{u"%1/f/.cache/d.jpg"_s} << u"f/.cache"_s << QStringList{u"d.jpg"_s};
+
+    // Each item is the name as the system passed it: quotes are part of it.
+    QTest::newRow("a name holding double quotes selects that file")
+        << QStringList{u"%1/t/My \"best\" photo.jpg"_s} << u"t"_s
+        << QStringList{u"My \"best\" photo.jpg"_s};
+    QTest::newRow("a first name beginning with a double quote opens its folder")
+        << QStringList{u"%1/t/\"q.jpg"_s} << u"t"_s << QStringList{u"\"q.jpg"_s};
+    // The exact name wins over a case twin that sorts before it.
+    QTest::newRow("a.jpg beside A.jpg selects a.jpg")
+        << QStringList{u"%1/t/a.jpg"_s} << u"t"_s << QStringList{u"a.jpg"_s};
+    QTest::newRow("A.jpg beside a.jpg selects A.jpg")
+        << QStringList{u"%1/t/A.jpg"_s} << u"t"_s << QStringList{u"A.jpg"_s};
+    const QString latin1Name = fromNativePath("caf\xe9.jpg");
+    QTest::newRow("a name that is not UTF-8 selects its file")
+        << QStringList{u"%1/t/"_s + latin1Name} << u"t"_s << QStringList{latin1Name};
 }
 
 void tst_Startup::filesOnTheCommandLine()
 {
-    QFETCH(QString, commandLine);
+    QFETCH(QStringList, items);
+    QFETCH(QString, folder);
     QFETCH(QStringList, selected);
 
     store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}});
-    QVERIFY(start(commandLine.arg(m_tree->root())));
+    QVERIFY(start(rooted(items)));
     frmRename &w = *m_window;
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(u"f"_s));
-    QCOMPARE(w.filFiles->Path(), m_tree->path(u"f"_s));
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(folder));
+    QCOMPARE(w.filFiles->Path(), m_tree->path(folder));
     QCOMPARE(selectedNames(), selected);
     QVERIFY(w.mbCommandLine);
     QVERIFY(formEnabled(&w));
@@ -343,23 +397,23 @@ void tst_Startup::filesOnTheCommandLine()
 
 void tst_Startup::missingFirstItemEndsStartUp_data()
 {
-    QTest::addColumn<QString>("commandLine"); // %1 is the tree's root
+    QTest::addColumn<QStringList>("items"); // %1 is the tree's root
 
-    QTest::newRow("a file that does not exist") << u"%1/f/gone.jpg %1/f/a.jpg"_s;
-    QTest::newRow("the root") << u"/"_s;
-    QTest::newRow("an empty first item") << u" %1/f/a.jpg"_s;
-    QTest::newRow("an empty pair of quotes") << u"\"\""_s;
+    QTest::newRow("a file that does not exist")
+        << QStringList{u"%1/f/gone.jpg"_s, u"%1/f/a.jpg"_s};
+    QTest::newRow("the root") << QStringList{u"/"_s};
+    QTest::newRow("an empty first item") << QStringList{QString(), u"%1/f/a.jpg"_s};
 }
 
 void tst_Startup::missingFirstItemEndsStartUp()
 {
-    QFETCH(QString, commandLine);
+    QFETCH(QStringList, items);
 
     store({{u"LastStub"_s, u"Holiday"_s}, {u"Stub0"_s, u"Holiday"_s}});
     const QByteArray hive = TestHive::read(m_hive->userHive());
     QVERIFY(!hive.isEmpty());
 
-    QVERIFY(!start(commandLine.arg(m_tree->root())));
+    QVERIFY(!start(rooted(items)));
     frmRename &w = *m_window;
     QVERIFY(!w.mbCommandLine);
     QVERIFY(!w.isVisible());
@@ -370,20 +424,6 @@ void tst_Startup::missingFirstItemEndsStartUp()
     // The window goes away without its unload: nothing is saved.
     m_window.reset();
     QCOMPARE(TestHive::read(m_hive->userHive()), hive);
-}
-
-void tst_Startup::hiddenFolderOnTheCommandLineOpensThatFolder()
-{
-    // The tree shows a hidden folder that is named; its files are the ones named.
-    m_tree->create({u"f/.cache/a.jpg"_s, u"f/.cache/b.jpg"_s});
-    QVERIFY(start(m_tree->path(u"f/.cache"_s)));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f/.cache"_s));
-    QCOMPARE(selectedNames(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
-
-    QVERIFY(start(m_tree->path(u"f/.cache/b.jpg"_s)));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"f/.cache"_s));
-    QCOMPARE(selectedNames(), QStringList{u"b.jpg"_s});
-    QVERIFY(m_window->mbCommandLine);
 }
 
 QTEST_MAIN(tst_Startup)
