@@ -270,6 +270,17 @@ bool isReadOnly(const struct stat &st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A folder, or a link to one: a link counts as what it points to, so neither a deletion nor a
+// replacing move takes a linked folder for a file.
+bool isFolder(const QString &path, const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return true;
+    struct stat target;
+    return S_ISLNK(st.st_mode) && ::stat(native(path).constData(), &target) == 0
+        && S_ISDIR(target.st_mode);
+}
+
 // The name is taken by an exclusive create (a folder by an empty folder) that the rename then
 // replaces, for file systems with neither a no-replace rename nor hard links: the existence
 // check and the claim are one call, and nothing but the placeholder is ever replaced. If the
@@ -865,7 +876,7 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
         return fail(EAGAIN); // not the file that was to be replaced
     if (sameInode(there, source->st))
         return fail(EEXIST); // a second name of the source: renaming onto it does nothing
-    if (S_ISDIR(there.st_mode))
+    if (isFolder(dstPath, there))
         return fail(EISDIR);
     // rename looks only at the folder's permissions (and root at none): a read-only file is
     // refused here, as it is for a deletion.
@@ -942,7 +953,7 @@ bool DeleteFileA(const QString &path)
     const std::optional<Entry> entry = resolveEntry(path);
     if (!entry)
         return fail(ENOENT);
-    if (S_ISDIR(entry->st.st_mode))
+    if (isFolder(entry->path, entry->st))
         return fail(EISDIR);
     // unlink looks only at the folder's permissions (and root at none): a read-only file is
     // refused here, as the attribute promises.

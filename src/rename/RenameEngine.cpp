@@ -428,13 +428,14 @@ struct RenameEngine::Private
             if (!number)
                 continue;
             if (!listed) {
-                // The enumeration lists neither folders nor hidden or system files. The folder
-                // index knows the entry's type from the listing, carried over by the move.
+                // The enumeration lists neither folders nor hidden or system files, and counts
+                // a link as what it points to (a dangling one not at all). The folder index
+                // knows the entry's type from the listing, carried over by the move.
                 const QByteArray native = nativePath(added.path());
                 std::optional<bool> isFolder
                     = DirectoryIndex::instance().listedAsFolder(folderKey, name);
                 struct stat st;
-                if (!isFolder && ::lstat(native.constData(), &st) == 0)
+                if (!isFolder && ::stat(native.constData(), &st) == 0)
                     isFolder = S_ISDIR(st.st_mode);
                 listed = isFolder && !*isFolder
                     && !(hiddenAndSystemBits(native, name)

@@ -179,6 +179,7 @@ private slots:
     void sourceChangedDuringCrossFileSystemMove_data();
     void sourceChangedDuringCrossFileSystemMove();
     void sourceThatCannotBeRemovedKeepsNoCopy();
+    void linkedFolderIsNeverTakenForAFile();
     void leftoversOfEndedProcessesAreCleared();
     void movesOnFatThroughFuse_data();
     void movesOnFatThroughFuse();
@@ -564,6 +565,28 @@ void TestFileOps::moveReplacing()
             QCOMPARE(tree.read(entry), (replacedHere ? QByteArray("a.jpg") : entry.toUtf8()));
         }
     }
+}
+
+void TestFileOps::linkedFolderIsNeverTakenForAFile()
+{
+    // A link to a folder is a folder: neither deleted nor replaced, as the folder itself is not.
+    TestTree tree;
+    createNamed(tree, names({"a.jpg", "sub/", "sub/x.jpg"}));
+    const QString link = tree.path(QStringLiteral("b.jpg"));
+    QCOMPARE(::symlink("sub", native(link).constData()), 0);
+    const QStringList before = tree.listing();
+
+    QVERIFY(!MoveFileReplacing(tree.path(QStringLiteral("a.jpg")), link, identityOf(link)));
+    QCOMPARE(GetLastError(), EISDIR);
+    QVERIFY(!DeleteFileA(link));
+    QCOMPARE(GetLastError(), EISDIR);
+    QCOMPARE(tree.listing(), before);
+    QVERIFY(S_ISLNK(statOf(link).st_mode));
+
+    // A link to a file is a file of its own: deleting it leaves its target.
+    QCOMPARE(::symlink("a.jpg", native(tree.path(QStringLiteral("c.jpg"))).constData()), 0);
+    QVERIFY(DeleteFileA(tree.path(QStringLiteral("c.jpg"))));
+    QCOMPARE(tree.read(QStringLiteral("a.jpg")), QByteArray("a.jpg"));
 }
 
 void TestFileOps::crossFileSystemMoveReplacing_data()
