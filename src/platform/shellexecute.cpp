@@ -1,10 +1,14 @@
 #include "platform/shellexecute.h"
 
+#include "platform/pathname.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -70,6 +74,27 @@ bool hasAssociation(ShellLauncher &launcher, const QString &file)
     return false;
 }
 
+// What the opener is handed for a local file: its path, or for a name that is not UTF-8 a file
+// address with every byte of the name written out, since an argument crosses to the new process
+// as UTF-8 text and would lose those bytes.
+QString openerArgument(const QString &file)
+{
+    if (!hasByteEscapes(file))
+        return file;
+    const QByteArray bytes = nativePath(file);
+    QString url = QStringLiteral("file://");
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+            || b == '/' || b == '-' || b == '.' || b == '_' || b == '~') {
+            url += QLatin1Char(c);
+        } else {
+            url += QStringLiteral("%%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper();
+        }
+    }
+    return url;
+}
+
 } // namespace
 
 ShellLauncher *setShellLauncher(ShellLauncher *launcher)
@@ -92,17 +117,21 @@ qint32 ShellExecuteA(const QString &operation, const QString &file, const QStrin
     Q_UNUSED(showCmd)
     ShellLauncher &launcher = shellLauncher();
     const bool url = isUrl(file);
-    if (!url && (file.isEmpty() || !QFileInfo::exists(file)))
+    // Looked up by the name's own bytes, so that a name that is not UTF-8 is found.
+    struct stat st;
+    if (!url && (file.isEmpty() || ::stat(nativePath(file).constData(), &st) != 0))
         return SE_ERR_FNF;
     const QString verb = operation.toLower();
     const bool opens = verb.isEmpty() || verb == u"open"
-        || (verb == u"explore" && !url && QFileInfo(file).isDir());
+        || (verb == u"explore" && !url && S_ISDIR(st.st_mode));
     if (!opens || !hasAssociation(launcher, file))
         return SE_ERR_NOASSOC;
     const QString opener = launcher.findProgram(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return SE_ERR_NOASSOC;
-    return launcher.startDetached(opener, {file}, directory) ? kShellExecuteStarted : SE_ERR_OOM;
+    return launcher.startDetached(opener, {url ? file : openerArgument(file)}, directory)
+        ? kShellExecuteStarted
+        : SE_ERR_OOM;
 }
 
 bool OpenWithDialog(const QString &file)

@@ -2,11 +2,15 @@
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/listbox.h"
+#include "platform/pathname.h"
 #include "platform/shellexecute.h"
 #include "support/testtree.h"
 
 #include <QLineEdit>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -62,6 +66,7 @@ private slots:
     void shellExecuteResults_data();
     void shellExecuteResults();
     void shellOpenStartsTheOpenerWithoutAShell();
+    void nameThatIsNotUtf8IsOpenedByItsBytes();
     void openWithFallback();
     void openUrlPassesNoParametersOrDirectory();
 
@@ -181,6 +186,19 @@ void tst_Lib32::shellOpenStartsTheOpenerWithoutAShell()
     QCOMPARE(intfunShellOpen(file), qint16(0));
     m_launcher.programs.clear();
     QCOMPARE(intfunShellOpen(file), qint16(31));
+}
+
+void tst_Lib32::nameThatIsNotUtf8IsOpenedByItsBytes()
+{
+    const QString file = m_tree.root() + u'/' + fromNativePath("caf\xe9 1.jpg");
+    const int fd = ::open(nativePath(file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(intfunShellOpen(file), qint16(42));
+    QCOMPARE(m_launcher.started.size(), 1);
+    const QString address = m_launcher.started[0].arguments.value(0);
+    QCOMPARE(address, u"file://" + QString::fromUtf8(QUrl::toPercentEncoding(m_tree.root(), "/"))
+                 + u"/caf%E9%201.jpg");
 }
 
 void tst_Lib32::openWithFallback()
