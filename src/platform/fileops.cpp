@@ -773,20 +773,48 @@ bool sameFolder(const QString &a, const QString &b)
             && sameInode(x, y));
 }
 
+// The two ends of a move, resolved on disk: the source entry in its stored spelling, and the
+// destination's folder in its stored spelling with the new name as given. nullopt, with the
+// error set, when the source is missing, the new name names no entry, or its folder is missing
+// (no folder is created for the destination).
+struct Ends
+{
+    std::optional<Entry> source;
+    std::optional<Split> destination;
+    std::optional<QString> folder;
+};
+
+std::optional<Ends> resolveEnds(const QString &existing, const QString &newName)
+{
+    Ends ends{resolveEntry(existing), std::nullopt, std::nullopt};
+    if (!ends.source) {
+        fail(ENOENT);
+        return std::nullopt;
+    }
+    ends.destination = splitPath(newName);
+    if (!ends.destination) {
+        fail(EINVAL);
+        return std::nullopt;
+    }
+    ends.folder = resolveFolder(ends.destination->folder);
+    if (!ends.folder) {
+        fail(ENOENT);
+        return std::nullopt;
+    }
+    return ends;
+}
+
 // The move with every name resolved on disk: the folders and the source in any spelling, the
 // case variants of the new name told apart from the source itself, and the fallbacks of file
 // systems that take no flags or lie elsewhere.
 bool moveResolving(const QString &existing, const QString &newName)
 {
-    const std::optional<Entry> source = resolveEntry(existing);
-    if (!source)
-        return fail(ENOENT);
-    const std::optional<Split> dst = splitPath(newName);
-    if (!dst)
-        return fail(EINVAL);
-    const std::optional<QString> dstFolder = resolveFolder(dst->folder);
-    if (!dstFolder)
-        return fail(ENOENT); // no folder is created for the destination
+    const std::optional<Ends> ends = resolveEnds(existing, newName);
+    if (!ends)
+        return false;
+    const std::optional<Entry> &source = ends->source;
+    const std::optional<Split> &dst = ends->destination;
+    const std::optional<QString> &dstFolder = ends->folder;
     const QString dstPath = join(*dstFolder, dst->name);
     const bool inPlace = sameFolder(source->folder, *dstFolder);
 
@@ -848,15 +876,12 @@ bool moveResolving(const QString &existing, const QString &newName)
 // it; across file systems that rename publishes the complete copy.
 bool moveReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
 {
-    const std::optional<Entry> source = resolveEntry(existing);
-    if (!source)
-        return fail(ENOENT);
-    const std::optional<Split> dst = splitPath(newName);
-    if (!dst)
-        return fail(EINVAL);
-    const std::optional<QString> dstFolder = resolveFolder(dst->folder);
-    if (!dstFolder)
-        return fail(ENOENT);
+    const std::optional<Ends> ends = resolveEnds(existing, newName);
+    if (!ends)
+        return false;
+    const std::optional<Entry> &source = ends->source;
+    const std::optional<Split> &dst = ends->destination;
+    const std::optional<QString> &dstFolder = ends->folder;
     const QString dstPath = join(*dstFolder, dst->name);
     struct stat there;
     if (!lstatPath(dstPath, &there))
