@@ -1,6 +1,6 @@
 #include "platform/fileattributes.h"
 
-#include "platform/fileops.h"
+#include "platform/lasterror.h"
 #include "platform/pathname.h"
 #include "platform/filetimes.h"
 
@@ -263,6 +263,47 @@ quint32 GetCompressedFileSizeA(const QString &path, quint32 *high)
         *high = quint32(size >> 32);
     SetLastError(0);
     return quint32(size & 0xFFFFFFFFu);
+}
+
+bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
+                 const std::optional<FileTime> &lastAccess,
+                 const std::optional<FileTime> &lastWrite)
+{
+    const quint32 attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false; // GetLastError already holds the reason
+    // Windows opens the file for writing to change its times, which a read-only file refuses.
+    // The mode bits cannot be trusted to refuse it here (root ignores them), so the attribute
+    // decides.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        SetLastError(EACCES);
+        return false;
+    }
+    // No file system call sets a birth time; refuse before anything changes.
+    if (creation) {
+        SetLastError(EOPNOTSUPP);
+        return false;
+    }
+    if (!lastAccess && !lastWrite) {
+        SetLastError(0);
+        return true;
+    }
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = times[0];
+    if (lastAccess)
+        times[0] = timespecFromFileTime(*lastAccess);
+    if (lastWrite)
+        times[1] = timespecFromFileTime(*lastWrite);
+    // The link itself, as every lookup reports the link itself.
+    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+        != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    SetLastError(0);
+    return true;
 }
 
 } // namespace platform

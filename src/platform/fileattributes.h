@@ -36,4 +36,11 @@ bool SetFileAttributesA(const QString &path, quint32 attributes);
 // On failure the low half is INVALID_FILE_SIZE and the high half 0.
 quint32 GetCompressedFileSizeA(const QString &path, quint32 *high);
 
+// Opening the path for writing and setting the given times, in one call. Absent times keep their
+// values. Fails for a missing path, a read-only entry, and for any creation time (no file system
+// call sets a birth time); on failure nothing changes.
+bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
+                 const std::optional<FileTime> &lastAccess,
+                 const std::optional<FileTime> &lastWrite);
+
 } // namespace platform

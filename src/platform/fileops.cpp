@@ -24,17 +24,15 @@ namespace platform {
 
 namespace {
 
-thread_local int t_lastError = 0;
-
 bool fail(int error)
 {
-    t_lastError = error;
+    SetLastError(error);
     return false;
 }
 
 bool succeed()
 {
-    t_lastError = 0;
+    SetLastError(0);
     return true;
 }
 
@@ -939,16 +937,6 @@ void sweepFoldersOf(const QString &existing, const QString &newName)
 }
 
 } // namespace
-
-int GetLastError()
-{
-    return t_lastError;
-}
-
-void SetLastError(int error)
-{
-    t_lastError = error;
-}
 
 bool MoveFileA(const QString &existing, const QString &newName)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lasterror.h"
+
 #include <QString>
 
 namespace platform {
@@ -50,8 +52,5 @@ enum class CrossMoveStage { Copied, Published };
 using CrossMoveHook = void (*)(CrossMoveStage stage, const QString &source);
 void SetCrossMoveHook(CrossMoveHook hook);
 
-// The errno of the last failing call of these services on this thread (0 after a success).
-int GetLastError();
-void SetLastError(int error);
 
 } // namespace platform

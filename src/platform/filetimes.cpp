@@ -1,17 +1,10 @@
 #include "platform/filetimes.h"
 
-#include "platform/fileattributes.h"
-#include "platform/fileops.h"
-#include "platform/pathname.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTime>
 #include <QTimeZone>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -50,15 +43,15 @@ FileTime shifted(const FileTime &time, qint64 seconds)
     return FileTime{time.ticks + quint64(delta)};
 }
 
-timespec toTimespec(const FileTime &time)
+} // namespace
+
+timespec timespecFromFileTime(const FileTime &time)
 {
     timespec ts;
     ts.tv_sec = time_t(qint64(time.ticks / ticksPerSecond) - unixEpochSeconds);
     ts.tv_nsec = long((time.ticks % ticksPerSecond) * 100);
     return ts;
 }
-
-} // namespace
 
 FileTime fileTimeFromDateTime(const QDateTime &utc)
 {
@@ -123,47 +116,6 @@ std::optional<FileTime> SystemTimeToFileTime(const SystemTime &time)
     const qint64 ms
         = ((time.wHour * 60 + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
     return FileTime{quint64(days) * ticksPerDay + quint64(ms) * ticksPerMillisecond};
-}
-
-bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
-                 const std::optional<FileTime> &lastAccess,
-                 const std::optional<FileTime> &lastWrite)
-{
-    const quint32 attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false; // GetLastError already holds the reason
-    // Windows opens the file for writing to change its times, which a read-only file refuses.
-    // The mode bits cannot be trusted to refuse it here (root ignores them), so the attribute
-    // decides.
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        SetLastError(EACCES);
-        return false;
-    }
-    // No file system call sets a birth time; refuse before anything changes.
-    if (creation) {
-        SetLastError(EOPNOTSUPP);
-        return false;
-    }
-    if (!lastAccess && !lastWrite) {
-        SetLastError(0);
-        return true;
-    }
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = times[0];
-    if (lastAccess)
-        times[0] = toTimespec(*lastAccess);
-    if (lastWrite)
-        times[1] = toTimespec(*lastWrite);
-    // The link itself, as every lookup reports the link itself.
-    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW)
-        != 0) {
-        SetLastError(errno);
-        return false;
-    }
-    SetLastError(0);
-    return true;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <ctime>
 #include <optional>
 
 namespace platform {
@@ -13,18 +14,12 @@ namespace platform {
 FileTime fileTimeFromDateTime(const QDateTime &utc);
 QDateTime dateTimeFromFileTime(const FileTime &time); // UTC
 FileTime fileTimeFromTimespec(qint64 seconds, qint64 nanoseconds);
+timespec timespecFromFileTime(const FileTime &time);
 
 // Local time is the offset in force at that date (as `ls -l` shows it).
 FileTime FileTimeToLocalFileTime(const FileTime &utc);
 FileTime LocalFileTimeToFileTime(const FileTime &local);
 SystemTime FileTimeToSystemTime(const FileTime &time);
 std::optional<FileTime> SystemTimeToFileTime(const SystemTime &time); // nullopt for an invalid date
-
-// Opening the path for writing and setting the given times, in one call. Absent times keep their
-// values. Fails for a missing path, a read-only entry, and for any creation time (no file system
-// call sets a birth time); on failure nothing changes.
-bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
-                 const std::optional<FileTime> &lastAccess,
-                 const std::optional<FileTime> &lastWrite);
 
 } // namespace platform

@@ -139,4 +139,11 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
     return names;
 }
 
+std::optional<QString> GetShortPathNameA(const QString &path)
+{
+    if (!FindFirstFileA(path))
+        return std::nullopt;
+    return path;
+}
+
 } // namespace platform

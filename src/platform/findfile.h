@@ -24,4 +24,8 @@ std::optional<FindData> FindFirstFileA(const QString &path);
 // effect; "." and ".." are never listed. Names come in file system order, as stored.
 QStringList Dir(const QString &pathPattern, quint32 attributes = 0);
 
+// There are no short (8.3) names: the path comes back as given when it exists, nullopt when
+// it does not.
+std::optional<QString> GetShortPathNameA(const QString &path);
+
 } // namespace platform

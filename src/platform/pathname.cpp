@@ -1,6 +1,5 @@
 #include "platform/pathname.h"
 
-#include "platform/findfile.h"
 
 #include <QDir>
 
@@ -41,13 +40,6 @@ std::optional<QString> GetFullPathNameA(const QString &path)
             return std::nullopt;
     }
     return result;
-}
-
-std::optional<QString> GetShortPathNameA(const QString &path)
-{
-    if (!FindFirstFileA(path))
-        return std::nullopt;
-    return path;
 }
 
 } // namespace platform

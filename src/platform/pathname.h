@@ -21,10 +21,6 @@ constexpr int kMaxNameBytes = 255;
 // (nullopt).
 std::optional<QString> GetFullPathNameA(const QString &path);
 
-// There are no short (8.3) names: the path comes back as given when it exists, nullopt when
-// it does not.
-std::optional<QString> GetShortPathNameA(const QString &path);
-
 // Names are bytes on Linux. A text crosses to the kernel as UTF-8, except that a lone
 // surrogate U+DC80..U+DCFF stands for the single byte 0x80..0xFF: that is how fromNativePath
 // carries a byte that is not part of valid UTF-8. Any other lone surrogate (which no name read
