@@ -2,8 +2,8 @@
 // spelling of a present name, and an absent name; an index rebuild; an enumeration by pattern;
 // and one step of a batch rename that keeps the index current through its own announcements.
 
-#include "platform/directoryindex.h"
-#include "platform/findfile.h"
+#include "platform/files/directoryindex.h"
+#include "platform/files/findfile.h"
 
 #include <QDir>
 #include <QFile>

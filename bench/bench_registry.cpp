@@ -2,7 +2,7 @@
 // (in the order the program writes them and in reverse, as a hand-edited file may have them),
 // and a hive nested as deep as a hive may be.
 
-#include "platform/registry.h"
+#include "platform/hive/registry.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -16,9 +16,9 @@
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
 
 #include "benchfiles.h"
-#include "platform/directoryindex.h"
-#include "platform/fileops.h"
-#include "rename/RenameEngine.h"
+#include "platform/files/directoryindex.h"
+#include "platform/files/fileops.h"
+#include "rename/renameengine.h"
 
 #include <QCoreApplication>
 #include <QDir>

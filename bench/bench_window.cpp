@@ -9,13 +9,13 @@
 // Usage: bench_window [--list 100000] [--batch 10000] [--reps N] [--fs tmpfs|disk]
 
 #include "benchfiles.h"
-#include "mainwindow/frmRename.h"
-#include "platform/directoryindex.h"
+#include "mainwindow/frmrename.h"
+#include "platform/files/directoryindex.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/textbox.h"
-#include "rename/RenameEngine.h"
+#include "rename/renameengine.h"
 
 #include <QApplication>
 #include <QDir>

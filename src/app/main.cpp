@@ -1,6 +1,6 @@
-#include "mainwindow/CommandLine.h"
-#include "mainwindow/frmRename.h"
-#include "platform/pathname.h"
+#include "mainwindow/commandline.h"
+#include "mainwindow/frmrename.h"
+#include "platform/files/pathname.h"
 
 #include <QApplication>
 #include <QIcon>

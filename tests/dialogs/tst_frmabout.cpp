@@ -1,8 +1,8 @@
-#include "dialogs/frmAbout.h"
+#include "dialogs/frmabout.h"
 
 #include "platform/forms/msgboxrecorder.h"
-#include "platform/registry.h"
-#include "platform/shellexecute.h"
+#include "platform/hive/registry.h"
+#include "platform/shell/shellexecute.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
@@ -55,7 +55,7 @@ void verifySourceTreePage(const QString &address)
     const QFileInfo page(QUrl(address).toLocalFile());
     QVERIFY2(page.exists(), qPrintable(address));
     QCOMPARE(page.fileName(), QStringLiteral("README.md"));
-    QVERIFY2(QFileInfo::exists(page.dir().filePath(QStringLiteral("src/dialogs/frmAbout.h"))),
+    QVERIFY2(QFileInfo::exists(page.dir().filePath(QStringLiteral("src/dialogs/frmabout.h"))),
              qPrintable(address));
 }
 

@@ -1,4 +1,4 @@
-#include "dialogs/frmBrowse.h"
+#include "dialogs/frmbrowse.h"
 
 #include "platform/forms/combobox.h"
 #include "platform/forms/foldertreeview.h"

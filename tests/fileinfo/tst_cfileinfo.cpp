@@ -1,7 +1,7 @@
-#include "fileinfo/CFileInfo.h"
+#include "fileinfo/cfileinfo.h"
 
-#include "platform/oledate.h"
-#include "platform/shellinfo.h"
+#include "platform/runtime/oledate.h"
+#include "platform/shell/shellinfo.h"
 #include "support/testtree.h"
 
 #include <QDir>

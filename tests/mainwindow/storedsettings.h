@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/hive/registry.h"
 
 #include <QCoreApplication>
 #include <QString>

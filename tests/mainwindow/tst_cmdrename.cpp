@@ -1,5 +1,5 @@
-#include "controls/clsSetDisabled.h"
-#include "mainwindow/frmRename.h"
+#include "controlhelpers/busyguard.h"
+#include "mainwindow/frmrename.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
@@ -8,7 +8,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
-#include "settings/CRegSettings.h"
+#include "settings/cregsettings.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 

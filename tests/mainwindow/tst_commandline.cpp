@@ -1,4 +1,4 @@
-#include "mainwindow/CommandLine.h"
+#include "mainwindow/commandline.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "dialogs/frmBrowse.h"
-#include "mainwindow/frmRename.h"
+#include "dialogs/frmbrowse.h"
+#include "mainwindow/frmrename.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
@@ -8,7 +8,7 @@
 #include "platform/forms/formenabled.h"
 #include "platform/forms/msgboxrecorder.h"
 #include "platform/forms/screen.h"
-#include "platform/shellexecute.h"
+#include "platform/shell/shellexecute.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 

@@ -1,5 +1,5 @@
-#include "mainwindow/FormLayout.h"
-#include "mainwindow/frmRename.h"
+#include "mainwindow/formlayout.h"
+#include "mainwindow/frmrename.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "support/testhive.h"

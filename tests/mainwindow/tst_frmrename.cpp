@@ -1,4 +1,4 @@
-#include "mainwindow/frmRename.h"
+#include "mainwindow/frmrename.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"

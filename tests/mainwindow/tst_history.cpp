@@ -1,4 +1,4 @@
-#include "mainwindow/History.h"
+#include "mainwindow/history.h"
 #include "platform/forms/combobox.h"
 
 #include <QSignalSpy>

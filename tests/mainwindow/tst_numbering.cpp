@@ -1,4 +1,4 @@
-#include "mainwindow/frmRename.h"
+#include "mainwindow/frmrename.h"
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/textbox.h"
 #include "platform/forms/updown.h"

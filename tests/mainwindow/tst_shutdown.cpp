@@ -1,5 +1,5 @@
-#include "dialogs/frmAbout.h"
-#include "mainwindow/frmRename.h"
+#include "dialogs/frmabout.h"
+#include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/frmRename.h"
+#include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
@@ -8,7 +8,7 @@
 #include "platform/forms/msgboxrecorder.h"
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/screen.h"
-#include "platform/pathname.h"
+#include "platform/files/pathname.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 

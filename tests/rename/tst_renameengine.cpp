@@ -1,8 +1,8 @@
-#include "platform/fileattributes.h"
-#include "platform/findfile.h"
-#include "platform/pathname.h"
-#include "rename/RenameEngine.h"
-#include "rename/RenameNames.h"
+#include "platform/files/fileattributes.h"
+#include "platform/files/findfile.h"
+#include "platform/files/pathname.h"
+#include "rename/renameengine.h"
+#include "rename/renamenames.h"
 #include "support/mountedfs.h"
 #include "support/testtree.h"
 

@@ -1,5 +1,5 @@
-#include "platform/registry.h"
-#include "settings/CRegSettings.h"
+#include "platform/hive/registry.h"
+#include "settings/cregsettings.h"
 #include "support/testhive.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "platform/vbsettings.h"
-#include "settings/FormPosition.h"
+#include "platform/runtime/vbsettings.h"
+#include "settings/formposition.h"
 #include "support/testhive.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/forms/checkbox.h"
 
-#include "platform/vberror.h"
+#include "platform/runtime/vberror.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/forms/combobox.h"
 
-#include "platform/vberror.h"
+#include "platform/runtime/vberror.h"
 
 #include <QLineEdit>
 

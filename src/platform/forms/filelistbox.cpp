@@ -1,11 +1,11 @@
 #include "platform/forms/filelistbox.h"
 
-#include "platform/casefold.h"
-#include "platform/findfile.h"
+#include "platform/files/casefold.h"
+#include "platform/files/findfile.h"
 #include "platform/forms/keycodes.h"
-#include "platform/pathname.h"
-#include "platform/vberror.h"
-#include "platform/wildcard.h"
+#include "platform/files/pathname.h"
+#include "platform/runtime/vberror.h"
+#include "platform/files/wildcard.h"
 
 #include <QCollator>
 #include <QDir>

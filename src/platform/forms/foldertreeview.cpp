@@ -1,6 +1,6 @@
 #include "platform/forms/foldertreeview.h"
 
-#include "platform/findfile.h"
+#include "platform/files/findfile.h"
 
 #include <QDir>
 #include <QFileInfo>

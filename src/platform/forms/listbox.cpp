@@ -1,6 +1,6 @@
 #include "platform/forms/listbox.h"
 
-#include "platform/vberror.h"
+#include "platform/runtime/vberror.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #include "platform/forms/listcontrol.h"
 
-#include "platform/vberror.h"
+#include "platform/runtime/vberror.h"
 
 #include <QItemSelectionModel>
 

@@ -1,6 +1,6 @@
 #include "platform/forms/optionbuttonarray.h"
 
-#include "platform/vberror.h"
+#include "platform/runtime/vberror.h"
 
 #include <algorithm>
 

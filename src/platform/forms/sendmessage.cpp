@@ -1,6 +1,6 @@
 #include "platform/forms/sendmessage.h"
 
-#include "platform/casefold.h"
+#include "platform/files/casefold.h"
 #include "platform/forms/combobox.h"
 
 #include <QComboBox>

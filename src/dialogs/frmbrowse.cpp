@@ -1,0 +1,70 @@
+#include "dialogs/frmbrowse.h"
+
+#include "platform/forms/combobox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
+
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+
+void placeTwips(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
+                        pixelsFromTwips(height));
+}
+
+} // namespace
+
+frmBrowse::frmBrowse(QWidget *owner, ComboBox *target)
+    : QDialog(owner)
+    , m_target(target)
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    setModal(true);
+    // The controls sit where the design puts them; the dialog does not resize.
+    setFixedSize(pixelsFromTwips(3750), pixelsFromTwips(3435));
+
+    FolderTreeview1 = new FolderTreeview(this);
+    placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    placeTwips(cmdOK, 852, 2988, 972, 396);
+    cmdOK->setDefault(true);
+    // Esc rejects the dialog, which is what the cancel button does.
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    placeTwips(cmdCancel, 1908, 2988, 972, 396);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmBrowse::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmBrowse::cmdCancel_Click);
+
+    Form_Load();
+}
+
+frmBrowse::~frmBrowse() = default;
+
+void frmBrowse::Form_Load()
+{
+    const QString current = m_target ? m_target->Text() : QString();
+    // The box's text goes to the tree as it stands; the tree settles a folder that is gone.
+    FolderTreeview1->setSelectedPath(current.isEmpty() ? QStringLiteral("/") : current);
+    // The owner is busy behind the dialog with the hourglass up; the dialog itself is used with
+    // the normal pointer. The owner's busy guard restores the hourglass's predecessor.
+    Screen::setMousePointer(Screen::vbDefault);
+    if (QWidget *owner = parentWidget())
+        adjustPosition(owner->window());
+}
+
+void frmBrowse::cmdOK_Click()
+{
+    if (m_target)
+        m_target->setText(FolderTreeview1->SelectedPath());
+    accept();
+}
+
+void frmBrowse::cmdCancel_Click()
+{
+    reject();
+}

@@ -1,0 +1,46 @@
+#include "mainwindow/commandline.h"
+
+namespace commandline {
+
+std::optional<QString> informationRequested(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return std::nullopt;
+    if (arguments.constFirst() == u"--help")
+        return usageText();
+    if (arguments.constFirst() == u"--version")
+        return versionText();
+    return std::nullopt;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: varnoke [FOLDER | FILE...]\n"
+        "       varnoke --help | --version\n"
+        "\n"
+        "Renames a batch of files in one folder to a common name followed by a running\n"
+        "number, keeping each file's extension.\n"
+        "\n"
+        "  varnoke            opens the window on the folder selected when it last closed\n"
+        "  varnoke FOLDER     opens it on FOLDER with every file of the list selected\n"
+        "  varnoke FILE...    opens it on the folder of the first FILE with each named\n"
+        "                     file selected (all are looked up in that folder)\n"
+        "\n"
+        "Started on a folder or on files, Varnoke ends by itself after one rename. When the\n"
+        "first folder or file named does not exist, it ends at once without a window.\n"
+        "\n"
+        "  --help       print this help and exit\n"
+        "  --version    print the version and exit\n"
+        "\n"
+        "Each is an option only as the one argument; a file named --help is reached as\n"
+        "./--help. The settings are kept in ~/.config/varnoke/user.reg (under\n"
+        "$XDG_CONFIG_HOME when that is set).\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Varnoke " VARNOKE_VERSION "\n");
+}
+
+} // namespace commandline

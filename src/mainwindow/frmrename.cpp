@@ -1,0 +1,783 @@
+#include "mainwindow/frmrename.h"
+
+#include "controlhelpers/listextras.h"
+#include "controlhelpers/shellhelpers.h"
+#include "controlhelpers/busyguard.h"
+#include "dialogs/frmabout.h"
+#include "dialogs/frmbrowse.h"
+#include "fileinfo/cfileinfo.h"
+#include "mainwindow/fieldstep.h"
+#include "mainwindow/formlayout.h"
+#include "mainwindow/history.h"
+#include "platform/runtime/conversions.h"
+#include "platform/forms/apptitle.h"
+#include "platform/forms/beep.h"
+#include "platform/forms/checkbox.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/keycodes.h"
+#include "platform/forms/minimumsizelimiter.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/optionbuttonarray.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/textbox.h"
+#include "platform/forms/twips.h"
+#include "platform/forms/updown.h"
+#include "platform/hive/registry.h"
+#include "platform/runtime/vberror.h"
+#include "settings/formposition.h"
+#include "diagnostics/errorreport.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Every option and history of the window lives in this section of its settings store.
+const QString kSettings = QStringLiteral("Settings");
+
+// The shell's type text for a folder.
+const QString kFolderType = QStringLiteral("File Folder");
+
+// At most this many entries of each history are read back, whatever was written.
+constexpr int kHistoryReadLimit = 15;
+
+// Places a control of the design: its name, and its position and size in twips within its
+// container.
+template<typename Control>
+Control *designed(Control *control, const char *name, double left, double top, double width,
+                  double height)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(layout::pixelRect({left, top, width, height}));
+    return control;
+}
+
+QLabel *designedLabel(QWidget *container, const char *name, const QString &caption, double left,
+                      double top, double width, double height)
+{
+    auto *label = designed(new QLabel(caption, container), name, left, top, width, height);
+    // A label's caption starts at its top-left corner whatever its height.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// The desktop's font may need more room for a caption than the design gave it: the control
+// then grows to the right as far as the caption needs, never over another control of its
+// container nor past the container's edge.
+void widenIntoFreeRoom(QWidget *control)
+{
+    const int needed = control->sizeHint().width();
+    if (needed <= control->width() || !control->parentWidget())
+        return;
+    const QRect own = control->geometry();
+    int room = control->parentWidget()->width() - own.left();
+    for (const QObject *child : control->parentWidget()->children()) {
+        const auto *sibling = qobject_cast<const QWidget *>(child);
+        if (!sibling || sibling == control || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        const bool sideBySide = other.top() <= own.bottom() && other.bottom() >= own.top();
+        if (sideBySide && other.left() > own.right())
+            room = std::min(room, other.left() - own.left());
+    }
+    control->resize(std::max(own.width(), std::min(needed, room)), own.height());
+}
+
+// Blanks (spaces) removed at both ends; tabs and other white space stay.
+QString trimmedBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A folder and a name joined with one separator, also when the folder is the root.
+QString joinedPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
+}
+
+// The field moved by the step that its arrows reported, negated in place; a field that cannot
+// be stepped keeps what it shows. The lowest 32-bit step has no negation and is left as it is.
+void stepField(TextBox *field, qint32 &Increment)
+{
+    if (Increment == std::numeric_limits<qint32>::min())
+        return;
+    Increment = -Increment;
+    if (const std::optional<qint32> value = numbering::steppedValue(field->Text(), Increment))
+        field->setText(QString::number(*value));
+}
+
+} // namespace
+
+frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
+    : QMainWindow(parent)
+    , m_commandLine(commandLine)
+{
+    setObjectName(QStringLiteral("frmRename"));
+    setWindowTitle(QStringLiteral("Varnoke"));
+    createMenus();
+    createControls();
+    setTabOrderByIndex();
+    connectHandlers();
+    // The client area as designed; the menu bar comes on top of it.
+    resize(pixelsFromTwips(layout::kDesignClientWidth),
+           pixelsFromTwips(layout::kDesignClientHeight) + menuBar()->sizeHint().height());
+}
+
+frmRename::~frmRename() = default;
+
+void frmRename::createMenus()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileClearNameHistory = mnuFile->addAction(QStringLiteral("Clear &name history"));
+    mnuFileClearNameHistory->setObjectName(QStringLiteral("mnuFileClearNameHistory"));
+    mnuFileClearDirectoryHistory = mnuFile->addAction(QStringLiteral("Clear &directory history"));
+    mnuFileClearDirectoryHistory->setObjectName(QStringLiteral("mnuFileClearDirectoryHistory"));
+    mnuFileSep = mnuFile->addSeparator();
+    mnuFileSep->setObjectName(QStringLiteral("mnuFileSep"));
+    mnuFileExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpAbout = mnuHelp->addAction(QStringLiteral("&About"));
+    mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+}
+
+void frmRename::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(client);
+    client->installEventFilter(this);
+    // The design's sizes were drawn for a small sans serif of 8 points; the desktop's own family
+    // in its condensed width at 7.5 points takes about the same room. The menu bar keeps the
+    // desktop's font.
+    QFont designFont = client->font();
+    designFont.setPointSizeF(7.5);
+    designFont.setStretch(QFont::Condensed);
+    client->setFont(designFont);
+
+    FolderTreeview1 = designed(new FolderTreeview(client), "FolderTreeview1", 60, 90, 3930, 1875);
+    filFiles = designed(new FileListBox(client), "filFiles", 4065, 90, 3720, 1845);
+    filFiles->setMultiSelect(ListControl::vbMultiSelectExtended);
+
+    fraControls = designed(new QWidget(client), "fraControls", 60, 2040, 7755, 2550);
+
+    Label1 = designedLabel(fraControls, "Label1", QStringLiteral("New name"), 90, 135, 1515, 180);
+    cmbStub = designed(new ComboBox(fraControls), "cmbStub", 120, 390, 3060, 315);
+
+    Label2 = designedLabel(fraControls, "Label2", QStringLiteral("Next"), 3240, 135, 570, 180);
+    txtNext = designed(new TextBox(fraControls), "txtNext", 3255, 375, 495, 300);
+    txtNext->setText(QStringLiteral("1"));
+    udnNext = designed(new UpDown(fraControls), "udnNext", 3780, 345, 375, 375);
+
+    Label3 = designedLabel(fraControls, "Label3", QStringLiteral("Increment"), 4275, 135, 735, 210);
+    txtIncrement = designed(new TextBox(fraControls), "txtIncrement", 4275, 375, 624, 300);
+    txtIncrement->setText(QStringLiteral("1"));
+    udnIncrement = designed(new UpDown(fraControls), "udnIncrement", 4920, 345, 375, 375);
+
+    Label4 = designedLabel(fraControls, "Label4", QStringLiteral("File Mask"), 5595, 135, 690, 195);
+    cmbMask = designed(new ComboBox(fraControls), "cmbMask", 5595, 360, 1956, 315);
+
+    Frame4 = designed(new QGroupBox(QStringLiteral("Duplicate Name Behaviour"), fraControls),
+                      "Frame4", 90, 780, 3396, 1140);
+    Picture2 = designed(new QWidget(Frame4), "Picture2", 105, 210, 3225, 855);
+    optDuplicate = new OptionButtonArray(this);
+    optDuplicate->setObjectName(QStringLiteral("optDuplicate"));
+    optDuplicate->add(designed(new OptionButton(QStringLiteral("Overwrite existing"), Picture2),
+                               "optDuplicate0", 0, 0, 1740, 204),
+                      0);
+    optDuplicate->add(designed(new OptionButton(QStringLiteral("Next available"), Picture2),
+                               "optDuplicate1", 0, 240, 1740, 204),
+                      1);
+    optDuplicate->add(
+        designed(new OptionButton(QStringLiteral("Find highest free number"), Picture2),
+                 "optDuplicate2", 0, 468, 2760, 204),
+        2);
+    // The design's choice; the Click handler has not run for it.
+    (*optDuplicate)(1)->setValue(true);
+
+    Frame3 = designed(new QGroupBox(QStringLiteral("Leading zeros"), fraControls), "Frame3", 3765,
+                      780, 1548, 1140);
+    chkEnable
+        = designed(new CheckBox(QStringLiteral("Enable"), Frame3), "chkEnable", 120, 288, 816, 204);
+    chkEnable->setValue(CheckBox::vbChecked);
+    txtDigits = designed(new TextBox(Frame3), "txtDigits", 75, 705, 624, 300);
+    txtDigits->setText(QStringLiteral("3"));
+    udnDigits = designed(new UpDown(Frame3), "udnDigits", 735, 690, 375, 375);
+
+    cmdRename = designed(new QPushButton(QStringLiteral("Rename"), fraControls), "cmdRename", 5595,
+                         855, 1956, 420);
+    cmdClose = designed(new QPushButton(QStringLiteral("E&xit"), fraControls), "cmdClose", 5595,
+                        1425, 1956, 420);
+
+    chkMove = designed(new CheckBox(QStringLiteral("Move to new directory"), fraControls),
+                       "chkMove", 150, 2010, 1560, 324);
+    chkMove->setValue(CheckBox::vbGrayed);
+    cmbTarget = designed(new ComboBox(fraControls), "cmbTarget", 1875, 2010, 5124, 315);
+    cmbTarget->setEnabled(false);
+    cmdBrowse = designed(new QPushButton(QStringLiteral("..."), fraControls), "cmdBrowse", 7080,
+                         2010, 480, 276);
+    cmdBrowse->setEnabled(false);
+
+    // Rename is the window's default button (Enter, see keyPressEvent); a button that has the
+    // focus takes Enter itself, as on a dialog.
+    cmdRename->setDefault(true);
+    for (QPushButton *button : {cmdRename, cmdClose, cmdBrowse})
+        button->setAutoDefault(true);
+
+    for (QWidget *captioned : client->findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(captioned) || qobject_cast<QCheckBox *>(captioned)
+            || qobject_cast<QRadioButton *>(captioned))
+            widenIntoFreeRoom(captioned);
+    }
+}
+
+void frmRename::setTabOrderByIndex()
+{
+    // The controls that can take the focus, by their design tab index; labels, frames and
+    // panels take none, nor do the arrows beside the number fields.
+    const std::vector<std::pair<int, QWidget *>> byIndex = {
+        {0, FolderTreeview1},
+        {1, filFiles},
+        {3, cmbTarget},
+        {4, cmdBrowse},
+        {5, chkMove},
+        {6, txtIncrement},
+        {7, txtNext},
+        {8, cmbStub},
+        {9, cmdClose},
+        {12, (*optDuplicate)(0)},
+        {13, (*optDuplicate)(1)},
+        {14, (*optDuplicate)(2)},
+        {16, txtDigits},
+        {17, chkEnable},
+        {22, cmbMask},
+        {23, cmdRename},
+    };
+    Q_ASSERT(std::is_sorted(byIndex.cbegin(), byIndex.cend()));
+    for (size_t i = 1; i < byIndex.size(); ++i)
+        setTabOrder(byIndex[i - 1].second, byIndex[i].second);
+    // The lowest tab index has the focus when the window first comes up.
+    FolderTreeview1->setFocus();
+}
+
+void frmRename::connectHandlers()
+{
+    connect(cmdRename, &QPushButton::clicked, this, &frmRename::cmdRename_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmRename::cmdClose_Click);
+    // The menu's Exit closes the window as the Exit button does.
+    connect(mnuFileExit, &QAction::triggered, this, &frmRename::cmdClose_Click);
+    connect(mnuFileClearNameHistory, &QAction::triggered, this,
+            &frmRename::mnuFileClearNameHistory_Click);
+    connect(mnuFileClearDirectoryHistory, &QAction::triggered, this,
+            &frmRename::mnuFileClearDirectoryHistory_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmRename::mnuHelpAbout_Click);
+
+    connect(optDuplicate, &OptionButtonArray::Click, this, &frmRename::optDuplicate_Click);
+    connect(udnNext, &UpDown::Change, this, [this](int *step) { udnNext_Change(*step); });
+    connect(udnIncrement, &UpDown::Change, this, [this](int *step) { udnIncrement_Change(*step); });
+    connect(udnDigits, &UpDown::Change, this, [this](int *step) { udnDigits_Change(*step); });
+
+    connect(FolderTreeview1, &FolderTreeview::FolderChange, this,
+            &frmRename::FolderTreeview1_FolderChange);
+    connect(filFiles, &FileListBox::KeyUp, this,
+            [this](int *KeyCode, int Shift) { filFiles_KeyUp(*KeyCode, Shift); });
+    connect(filFiles, &FileListBox::DblClick, this, &frmRename::filFiles_DblClick);
+    connect(cmbMask, &ComboBox::Change, this, &frmRename::cmbMask_Change);
+    connect(cmbMask, &ComboBox::Click, this, &frmRename::cmbMask_Click);
+    connect(chkMove, &CheckBox::Click, this, &frmRename::chkMove_Click);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmRename::cmdBrowse_Click);
+}
+
+int frmRename::WindowState() const
+{
+    if (isMinimized())
+        return layout::vbMinimized;
+    if (isMaximized())
+        return layout::vbMaximized;
+    return layout::vbNormal;
+}
+
+// ---- Start-up and shut-down ----
+
+bool frmRename::Form_Load()
+{
+    // The window takes no input until start-up is through.
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+
+    // From here on the window cannot be made smaller than its design.
+    m_limiter
+        = std::make_unique<MinimumSizeLimiter>(this,
+                                               QSize(pixelsFromTwips(layout::kDesignClientWidth),
+                                                     pixelsFromTwips(layout::kDesignClientHeight)));
+
+    RestoreFormPosition(*this);
+
+    m_settings.setCompany(QCoreApplication::organizationName());
+    m_settings.setAppName(AppTitle());
+
+    if (!openCommandLine())
+        return false;
+
+    restoreOptions();
+    // The target controls follow the restored box, also when its value did not change.
+    chkMove_Click();
+
+    loadHistory(*cmbTarget, QStringLiteral("Target"), QString());
+    loadHistory(*cmbStub, QStringLiteral("Stub"), QString());
+    loadHistory(*cmbMask, QStringLiteral("Mask"), QStringLiteral("NotFound"));
+    return true;
+}
+
+bool frmRename::openCommandLine()
+{
+    if (m_commandLine.isEmpty()) {
+        // The folder of the last run, as it was stored; the tree settles one that is gone.
+        FolderTreeview1->setSelectedPath(
+            m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString()));
+        return true;
+    }
+
+    QStringList items = m_commandLine;
+    // A shell completes a folder's name with a separator after it; the item still names that
+    // folder, so the separator is not the lookup's "not found".
+    for (QString &item : items) {
+        while (item.size() > 1 && item.endsWith(u'/'))
+            item.chop(1);
+    }
+    CFileInfo info;
+    info.setFullPathName(items.at(0));
+    if (!info.FileExists())
+        return false;
+
+    if (items.size() == 1 && info.TypeName() == kFolderType) {
+        // The folder in its stored spelling: the lookup found it whatever the letter case of
+        // the item, and the tree, like the file system, tells the spellings apart.
+        const QString folder = info.FullPathName();
+        FolderTreeview1->setSelectedPath(folder);
+        // The tree's change of folder has reached the list before anything is selected.
+        DoEvents();
+        // A folder the list could not open leaves the tree on the folder shown before; the
+        // files of that one are not what was named, so nothing is selected.
+        if (listShowsFolder(folder)) {
+            int KeyCode = 65;
+            int Shift = vbCtrlMask;
+            filFiles_KeyUp(KeyCode, Shift);
+        }
+    } else {
+        const QString folder = info.FilePath();
+        FolderTreeview1->setSelectedPath(folder);
+        DoEvents();
+        if (listShowsFolder(folder)) {
+            // Every item is looked up by its name in the folder of the first, whatever folder
+            // it names; one that matches no entry selects nothing.
+            for (const QString &item : items) {
+                info.setFullPathName(item);
+                const qint32 index = commandLineEntry(info.FileName());
+                if (index >= 0)
+                    filFiles->setSelected(index, true);
+            }
+        }
+    }
+    mbCommandLine = true;
+    return true;
+}
+
+qint32 frmRename::commandLineEntry(const QString &name) const
+{
+    // The entry of exactly that name: a case twin that sorts before it (A.jpg beside a.jpg) is
+    // another file.
+    for (qint32 i = 0; i < filFiles->ListCount(); ++i) {
+        if (filFiles->List(i) == name)
+            return i;
+    }
+    // Otherwise the first entry that begins with the name, in any letter case.
+    return lngfunSetListIndex(filFiles, name, false);
+}
+
+bool frmRename::listShowsFolder(const QString &folder) const
+{
+    QString shown = folder;
+    if (shown.size() > 1 && shown.endsWith(u'/'))
+        shown.chop(1);
+    return filFiles->Path() == shown;
+}
+
+void frmRename::restoreOptions()
+{
+    // A stored value that does not fit its control is passed over; the control keeps what it
+    // shows and the next value is still restored.
+    ErrorSkipper skip;
+    skip([&] {
+        (*optDuplicate)(CInt(m_settings.GetSetting(kSettings, QStringLiteral("Duplicate"),
+                                                   QStringLiteral("1"))))
+            ->setValue(true);
+    });
+    skip([&] {
+        cmbStub->setText(m_settings.GetSetting(kSettings, QStringLiteral("LastStub"), QString()));
+    });
+    skip([&] {
+        cmbTarget->setText(m_settings.GetSetting(kSettings, QStringLiteral("Dir"), QString()));
+    });
+    skip([&] {
+        chkMove->setValue(
+            CInt(m_settings.GetSetting(kSettings, QStringLiteral("Move"), QStringLiteral("0"))));
+    });
+}
+
+void frmRename::loadHistory(ComboBox &box, const QString &word, const QString &defaultValue)
+{
+    // The first key that is missing (or holds the default) ends the history.
+    for (int n = 0; n < kHistoryReadLimit; ++n) {
+        const QString value
+            = m_settings.GetSetting(kSettings, word + QString::number(n), defaultValue);
+        if (value == defaultValue)
+            return;
+        box.AddItem(value, n);
+    }
+}
+
+void frmRename::Form_Unload(int &Cancel)
+{
+    Q_UNUSED(Cancel);
+    // Whatever cannot be saved is passed over; the rest is still saved and the window closes.
+    ErrorSkipper skip;
+    clsSetDisabled busy;
+    skip([&] { busy.setTargetForm(this); });
+
+    // One write of the settings file for all of them, not one for each value.
+    RegistryBatch batch;
+    const auto save = [&](const QString &key, const auto &text) {
+        skip([&] { m_settings.SaveSetting(kSettings, key, text()); });
+    };
+    save(QStringLiteral("CurrentDir"), [&] { return FolderTreeview1->SelectedPath(); });
+    // Empty while no option has been clicked since start-up; it reads back as the default.
+    save(QStringLiteral("Duplicate"), [&] { return (*optDuplicate)(0)->Tag(); });
+    save(QStringLiteral("LastStub"), [&] { return cmbStub->Text(); });
+    save(QStringLiteral("Dir"), [&] { return cmbTarget->Text(); });
+    save(QStringLiteral("Move"), [&] { return QString::number(chkMove->Value()); });
+
+    // Every entry, in list order; keys past the end of a list keep what they hold.
+    const std::pair<ComboBox *, QString> histories[] = {
+        {cmbTarget, QStringLiteral("Target")},
+        {cmbStub, QStringLiteral("Stub")},
+        {cmbMask, QStringLiteral("Mask")},
+    };
+    for (const auto &[box, word] : histories) {
+        const int count = box->ListCount();
+        for (int n = 0; n < count; ++n)
+            save(word + QString::number(n), [&] { return box->List(n); });
+    }
+
+    skip([&] { SaveFormPosition(*this); });
+
+    skip([&] {
+        if (m_limiter)
+            m_limiter->release();
+    });
+    m_limiter.reset();
+}
+
+void frmRename::clearHistory(ComboBox &box, const QString &word)
+{
+    // The keys of the entries listed now; any stored beyond them stay.
+    ErrorSkipper skip;
+    const int count = box.ListCount();
+    for (int n = 0; n < count; ++n)
+        skip([&] { m_settings.DeleteSetting(kSettings, word + QString::number(n)); });
+    skip([&] { box.Clear(); });
+}
+
+void frmRename::mnuFileClearNameHistory_Click()
+{
+    clearHistory(*cmbStub, QStringLiteral("Stub"));
+}
+
+void frmRename::mnuFileClearDirectoryHistory_Click()
+{
+    clearHistory(*cmbTarget, QStringLiteral("Target"));
+}
+
+void frmRename::mnuHelpAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmRename::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    int Cancel = 0;
+    Form_Unload(Cancel);
+    if (Cancel != 0) {
+        event->ignore();
+        return;
+    }
+    m_unloaded = true;
+    event->accept();
+}
+
+// ---- Layout ----
+
+void frmRename::Form_Resize()
+{
+    const QWidget *client = centralWidget();
+    const std::optional<layout::PanelAndList> moves = layout::panelAndListMoves(
+        {WindowState(), twipsFromPixels(client->width()), twipsFromPixels(client->height()),
+         twipsFromPixels(fraControls->width()), twipsFromPixels(fraControls->height()),
+         twipsFromPixels(filFiles->width())});
+    if (!moves)
+        return;
+    fraControls->move(pixelsFromTwips(moves->panelLeft), pixelsFromTwips(moves->panelTop));
+    filFiles->setGeometry(layout::pixelRect(moves->list));
+    FolderTreeview1->setGeometry(layout::pixelRect(
+        layout::treeMove(twipsFromPixels(client->width()), twipsFromPixels(filFiles->width()),
+                         twipsFromPixels(filFiles->height()))));
+}
+
+bool frmRename::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmRename::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Restoring a minimized window lays it out again, also when its size did not change.
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmRename::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that no control took: Enter presses the default button, Esc the cancel button.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        QPushButton *button = nullptr;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            button = cmdRename;
+        else if (event->key() == Qt::Key_Escape)
+            button = cmdClose;
+        if (button) {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+            event->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- The batch ----
+
+void frmRename::cmdRename_Click()
+{
+    clsSetDisabled busy;
+    try {
+        busy.setTargetForm(this);
+
+        if (trimmedBlanks(cmbStub->Text()).isEmpty()) {
+            MsgBox(QStringLiteral("You haven't specified a new name for the files."),
+                   vbOKOnly | vbExclamation, QStringLiteral("No name specified."));
+            return;
+        }
+
+        // Every click starts again from the field; the number reached is not written back.
+        qint32 lNumber = CLng(txtNext->Text());
+
+        // List indexes are 32-bit: a folder of more than 32,767 files is an ordinary list. The
+        // list is not read again during the loop, so every index keeps naming the same file;
+        // the selected indexes, in ascending order, are the entries the loop renames.
+        const qint32 last = filFiles->ListCount() - 1;
+        QList<qint32> selected = filFiles->selectedIndexes32();
+        selected.removeIf([last](qint32 i) { return i > last; });
+        QStringList names;
+        names.reserve(selected.size());
+        for (qint32 i : std::as_const(selected))
+            names.append(filFiles->List(i));
+        m_engine.beginBatch(filFiles->Path(), names);
+        for (qint32 i : std::as_const(selected))
+            subRename(i, lNumber);
+
+        filFiles->Refresh();
+
+        history::moveToTop(*cmbTarget);
+        history::moveToTop(*cmbStub);
+        history::moveToTop(*cmbMask);
+
+        if (mbCommandLine)
+            close();
+    } catch (...) {
+        ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
+    }
+}
+
+void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
+{
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    try {
+        // The names are the list's, so they are looked up in the folder the list shows. The tree
+        // selects that same folder (every change of its selection is passed on to the list);
+        // should it ever lose its selection, its empty path would put these names at the root.
+        m_engine.renameFile(currentOptions(), filFiles->Path(), filFiles->List(piIndex), plNumber);
+    } catch (const std::exception &) {
+        // A file that cannot be renamed is left as it is; the batch goes on.
+    }
+}
+
+RenameOptions frmRename::currentOptions() const
+{
+    RenameOptions options;
+    options.chkMove = chkMove->Value();
+    options.cmbTarget = cmbTarget->Text();
+    options.cmbStub = cmbStub->Text();
+    options.chkEnable = chkEnable->Value();
+    options.txtDigits = txtDigits->Text();
+    options.optDuplicate = selectedDuplicate();
+    options.txtIncrement = txtIncrement->Text();
+    return options;
+}
+
+int frmRename::selectedDuplicate() const
+{
+    for (int index = optDuplicate->LBound(); index <= optDuplicate->UBound(); ++index) {
+        if ((*optDuplicate)(index)->Value())
+            return index;
+    }
+    return -1;
+}
+
+// ---- Numbering and duplicate options ----
+
+void frmRename::optDuplicate_Click(int Index)
+{
+    (*optDuplicate)(0)->setTag(QString::number(Index));
+}
+
+void frmRename::udnNext_Change(qint32 &Increment)
+{
+    stepField(txtNext, Increment);
+}
+
+void frmRename::udnIncrement_Change(qint32 &Increment)
+{
+    stepField(txtIncrement, Increment);
+}
+
+void frmRename::udnDigits_Change(qint32 &Increment)
+{
+    stepField(txtDigits, Increment);
+}
+
+// ---- The file and folder pane ----
+
+void frmRename::FolderTreeview1_FolderChange(const QString &FolderPath)
+{
+    ErrorSkipper skip;
+    clsSetDisabled busy;
+    skip([&] { busy.setTargetForm(this); });
+    skip([&] { filFiles->setPath(FolderPath); });
+    if (skip.failed()) {
+        // The list still shows the folder before; the tree goes back to it.
+        Beep();
+        skip([&] { FolderTreeview1->setSelectedPath(filFiles->Path()); });
+    }
+}
+
+void frmRename::filFiles_KeyUp(int &KeyCode, int &Shift)
+{
+    ErrorSkipper skip;
+    clsSetDisabled busy;
+    skip([&] { busy.setTargetForm(this); });
+    // Ctrl alone with A; Ctrl+Shift+A and Ctrl+Alt+A are other keys.
+    if (Shift == vbCtrlMask && KeyCode == 65) {
+        CpxListExtras extras;
+        skip([&] { extras.Init(filFiles); });
+        skip([&] { extras.SelectAll(); });
+        KeyCode = 0;
+    }
+}
+
+void frmRename::filFiles_DblClick()
+{
+    try {
+        intfunShellOpen(joinedPath(filFiles->Path(), filFiles->FileName()));
+    } catch (...) {
+        ReportError(QStringLiteral("Error in function filFiles_DblClick()."), false);
+    }
+}
+
+void frmRename::cmbMask_Change()
+{
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    try {
+        // An empty box shows every file; anything else is the pattern exactly as typed.
+        const QString mask = cmbMask->Text();
+        filFiles->setPattern(mask.isEmpty() ? QStringLiteral("*.*") : mask);
+    } catch (...) {
+        ReportError(QStringLiteral("The mask specified is invalid. This is usually because it "
+                                   "contains invalid characters such as /."),
+                    false);
+    }
+}
+
+void frmRename::cmbMask_Click()
+{
+    cmbMask_Change();
+}
+
+void frmRename::chkMove_Click()
+{
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    // Ticked and grey both mean moving.
+    cmdBrowse->setEnabled(chkMove->Value() != CheckBox::vbUnchecked);
+    cmbTarget->setEnabled(chkMove->Value() != CheckBox::vbUnchecked);
+}
+
+void frmRename::cmdBrowse_Click()
+{
+    // The window stays busy while the dialog is open; the dialog writes the folder chosen into
+    // the target box itself.
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    frmBrowse browse(this, cmbTarget);
+    browse.exec();
+}
+
+void frmRename::cmdClose_Click()
+{
+    close();
+}

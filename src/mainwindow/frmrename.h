@@ -1,0 +1,162 @@
+#pragma once
+
+#include "rename/renameengine.h"
+#include "rename/renameoptions.h"
+#include "settings/cregsettings.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace platform {
+class CheckBox;
+class ComboBox;
+class FileListBox;
+class FolderTreeview;
+class MinimumSizeLimiter;
+class OptionButtonArray;
+class TextBox;
+class UpDown;
+} // namespace platform
+
+// The main window: the folder tree and the file list at the top, and below them the panel with
+// the new name, the numbering and duplicate options, the mask, the target directory and the
+// Rename and Exit buttons. Pressing Rename renames every selected file of the list, in list
+// order, to the next name of the series.
+//
+// The controls carry their design names and are reachable as members, as the window's handlers
+// and its start-up reach them. Every handler runs on the GUI thread and lets no exception out.
+//
+// Creating the window builds it as designed; Form_Load then restores it and reads the command
+// line, and only a window whose Form_Load went through is shown:
+//
+//     frmRename window(arguments);
+//     if (!window.Form_Load())
+//         return 0; // the first item named on the command line does not exist
+//     window.show();
+class frmRename : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `commandLine` holds the program's arguments, each as the system passed it: none, one
+    // folder, or files.
+    explicit frmRename(const QStringList &commandLine = QStringList(), QWidget *parent = nullptr);
+    ~frmRename() override;
+
+    // The window state as the layout reads it: 0 normal, 1 minimized, 2 maximized.
+    int WindowState() const;
+
+    // Set by start-up when the window was opened for files or a folder named on the command
+    // line: the window then closes after one batch.
+    bool mbCommandLine = false;
+
+    // Start-up and shut-down. Form_Load restores the window position, the options and the
+    // histories and opens the window on what the command line names. It answers false when the
+    // first item of the command line does not exist: start-up ends there, and the program ends
+    // without showing the window, running its unload or saving anything. Form_Unload saves the
+    // options, the histories and the window position; closing is never refused.
+    bool Form_Load();
+    void Form_Unload(int &Cancel);
+
+    // Layout.
+    void Form_Resize();
+
+    // The batch.
+    void cmdRename_Click();
+    // Renames entry piIndex of the file list to the series name of plNumber and advances
+    // plNumber, with the options the controls hold now. Runs inside a batch that
+    // cmdRename_Click has begun.
+    void subRename(qint32 piIndex, qint32 &plNumber);
+
+    // Numbering and duplicate options.
+    void optDuplicate_Click(int Index);
+    void udnNext_Change(qint32 &Increment);
+    void udnIncrement_Change(qint32 &Increment);
+    void udnDigits_Change(qint32 &Increment);
+
+    // The file and folder pane.
+    void FolderTreeview1_FolderChange(const QString &FolderPath);
+    void filFiles_KeyUp(int &KeyCode, int &Shift);
+    void filFiles_DblClick();
+    void cmbMask_Change();
+    void cmbMask_Click();
+    void chkMove_Click();
+    void cmdBrowse_Click();
+    void cmdClose_Click();
+
+    // The menus.
+    void mnuFileClearNameHistory_Click();
+    void mnuFileClearDirectoryHistory_Click();
+    void mnuHelpAbout_Click();
+
+    // Controls, in the order of the design: the window's own, then the panel's.
+    platform::FolderTreeview *FolderTreeview1 = nullptr;
+    platform::FileListBox *filFiles = nullptr;
+    QWidget *fraControls = nullptr;
+    QLabel *Label1 = nullptr;
+    platform::ComboBox *cmbStub = nullptr;
+    QLabel *Label2 = nullptr;
+    platform::TextBox *txtNext = nullptr;
+    platform::UpDown *udnNext = nullptr;
+    QLabel *Label3 = nullptr;
+    platform::TextBox *txtIncrement = nullptr;
+    platform::UpDown *udnIncrement = nullptr;
+    QLabel *Label4 = nullptr;
+    platform::ComboBox *cmbMask = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QWidget *Picture2 = nullptr;
+    platform::OptionButtonArray *optDuplicate = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    platform::CheckBox *chkEnable = nullptr;
+    platform::TextBox *txtDigits = nullptr;
+    platform::UpDown *udnDigits = nullptr;
+    QPushButton *cmdRename = nullptr;
+    QPushButton *cmdClose = nullptr;
+    platform::CheckBox *chkMove = nullptr;
+    platform::ComboBox *cmbTarget = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+
+    // The menu bar.
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFileClearNameHistory = nullptr;
+    QAction *mnuFileClearDirectoryHistory = nullptr;
+    QAction *mnuFileSep = nullptr;
+    QAction *mnuFileExit = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuHelpAbout = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setTabOrderByIndex();
+    void connectHandlers();
+
+    RenameOptions currentOptions() const;
+    int selectedDuplicate() const;
+
+    bool openCommandLine();
+    qint32 commandLineEntry(const QString &name) const;
+    bool listShowsFolder(const QString &folder) const;
+    void restoreOptions();
+    void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);
+    void clearHistory(platform::ComboBox &box, const QString &word);
+
+    QStringList m_commandLine;
+    CRegSettings m_settings;
+    std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
+    RenameEngine m_engine;
+    bool m_unloaded = false;
+};

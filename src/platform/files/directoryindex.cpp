@@ -1,0 +1,772 @@
+#include "platform/files/directoryindex.h"
+
+#include "platform/files/casefold.h"
+#include "platform/files/pathname.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// How many folders keep an index; the least recently used one goes first.
+constexpr qsizetype kMaxFolders = 32;
+
+// A folder's timestamps move in steps of the kernel's clock tick, or of whole seconds on some
+// file systems, so a change made in the same step as the last one before the folder was read
+// leaves the stamp as it was. An index whose stamp lies within this span of its reading is
+// recent. The same span bounds how long after a check the program's own changes may be folded
+// into an index.
+constexpr qint64 kStampStepNs = 1'000'000'000;
+
+// A recent index of at most this many entries is read again at every lookup that finds its
+// stamp unchanged; reading it costs little more than the lookup.
+constexpr qsizetype kSmallFolder = 256;
+
+// A larger recent index is read again once the time since its last reading is this many times
+// what the reading took: the readings then take at most a ninth of the time.
+constexpr qint64 kRereadRatio = 8;
+
+// Inside an operation a held folder's path is walked again after this long (see the header).
+constexpr qint64 kPathRecheckNs = 1'000'000;
+
+qint64 nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The clock the kernel stamps files with, at its own granularity.
+qint64 fileClock()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return nanoseconds(t);
+}
+
+qint64 monotonic()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What must be unchanged for an index to still describe its folder.
+struct Stamp
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    qint64 mtime = 0;
+    qint64 ctime = 0;
+    off_t size = 0;
+    friend bool operator==(const Stamp &, const Stamp &) = default;
+};
+
+Stamp stampOf(const struct stat &st)
+{
+    return Stamp{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
+                 st.st_size};
+}
+
+bool statFolder(const QByteArray &native, struct stat *st)
+{
+    return ::stat(native.constData(), st) == 0 && S_ISDIR(st->st_mode);
+}
+
+bool sameFolder(const Stamp &stamp, const struct stat &st)
+{
+    return stamp.dev == st.st_dev && stamp.ino == st.st_ino;
+}
+
+quint64 useCounter = 0; // orders the folders by their last use
+quint64 generationCounter = 0; // numbers the readings
+
+// Spellings of one folded name in bytewise order of their file names.
+bool bytewiseLess(const QString &a, const QString &b)
+{
+    return nativePath(a) < nativePath(b);
+}
+
+// One UTF-16 unit folded as foldChar folds it, with the letters of ASCII done in line.
+inline QChar fold(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'a' && u <= u'z' ? QChar(char16_t(u - 0x20)) : c;
+    return foldChar(c);
+}
+
+bool equalFolded(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The names of one folder, found by their folded form: open addressing over a hash of the
+// folded name, computed while folding, so that a lookup neither copies nor allocates. The
+// spellings lie end to end in one block of UTF-16 text; every spelling has a slot of its own,
+// and the spellings of one folded name share its hash.
+class NameTable
+{
+public:
+    // The hash of the folded name, taken four UTF-16 units at a time: a word of ASCII units has
+    // its letters folded all at once; any other word unit by unit.
+    template<typename Unit>
+    static quint64 hashOf(const Unit *units, qsizetype length)
+    {
+        quint64 h = seed() ^ quint64(length);
+        qsizetype i = 0;
+        for (; i + 4 <= length; i += 4)
+            h = mix(h, foldedWord(units + i, 4));
+        if (i < length)
+            h = mix(h, foldedWord(units + i, length - i));
+        // Spread into the low bits the table uses; 0 and 1 mark free and emptied slots.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h < kFirstHash ? h + kFirstHash : h;
+    }
+
+    static quint64 hashOf(QStringView name) { return hashOf(name.utf16(), name.size()); }
+
+    qsizetype size() const { return m_live; }
+
+    void reserve(qsizetype count, qsizetype textUnits = 0)
+    {
+        if (count * 10 > qsizetype(m_slots.size()) * 7)
+            rehash(count * 10 / 7 + 1);
+        m_text.reserve(size_t(textUnits));
+    }
+
+    bool contains(QStringView name, quint64 hash) const
+    {
+        for (size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].hash != kFree;
+             i = (i + 1) & m_mask) {
+            if (m_slots[i].hash == hash && equalFolded(text(m_slots[i]), name))
+                return true;
+        }
+        return false;
+    }
+
+    bool containsExact(QStringView name, quint64 hash) const
+    {
+        return findExact(name, hash) != kNone;
+    }
+
+    // The spellings of the name, in bytewise order of their file names.
+    QStringList spellings(QStringView name, quint64 hash) const
+    {
+        QStringList all;
+        for (size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].hash != kFree;
+             i = (i + 1) & m_mask) {
+            if (m_slots[i].hash == hash && equalFolded(text(m_slots[i]), name))
+                all << text(m_slots[i]).toString();
+        }
+        if (all.size() > 1)
+            std::sort(all.begin(), all.end(), bytewiseLess);
+        return all;
+    }
+
+    // `type` is the entry's type as a listing gives it (DT_DIR, DT_REG, ...; DT_UNKNOWN when
+    // not known).
+    template<typename Unit>
+    void insert(const Unit *units, qsizetype length, quint64 hash, quint8 type = DT_UNKNOWN)
+    {
+        // Renames leave the old names' text behind; it goes when the slots are laid out anew.
+        if ((m_used + 1) * 10 > qsizetype(m_slots.size()) * 7)
+            rehash(2 * (m_live + 1) * 10 / 7 + 16);
+        else if (m_garbage > 4096 && m_garbage * 2 > qsizetype(m_text.size()))
+            rehash(qsizetype(m_slots.size()));
+        size_t slot = kNone;
+        size_t i = hash & m_mask;
+        for (; m_slots[i].hash != kFree; i = (i + 1) & m_mask) {
+            if (m_slots[i].hash == hash && equalUnits(text(m_slots[i]), units, length))
+                return; // there already
+            if (m_slots[i].hash == kEmptied && slot == kNone)
+                slot = i;
+        }
+        if (slot == kNone) {
+            slot = i;
+            ++m_used;
+        }
+        m_slots[slot] = Slot{hash, quint32(m_text.size()), quint16(length), type};
+        m_text.insert(m_text.end(), units, units + length);
+        ++m_live;
+    }
+
+    void insert(QStringView name, quint64 hash, quint8 type = DT_UNKNOWN)
+    {
+        insert(name.utf16(), name.size(), hash, type);
+    }
+
+    // Returns the type the entry had.
+    quint8 erase(QStringView name, quint64 hash)
+    {
+        const size_t i = findExact(name, hash);
+        if (i == kNone)
+            return DT_UNKNOWN;
+        m_slots[i].hash = kEmptied;
+        m_garbage += m_slots[i].length;
+        --m_live;
+        return m_slots[i].type;
+    }
+
+    // The type of the entry of exactly this name; DT_UNKNOWN when not known or not listed.
+    quint8 typeOf(QStringView name, quint64 hash) const
+    {
+        const size_t i = findExact(name, hash);
+        return i == kNone ? quint8(DT_UNKNOWN) : m_slots[i].type;
+    }
+
+    template<typename F>
+    void forEach(F f) const
+    {
+        for (const Slot &slot : m_slots) {
+            if (slot.hash >= kFirstHash)
+                f(text(slot));
+        }
+    }
+
+private:
+    static constexpr quint64 kFree = 0;
+    static constexpr quint64 kEmptied = 1;
+    static constexpr quint64 kFirstHash = 2;
+    static constexpr size_t kNone = size_t(-1);
+
+    struct Slot
+    {
+        quint64 hash = kFree;
+        quint32 offset = 0;
+        quint16 length = 0; // a name holds at most 255 bytes, so as many units
+        quint8 type = DT_UNKNOWN;
+    };
+
+    // Names come from whoever writes into the folder: a seed of this run keeps them from
+    // being chosen to collide.
+    static quint64 seed()
+    {
+        static const quint64 value
+            = 0xcbf29ce484222325ULL ^ QRandomGenerator::system()->generate64();
+        return value;
+    }
+
+    static quint64 mix(quint64 h, quint64 word)
+    {
+        h ^= word;
+        h *= 0x9e3779b97f4a7c15ULL;
+        return h ^ (h >> 29);
+    }
+
+    // Up to four units in one word, folded.
+    template<typename Unit>
+    static quint64 foldedWord(const Unit *units, qsizetype count)
+    {
+        quint64 word = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            word |= quint64(char16_t(units[k])) << (16 * k);
+        constexpr quint64 kHigh = 0xff80ff80ff80ff80ULL; // any unit beyond ASCII
+        if ((word & kHigh) == 0) {
+            // Per unit: bit 7 set by the first sum when the unit is 'a' or above, by the
+            // second when it is above 'z'; units stay below 0x80, so no sum carries over.
+            constexpr quint64 kOnes = 0x0001000100010001ULL;
+            const quint64 fromA = word + kOnes * (0x80 - u'a');
+            const quint64 pastZ = word + kOnes * (0x80 - u'z' - 1);
+            const quint64 lower = (fromA & ~pastZ) & (kOnes * 0x80);
+            return word - (lower >> 2); // 0x20 off each small letter
+        }
+        word = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            word |= quint64(fold(QChar(char16_t(units[k]))).unicode()) << (16 * k);
+        return word;
+    }
+
+    template<typename Unit>
+    static bool equalUnits(QStringView a, const Unit *units, qsizetype length)
+    {
+        if (a.size() != length)
+            return false;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (a[i].unicode() != char16_t(units[i]))
+                return false;
+        }
+        return true;
+    }
+
+    QStringView text(const Slot &slot) const
+    {
+        return QStringView(m_text.data() + slot.offset, qsizetype(slot.length));
+    }
+
+    size_t findExact(QStringView name, quint64 hash) const
+    {
+        for (size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].hash != kFree;
+             i = (i + 1) & m_mask) {
+            if (m_slots[i].hash == hash && text(m_slots[i]) == name)
+                return i;
+        }
+        return kNone;
+    }
+
+    // Also drops the text of removed names once it makes up half of the block.
+    void rehash(qsizetype capacity)
+    {
+        size_t size = 16;
+        while (qsizetype(size) < capacity)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        m_mask = size - 1;
+        m_used = m_live;
+        std::vector<char16_t> oldText;
+        if (m_garbage * 2 > qsizetype(m_text.size())) {
+            oldText.swap(m_text);
+            m_text.reserve(oldText.size() - size_t(m_garbage));
+            m_garbage = 0;
+        }
+        for (const Slot &slot : old) {
+            if (slot.hash < kFirstHash)
+                continue;
+            size_t i = slot.hash & m_mask;
+            while (m_slots[i].hash != kFree)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+            if (!oldText.empty()) {
+                m_slots[i].offset = quint32(m_text.size());
+                m_text.insert(m_text.end(), oldText.begin() + slot.offset,
+                              oldText.begin() + slot.offset + slot.length);
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<char16_t> m_text;
+    size_t m_mask = 0;
+    qsizetype m_used = 0; // slots not free: live and emptied ones
+    qsizetype m_live = 0;
+    qsizetype m_garbage = 0; // units of text no slot refers to
+};
+
+bool sameText(const QString &a, QStringView b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.data()
+            || std::memcmp(a.constData(), b.data(), size_t(b.size()) * sizeof(QChar)) == 0);
+}
+
+quint64 hashOf(QStringView name)
+{
+    return NameTable::hashOf(name);
+}
+
+// Calls f(name, length, ascii, type) for each entry of the folder but "." and "..", reading the
+// kernel's records (linux_dirent64) from the start; false when the folder cannot be read.
+template<typename F>
+bool forEachEntry(int fd, F f)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    constexpr size_t kLengthAt = 16; // d_ino and d_off come first
+    constexpr size_t kTypeAt = 18;
+    constexpr size_t kNameAt = 19;
+    alignas(8) static char records[1 << 16];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, records, sizeof records);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (size_t at = 0; at + kNameAt < size_t(got);) {
+            const char *record = records + at;
+            quint16 length;
+            std::memcpy(&length, record + kLengthAt, sizeof length);
+            if (length == 0)
+                return false;
+            at += length;
+            const char *name = record + kNameAt;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            qsizetype size = 0;
+            bool ascii = true;
+            for (; name[size] != '\0'; ++size)
+                ascii = ascii && uchar(name[size]) < 0x80;
+            f(name, size, ascii, quint8(record[kTypeAt]));
+        }
+    }
+}
+
+} // namespace
+
+struct DirectoryIndex::Folder
+{
+    QString path;
+    QByteArray native; // the path on its way to the kernel
+    Stamp stamp;
+    int fd = -1; // the folder itself, while held
+    bool recent = false; // the stamp lies within a step of the reading (see kStampStepNs)
+    qint64 checkedAt = 0; // monotonic, when the stamp was last found to match the folder
+    qint64 walkedAt = 0; // monotonic, when the path was last found to lead to the folder
+    qint64 readDone = 0; // monotonic, when the last reading ended
+    qint64 readCost = 0; // how long it took
+    quint64 checkedIn = 0; // the operation that checked it last, 0 for none
+    quint64 generation = 0;
+    quint64 lastUse = 0;
+    NameTable names;
+
+    Folder() = default;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    ~Folder() { closeFd(); }
+
+    void closeFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+DirectoryIndex &DirectoryIndex::instance()
+{
+    static DirectoryIndex index;
+    return index;
+}
+
+DirectoryIndex::Operation::Operation()
+{
+    DirectoryIndex &index = instance();
+    if (index.m_depth++ == 0)
+        ++index.m_operation;
+}
+
+DirectoryIndex::Operation::~Operation()
+{
+    --instance().m_depth;
+}
+
+DirectoryIndex::Hold::Hold()
+{
+    ++instance().m_holds;
+}
+
+DirectoryIndex::Hold::~Hold()
+{
+    DirectoryIndex &index = instance();
+    if (--index.m_holds == 0)
+        index.release();
+}
+
+void DirectoryIndex::release()
+{
+    for (const std::shared_ptr<Folder> &folder : std::as_const(m_folders))
+        folder->closeFd();
+}
+
+DirectoryIndex::Folder *DirectoryIndex::lookup(QStringView folder)
+{
+    if (m_last && sameText(m_last->path, folder))
+        return m_last;
+    const auto found = m_folders.constFind(folder.toString());
+    m_last = found == m_folders.cend() ? nullptr : found->get();
+    return m_last;
+}
+
+void DirectoryIndex::remove(QStringView folder)
+{
+    if (m_last && sameText(m_last->path, folder))
+        m_last = nullptr;
+    m_folders.remove(folder.toString());
+}
+
+DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
+{
+    Folder *index = lookup(folder);
+    if (!index && !build)
+        return nullptr;
+    const bool inOperation = m_depth > 0;
+    if (index && inOperation && index->checkedIn == m_operation)
+        return index;
+
+    const qint64 now = monotonic();
+    QByteArray unindexed;
+    if (!index)
+        unindexed = nativePath(folder.toString());
+    const QByteArray &native = index ? index->native : unindexed;
+    struct stat st;
+    bool walked = true;
+    if (index && index->fd >= 0 && inOperation && now - index->walkedAt < kPathRecheckNs
+        && ::fstat(index->fd, &st) == 0) {
+        walked = false;
+    } else if (!statFolder(native, &st)) {
+        remove(folder);
+        return nullptr;
+    }
+
+    if (index && index->stamp == stampOf(st)) {
+        const qint64 latest = std::max(index->stamp.mtime, index->stamp.ctime);
+        const bool readAgain = index->recent
+            && (fileClock() >= latest + kStampStepNs || index->names.size() <= kSmallFolder
+                || now - index->readDone >= kRereadRatio * index->readCost);
+        if (!readAgain) {
+            if (walked) {
+                index->walkedAt = now;
+                // A batch holds its folders from their next check on.
+                if (m_holds > 0 && index->fd < 0) {
+                    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    struct stat held;
+                    if (fd >= 0 && ::fstat(fd, &held) == 0 && sameFolder(index->stamp, held))
+                        index->fd = fd;
+                    else if (fd >= 0)
+                        ::close(fd);
+                }
+            }
+            index->checkedAt = now;
+            index->checkedIn = inOperation ? m_operation : 0;
+            index->lastUse = ++useCounter;
+            return index;
+        }
+    }
+    // The folder is read again. A status that came through the descriptor says nothing of where
+    // the path leads now, so the path is walked first.
+    if (!walked && !statFolder(native, &st)) {
+        remove(folder);
+        return nullptr;
+    }
+    int fd = -1;
+    if (index && index->fd >= 0 && sameFolder(index->stamp, st)) {
+        fd = index->fd;
+        index->fd = -1; // passes to the new index
+    } else {
+        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            remove(folder);
+            return nullptr;
+        }
+    }
+    // Read before the reading's own stat, so that a recent stamp is never missed.
+    const qint64 readAt = fileClock();
+    const QByteArray path = native; // the old index, and `native` with it, goes in the reading
+    Folder *result = read(folder, index, fd);
+    if (result) {
+        result->native = path;
+        result->checkedAt = now;
+        result->walkedAt = now;
+        result->checkedIn = inOperation ? m_operation : 0;
+        const qint64 latest = std::max(result->stamp.mtime, result->stamp.ctime);
+        result->recent = latest > readAt - kStampStepNs && latest < readAt + kStampStepNs;
+    }
+    return result;
+}
+
+// Builds the folder's index from the open descriptor `fd`, which it takes over: kept in the
+// index while held, closed otherwise.
+DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previous, int fd)
+{
+    const qint64 started = monotonic();
+    auto index = std::make_shared<Folder>();
+    index->path = folder.toString();
+    struct stat st;
+    // The stamp is the status of what is read, taken before the reading, so that a change
+    // during the reading shows at the next check.
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        remove(folder);
+        return nullptr;
+    }
+    index->stamp = stampOf(st);
+    // Sized once from what the folder held before, or from its size: tmpfs counts 20 bytes an
+    // entry, and other file systems more, so the guess errs on the large side (room reserved
+    // for the text is only address space until it is written).
+    const qsizetype expected
+        = previous ? previous->names.size() : qsizetype(std::min<off_t>(st.st_size / 20, 1 << 18));
+    index->names.reserve(expected, expected * 24);
+    const bool complete
+        = forEachEntry(fd, [&](const char *name, qsizetype length, bool ascii, quint8 type) {
+              if (ascii) {
+                  index->names.insert(name, length, NameTable::hashOf(name, length), type);
+              } else {
+                  const QString decoded = fromNativePath(QByteArrayView(name, length));
+                  index->names.insert(decoded, NameTable::hashOf(decoded), type);
+              }
+          });
+    if (!complete) {
+        ::close(fd);
+        remove(folder);
+        return nullptr;
+    }
+    if (m_holds > 0)
+        index->fd = fd;
+    else
+        ::close(fd);
+
+    index->generation = ++generationCounter;
+    index->lastUse = ++useCounter;
+    index->readDone = monotonic();
+    index->readCost = index->readDone - started;
+
+    if (!previous && m_folders.size() >= kMaxFolders) {
+        const auto oldest = std::min_element(
+            m_folders.begin(), m_folders.end(),
+            [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
+        if (oldest->get() == m_last)
+            m_last = nullptr;
+        m_folders.erase(oldest);
+    }
+    Folder *result = index.get();
+    m_folders.insert(result->path, std::move(index)); // replaces (and frees) the previous index
+    m_last = result;
+    return result;
+}
+
+std::optional<QString> DirectoryIndex::find(const QString &folder, const QString &name)
+{
+    Folder *index = current(folder);
+    if (!index)
+        return std::nullopt;
+    const quint64 hash = hashOf(name);
+    if (index->names.containsExact(name, hash))
+        return name;
+    const QStringList spellings = index->names.spellings(name, hash);
+    if (spellings.isEmpty())
+        return std::nullopt;
+    return spellings.first();
+}
+
+QStringList DirectoryIndex::variants(const QString &folder, const QString &name)
+{
+    Folder *index = current(folder);
+    return index ? index->names.spellings(name, hashOf(name)) : QStringList();
+}
+
+QStringList DirectoryIndex::entries(const QString &folder)
+{
+    Folder *index = current(folder);
+    QStringList names;
+    if (!index)
+        return names;
+    names.reserve(index->names.size());
+    index->names.forEach([&names](QStringView name) { names << name.toString(); });
+    return names;
+}
+
+DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, QStringView name, bool build)
+{
+    Probe result;
+    Folder *index = current(folder, build);
+    if (!index)
+        return result;
+    result.indexed = true;
+    result.descriptor = index->fd;
+    const quint64 hash = hashOf(name);
+    result.exact = index->names.containsExact(name, hash);
+    result.taken = result.exact || index->names.contains(name, hash);
+    return result;
+}
+
+std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, QStringView name)
+{
+    Folder *index = current(folder);
+    if (!index)
+        return std::nullopt;
+    switch (index->names.typeOf(name, hashOf(name))) {
+    case DT_UNKNOWN:
+        return std::nullopt;
+    case DT_DIR:
+        return true;
+    case DT_LNK: {
+        // A link is what it points to now, whatever it pointed to when the folder was read.
+        struct stat st;
+        const QByteArray entry = nativePath(name);
+        const bool found = index->fd >= 0
+            ? ::fstatat(index->fd, entry.constData(), &st, 0) == 0
+            : ::stat(QByteArray(index->native + '/' + entry).constData(), &st) == 0;
+        if (!found)
+            return std::nullopt;
+        return S_ISDIR(st.st_mode);
+    }
+    default:
+        return false;
+    }
+}
+
+quint64 DirectoryIndex::generation(QStringView folder)
+{
+    Folder *index = current(folder);
+    return index ? index->generation : 0;
+}
+
+DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
+{
+    Folder *index = lookup(folder);
+    if (!index)
+        return nullptr;
+    // Our own change moved the folder's stamp; taking the new one keeps the index. That is
+    // only sound right after the index was found current: one not checked for a while may have
+    // missed a change by someone else, and is dropped instead. The recent-stamp mark goes as
+    // well, or a batch whose every lookup follows a change of its own would read the folder
+    // at each step. A held folder is asked through its descriptor: the change went through it.
+    struct stat st;
+    const bool found = index->fd >= 0
+        ? ::fstat(index->fd, &st) == 0
+        : statFolder(index->native, &st) && sameFolder(index->stamp, st);
+    if (!found || monotonic() - index->checkedAt > kStampStepNs) {
+        remove(folder);
+        return nullptr;
+    }
+    index->stamp = stampOf(st);
+    index->recent = false;
+    return index;
+}
+
+void DirectoryIndex::noteAdded(QStringView folder, QStringView name)
+{
+    if (Folder *index = noted(folder))
+        index->names.insert(name, hashOf(name));
+}
+
+void DirectoryIndex::noteRemoved(QStringView folder, QStringView name)
+{
+    if (Folder *index = noted(folder))
+        index->names.erase(name, hashOf(name));
+}
+
+void DirectoryIndex::noteRenamed(QStringView folder, QStringView from, QStringView to)
+{
+    if (Folder *index = noted(folder)) {
+        // The entry keeps its type under the new name.
+        const quint8 type = index->names.erase(from, hashOf(from));
+        index->names.insert(to, hashOf(to), type);
+    }
+}
+
+void DirectoryIndex::invalidate(const QString &folder)
+{
+    remove(folder);
+}
+
+void DirectoryIndex::clear()
+{
+    m_last = nullptr;
+    m_folders.clear();
+}
+
+} // namespace platform

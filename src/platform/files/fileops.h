@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/files/lasterror.h"
+
+#include <QString>
+
+namespace platform {
+
+// Moves or renames a file (or renames a folder within its file system) in one operation,
+// never replacing anything: fails when the destination exists, counting a case variant of it
+// as existing unless that variant is the source itself. Fails when the destination's folder
+// does not exist; no folder is created. Within one file system the move is
+// renameat2(RENAME_NOREPLACE), or link + unlink where the file system lacks it. Across file
+// systems a file is copied to an unnamed file or a temporary name in the target folder with its
+// mode, times and extended attributes (each where the file system takes it), synced, published
+// without replacing, and only then is the source removed, if it is still the file that was
+// copied (device, inode, size, change and modification time); when it changed or cannot be
+// removed, the copy goes again and the move fails. On any failure the source stays as it was.
+// Where a file system refuses the no-replace rename and hard links, the new name is taken by an
+// exclusive create first and the rename then replaces that empty placeholder. Temporary names
+// left in a folder by a process that has ended are cleared the first time this process moves a
+// file into or out of that folder.
+bool MoveFileA(const QString &existing, const QString &newName);
+
+// The identity of a directory entry as taken by lstat: a link at the end is not followed.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// Moves or renames a file onto `newName`, replacing the entry there, which must still be the
+// file `replaced` (its identity as taken when the caller decided to replace it). The replaced
+// file goes only at the moment the moved file takes its name: within one file system by one
+// rename onto the name; across file systems once a complete, synced copy waits under a
+// temporary name in the target folder. Until then it stays exactly as it was, and it stays
+// whenever the move fails before that moment. Fails without touching anything when the entry
+// at the name is gone or is another file, is read-only (as DeleteFileA refuses it) or a folder,
+// is the source itself, or when another spelling of the name than it is taken; otherwise as
+// MoveFileA fails.
+bool MoveFileReplacing(const QString &existing, const QString &newName, FileIdentity replaced);
+
+// Deletes a file. Fails for a read-only file, a folder, or a missing path.
+bool DeleteFileA(const QString &path);
+
+// Where a move across file systems stands when the hook set here is called (nullptr: none):
+// the complete copy is synced but unnamed or under its temporary name, or it is published under
+// the new name and the source is about to be checked and removed. For tests, which change the
+// source there as another program might.
+enum class CrossMoveStage { Copied, Published };
+using CrossMoveHook = void (*)(CrossMoveStage stage, const QString &source);
+void SetCrossMoveHook(CrossMoveHook hook);
+
+
+} // namespace platform

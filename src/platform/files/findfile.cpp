@@ -1,0 +1,149 @@
+#include "platform/files/findfile.h"
+
+#include "platform/files/directoryindex.h"
+#include "platform/files/fileattributes.h"
+#include "platform/files/pathname.h"
+#include "platform/files/wildcard.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder == u"/" ? QString(u'/' + name) : QString(folder + u'/' + name);
+}
+
+// A normalized path without a trailing separator, split into its folder and last name.
+std::pair<QString, QString> splitLast(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+bool sameEntry(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The stored spelling of an absolute, normalized folder path; components that are not there in
+// the given spelling are looked up case-insensitively, from the deepest one that is.
+std::optional<QString> resolveFolder(const QString &folder)
+{
+    struct stat st;
+    if (::stat(nativePath(folder).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::optional<QString>(folder) : std::nullopt;
+    if (folder == u"/")
+        return std::nullopt;
+    const auto [parent, name] = splitLast(folder);
+    const std::optional<QString> resolvedParent = resolveFolder(parent);
+    if (!resolvedParent)
+        return std::nullopt;
+    const std::optional<QString> stored = DirectoryIndex::instance().find(*resolvedParent, name);
+    if (!stored)
+        return std::nullopt;
+    const QString resolved = join(*resolvedParent, *stored);
+    if (::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return resolved;
+}
+
+} // namespace
+
+std::optional<FindData> FindFirstFileA(const QString &path)
+{
+    const std::optional<QString> full = GetFullPathNameA(path);
+    if (!full || full->endsWith(u'/'))
+        return std::nullopt;
+    const auto [folder, name] = splitLast(*full);
+    DirectoryIndex &index = DirectoryIndex::instance();
+
+    struct stat st;
+    if (::lstat(nativePath(*full).constData(), &st) == 0) {
+        // Every component is there as spelled. On a case-sensitive file system that is the
+        // stored spelling; a case-insensitive one (FAT, SMB, casefolded ext4) also accepts other
+        // spellings, and the folder's listing tells the stored one. The listing's answer counts
+        // only when it is this very entry, so a stale index can never name another file.
+        QString stored = name;
+        const std::optional<QString> listed = index.find(folder, name);
+        struct stat other;
+        if (listed && *listed != name
+            && ::lstat(nativePath(join(folder, *listed)).constData(), &other) == 0
+            && sameEntry(st, other))
+            stored = *listed;
+        return readFindData(join(folder, stored), stored);
+    }
+
+    const std::optional<QString> resolved = resolveFolder(folder);
+    if (!resolved)
+        return std::nullopt;
+    // A hit of the index is checked on disk. One that is gone means the index missed a change:
+    // the folder is read again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<QString> stored = index.find(*resolved, name);
+        if (!stored)
+            return std::nullopt;
+        if (std::optional<FindData> data = readFindData(join(*resolved, *stored), *stored))
+            return data;
+        index.invalidate(*resolved);
+    }
+    return std::nullopt;
+}
+
+QStringList Dir(const QString &pathPattern, quint32 attributes)
+{
+    const std::optional<QString> full = GetFullPathNameA(pathPattern);
+    if (!full || full->endsWith(u'/'))
+        return {};
+    const auto [folderText, pattern] = splitLast(*full);
+    const std::optional<QString> folder = resolveFolder(folderText);
+    if (!folder)
+        return {};
+    DIR *dir = ::opendir(nativePath(*folder).constData());
+    if (!dir)
+        return {};
+
+    constexpr quint32 hiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const QByteArray prefix = nativePath(join(*folder, QString()));
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        const QString name = fromNativePath(raw);
+        if (!matchesPattern(name, pattern))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        // A link counts as what it points to; one that leads nowhere is not listed.
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st;
+            if (::fstatat(dirfd(dir), raw, &st, 0) != 0)
+                continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (isDir && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        // An entry comes back only when each of its hidden and system bits was asked for.
+        const quint32 unwanted = hiddenOrSystem & ~attributes;
+        if (unwanted && (hiddenAndSystemBits(prefix + raw, name) & unwanted))
+            continue;
+        names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::optional<QString> GetShortPathNameA(const QString &path)
+{
+    if (!FindFirstFileA(path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace platform

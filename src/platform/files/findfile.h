@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/files/wintypes.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+
+// The single-path lookup: finds the one entry that `path` names, resolving every component
+// case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
+// are ordinary characters here, never a pattern. The path is normalized first (pathname.h). A
+// path ending in "/", and the root itself, are not found. A symbolic link is found under its
+// own name and reported as what it points to (see readFindData): a link to a folder is a folder.
+std::optional<FindData> FindFirstFileA(const QString &path);
+
+// Enumeration by pattern: the last component of `pathPattern` is a wildcard pattern (see
+// wildcard.h) matched against the entries of the folder that the rest names (resolved
+// case-insensitively like a lookup). A symbolic link counts as what it points to, and one that
+// leads nowhere is never listed. Regular files are returned, and also directories when
+// `attributes` has FILE_ATTRIBUTE_DIRECTORY, hidden entries when it has FILE_ATTRIBUTE_HIDDEN,
+// system entries when it has FILE_ATTRIBUTE_SYSTEM; the read-only and archive bits have no
+// effect; "." and ".." are never listed. Names come in file system order, as stored.
+QStringList Dir(const QString &pathPattern, quint32 attributes = 0);
+
+// There are no short (8.3) names: the path comes back as given when it exists, nullopt when
+// it does not.
+std::optional<QString> GetShortPathNameA(const QString &path);
+
+} // namespace platform

@@ -1,0 +1,584 @@
+#include "rename/renameengine.h"
+
+#include "fileinfo/cfileinfo.h"
+#include "platform/files/casefold.h"
+#include "platform/files/directoryindex.h"
+#include "platform/files/fileattributes.h"
+#include "platform/files/fileops.h"
+#include "platform/files/findfile.h"
+#include "platform/files/pathname.h"
+#include "platform/files/wildcard.h"
+#include "rename/renamenames.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr qint32 kMaxLong = std::numeric_limits<qint32>::max();
+
+// One file, however many paths lead to it (a linked folder, a bind mount, a hard link).
+struct FileId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+size_t qHash(const FileId &id, size_t seed = 0)
+{
+    return qHashMulti(seed, quint64(id.dev), quint64(id.ino));
+}
+
+// The entry itself, not what a link at the end points to: deleting a link never deletes its
+// target.
+std::optional<FileId> fileIdOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(nativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// A folder text as the engine uses it, worked out once per batch.
+struct Folder
+{
+    bool valid = false; // the text normalizes
+    QString normalized; // absolute and normalized, in the caller's spelling, ending in "/"
+    QString path; // the same in its stored spelling where the folder exists, ending in "/"
+    QString key; // path without its trailing "/" ("/" for the root), as the index takes it
+    qsizetype nativeSize = 0; // bytes of path on its way to the kernel
+};
+
+QString joined(const QString &folder, const QString &name)
+{
+    QString path(folder.size() + name.size(), Qt::Uninitialized);
+    std::copy(folder.cbegin(), folder.cend(), path.begin());
+    std::copy(name.cbegin(), name.cend(), path.begin() + folder.size());
+    return path;
+}
+
+// One name looked up in a folder, as the file information object would report it.
+struct Entry
+{
+    bool valid = false; // the path normalizes and fits the platform's limits
+    bool exists = false;
+    QString name; // the stored spelling when it exists, else as composed
+    // The full path name is this folder text (the stored spelling when the entry exists, else
+    // the caller's) and the name.
+    const QString *prefix = nullptr;
+    const QString *folder = nullptr; // the stored spelling of the folder
+
+    // Where the entry is, or would be: the stored folder and the name. Made only when asked
+    // for, since a collision search passes over many names it never acts on.
+    const QString &path() const
+    {
+        if (m_path.isEmpty() && folder)
+            m_path = joined(*folder, name);
+        return m_path;
+    }
+
+    // Folder texts end in "/" and names hold none, so the full path names are equal exactly
+    // when both halves are.
+    bool sameFullPathName(const Entry &other) const
+    {
+        return (prefix == other.prefix || *prefix == *other.prefix) && name == other.name;
+    }
+
+private:
+    mutable QString m_path;
+};
+
+// The text after the last period of a stored file name; empty without a period.
+QStringView extensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : QStringView(fileName).mid(dot + 1);
+}
+
+// The last name of a path alone, as written: a trailing period or blank is part of it. nullopt
+// when it is no single name, or longer than a name may be.
+std::optional<QString> lastName(const QString &leaf)
+{
+    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String(".."))
+        return std::nullopt;
+    for (const QChar c : leaf) {
+        if (c == u'/' || c == u'\0')
+            return std::nullopt;
+    }
+    // No unit takes more than three bytes on its way to the kernel, so most names need no count.
+    if (leaf.size() * 3 > kMaxNameBytes && nativePath(leaf).size() > kMaxNameBytes)
+        return std::nullopt;
+    return leaf;
+}
+
+// The numbers that "Find highest free number" reads from the names of one pattern in one
+// folder. The enumeration's answer is the larger of the current number and the highest number
+// found plus one, whatever the order of the names, so a count of the numbers keeps it.
+struct SeriesScan
+{
+    qsizetype stubLength = 0;
+    QHash<QString, qint32> numbers; // every name whose number could be read
+    std::map<qint32, int> counts; // how many names carry each number
+    // A first name whose number cannot be read counts as 0: the reading keeps its start value.
+    QString firstName;
+    bool firstUnreadable = false;
+
+    void add(const QString &name, qint32 number)
+    {
+        numbers.insert(name, number);
+        ++counts[number];
+    }
+
+    void remove(const QString &name)
+    {
+        if (firstUnreadable && name == firstName)
+            firstUnreadable = false;
+        const auto it = numbers.constFind(name);
+        if (it == numbers.cend())
+            return;
+        const auto count = counts.find(*it);
+        if (--count->second == 0)
+            counts.erase(count);
+        numbers.erase(it);
+    }
+
+    qint32 highestFree(qint32 number) const
+    {
+        // A name of number n at or above the current number raises it to n + 1; the top of the
+        // range cannot be raised and is passed over.
+        const auto consider = [&number](qint32 found) {
+            if (found >= number && found != kMaxLong)
+                number = found + 1;
+        };
+        if (firstUnreadable)
+            consider(0);
+        for (auto it = counts.crbegin(); it != counts.crend(); ++it) {
+            if (it->first != kMaxLong) {
+                consider(it->first);
+                break;
+            }
+        }
+        return number;
+    }
+};
+
+// The scans kept for one folder, valid while the folder index has not seen the folder change
+// by anyone else's hand (its generation stays); the engine's own changes are applied to them.
+struct SeriesFolder
+{
+    quint64 generation = 0;
+    QHash<QString, SeriesScan> scans; // by the enumeration's pattern
+};
+
+enum class Outcome { Renamed, SameName, Failed };
+
+} // namespace
+
+struct RenameEngine::Private
+{
+    QString batchFolder;
+    QStringList batchNames;
+    // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
+    // and the name.
+    QList<std::pair<const Folder *, QString>> produced;
+    // The paths handed to each move, in buffers used again for every file.
+    QString moveFrom;
+    QString moveTo;
+    // The batch's files by identity; read only when "Overwrite existing" first meets a taken
+    // name, then kept current.
+    std::optional<QSet<FileId>> members;
+
+    QHash<QString, std::shared_ptr<const Folder>> folders; // by the caller's text
+    std::pair<QString, std::shared_ptr<const Folder>> lastFolders[2];
+    QHash<QString, SeriesFolder> series; // by folder key
+
+    // The batch's folders stay open while files of it remain to be renamed.
+    std::optional<DirectoryIndex::Hold> hold;
+    qsizetype remaining = 0;
+
+    // The last conversions, so that a batch does not read the same texts for every file.
+    bool patternRead = false;
+    int patternSwitch = 0;
+    QString patternDigits;
+    QString pattern;
+    bool incrementRead = false;
+    bool stubRead = false;
+    QString stubText;
+    bool stubLeaves = false;
+    QString incrementText;
+    std::optional<qint32> incrementValue;
+
+    void reset()
+    {
+        batchFolder.clear();
+        batchNames.clear();
+        produced.clear();
+        members.reset();
+        folders.clear();
+        lastFolders[0] = lastFolders[1] = {};
+        series.clear();
+        stubRead = false;
+        hold.reset();
+        remaining = 0;
+        patternRead = false;
+        incrementRead = false;
+    }
+
+    const QString &zeroPattern(int chkEnable, const QString &txtDigits)
+    {
+        if (!patternRead || chkEnable != patternSwitch || txtDigits != patternDigits) {
+            pattern = naming::zeroPattern(chkEnable, txtDigits);
+            patternSwitch = chkEnable;
+            patternDigits = txtDigits;
+            patternRead = true;
+        }
+        return pattern;
+    }
+
+    bool stubLeavesFolder(const QString &stub)
+    {
+        if (!stubRead || stub != stubText) {
+            stubLeaves = naming::stubLeavesFolder(stub);
+            stubText = stub;
+            stubRead = true;
+        }
+        return stubLeaves;
+    }
+
+    std::optional<qint32> increment(const QString &txtIncrement)
+    {
+        if (!incrementRead || txtIncrement != incrementText) {
+            incrementValue = naming::increment(txtIncrement);
+            incrementText = txtIncrement;
+            incrementRead = true;
+        }
+        return incrementValue;
+    }
+
+    const Folder &folder(const QString &text)
+    {
+        // A batch asks for the same one or two texts at every file.
+        for (const auto &[memoText, memoFolder] : lastFolders) {
+            if (memoFolder && memoText.size() == text.size()
+                && (memoText.constData() == text.constData() || memoText == text))
+                return *memoFolder;
+        }
+        auto found = folders.constFind(text);
+        if (found == folders.cend())
+            found = folders.insert(text, makeFolder(text));
+        lastFolders[1] = lastFolders[0];
+        lastFolders[0] = {text, *found};
+        return **found;
+    }
+
+    std::shared_ptr<const Folder> makeFolder(const QString &text)
+    {
+        auto made = std::make_shared<Folder>();
+        Folder &f = *made;
+        // Normalized with a separator after it, the folder's own last name is an inner name of
+        // the paths below it, as it is in the joined path.
+        if (const std::optional<QString> normalized = GetFullPathNameA(text + QLatin1Char('/'))) {
+            f.valid = true;
+            f.normalized = *normalized;
+            f.path = *normalized;
+            if (f.path.size() > 1) {
+                const QString bare = f.path.chopped(1);
+                CFileInfo info;
+                info.setFullPathName(bare);
+                // Only the letter case may change: the object normalizes the text as a last
+                // name, which could name another folder.
+                if (info.FileExists() && (info.Attributes() & FILE_ATTRIBUTE_DIRECTORY)
+                    && namesEqualFolded(info.FullPathName(), bare))
+                    f.path = info.FullPathName() + QLatin1Char('/');
+            }
+            f.key = f.path.size() > 1 ? f.path.chopped(1) : f.path;
+            f.nativeSize = nativePath(f.path).size();
+        }
+        return made;
+    }
+
+    // The entry `leaf` names in `f`. With `probe` false the name is only placed, not looked up.
+    Entry lookUp(const Folder &f, const QString &leaf, bool probe = true)
+    {
+        Entry e;
+        if (!f.valid)
+            return e;
+        std::optional<QString> name = lastName(leaf);
+        if (!name
+            || (f.nativeSize + 3 * name->size() >= kMaxPathBytes
+                && f.nativeSize + nativePath(*name).size() >= kMaxPathBytes))
+            return e;
+        e.valid = true;
+        e.name = std::move(*name);
+        e.prefix = &f.normalized;
+        if (probe) {
+            if (std::optional<QString> stored = DirectoryIndex::instance().find(f.key, e.name)) {
+                e.exists = true;
+                e.name = std::move(*stored);
+                e.prefix = &f.path;
+            }
+        }
+        e.folder = &f.path;
+        return e;
+    }
+
+    // The entry's path written into `buffer`, which keeps its room from file to file.
+    static const QString &placed(QString &buffer, const Entry &e)
+    {
+        buffer.resize(e.folder->size() + e.name.size());
+        QChar *out = std::copy(e.folder->cbegin(), e.folder->cend(), buffer.data());
+        std::copy(e.name.cbegin(), e.name.cend(), out);
+        return buffer;
+    }
+
+    // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
+    // one that stayed, one that the batch produced, or the file being renamed, under any path.
+    bool isBatchFile(const FileId &id, const Entry &source)
+    {
+        if (source.valid) {
+            if (const std::optional<FileId> self = fileIdOf(source.path()); self && *self == id)
+                return true;
+        }
+        if (!members) {
+            members.emplace();
+            if (!batchNames.isEmpty()) {
+                const Folder &batch = folder(batchFolder);
+                if (batch.valid) {
+                    for (const QString &name : std::as_const(batchNames)) {
+                        if (const std::optional<FileId> member = fileIdOf(joined(batch.path, name)))
+                            members->insert(*member);
+                    }
+                }
+            }
+            for (const auto &[folder, name] : std::as_const(produced)) {
+                if (const std::optional<FileId> member = fileIdOf(joined(folder->path, name)))
+                    members->insert(*member);
+            }
+        }
+        return members->contains(id);
+    }
+
+    SeriesScan scanSeries(const Folder &f, const QString &pattern, qsizetype stubLength)
+    {
+        SeriesScan scan;
+        scan.stubLength = stubLength;
+        const QStringList names = Dir(f.path + pattern, 0);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (const std::optional<qint32> number = naming::scannedNumber(names[i], stubLength)) {
+                scan.add(names[i], *number);
+            } else if (i == 0) {
+                scan.firstName = names[i];
+                scan.firstUnreadable = true;
+            }
+        }
+        return scan;
+    }
+
+    // "Find highest free number": the enumeration of the target folder by stub and extension,
+    // read once and kept while the folder changes only by this batch's hand.
+    qint32 highestFree(const Folder &f, const QString &stub, QStringView extension, qint32 number)
+    {
+        const QString pattern = stub + QStringLiteral("*.") + extension;
+        // Asked before the folder is read, so a change during the reading shows next time.
+        const quint64 generation = DirectoryIndex::instance().generation(f.key);
+        if (generation == 0) {
+            series.remove(f.key);
+            return scanSeries(f, pattern, stub.size()).highestFree(number);
+        }
+        SeriesFolder &kept = series[f.key];
+        if (kept.generation != generation) {
+            kept.scans.clear(); // changed by someone else: read it again
+            kept.generation = generation;
+        }
+        auto scan = kept.scans.find(pattern);
+        if (scan == kept.scans.end())
+            scan = kept.scans.insert(pattern, scanSeries(f, pattern, stub.size()));
+        return scan->highestFree(number);
+    }
+
+    void seriesRemoved(const QString &folderKey, const QString &name)
+    {
+        const auto kept = series.find(folderKey);
+        if (kept == series.end())
+            return;
+        for (SeriesScan &scan : kept->scans)
+            scan.remove(name);
+    }
+
+    void seriesAdded(const QString &folderKey, const Entry &added)
+    {
+        const QString &name = added.name;
+        const auto kept = series.find(folderKey);
+        if (kept == series.end() || kept->scans.isEmpty())
+            return;
+        std::optional<bool> listed; // read once, and only for a name that some scan would hold
+        for (auto it = kept->scans.begin(); it != kept->scans.end(); ++it) {
+            if (!matchesPattern(name, it.key()))
+                continue;
+            const std::optional<qint32> number = naming::scannedNumber(name, it->stubLength);
+            if (!number)
+                continue;
+            if (!listed) {
+                // The enumeration lists neither folders nor hidden or system files, and counts
+                // a link as what it points to (a dangling one not at all). The folder index
+                // knows the entry's type from the listing, carried over by the move.
+                const QByteArray native = nativePath(added.path());
+                std::optional<bool> isFolder
+                    = DirectoryIndex::instance().listedAsFolder(folderKey, name);
+                struct stat st;
+                if (!isFolder && ::stat(native.constData(), &st) == 0)
+                    isFolder = S_ISDIR(st.st_mode);
+                listed = isFolder && !*isFolder
+                    && !(hiddenAndSystemBits(native, name)
+                         & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+            }
+            if (*listed)
+                it->add(name, *number);
+        }
+    }
+
+    void noteDeleted(const Folder &f, const Entry &gone) { seriesRemoved(f.key, gone.name); }
+
+    void noteMoved(const Folder &from, const Entry &source, const Folder &to, const Entry &dest)
+    {
+        produced.append({&to, dest.name});
+        if (members) {
+            if (const std::optional<FileId> id = fileIdOf(dest.path()))
+                members->insert(*id); // a copy to another file system is a new file
+        }
+        seriesRemoved(from.key, source.name);
+        seriesAdded(to.key, dest);
+    }
+
+    Outcome renameStep(const RenameOptions &o, const QString &sourceFolder, const QString &fileName,
+                       const QString &targetText, const QString &pattern, qint32 &plNumber)
+    {
+        // The source always lives in the folder shown, never in the target.
+        const Folder &from = folder(sourceFolder);
+        const Entry source = lookUp(from, fileName);
+        // A source that is gone has no extension; its rename fails below.
+        const QStringView extension = source.exists ? extensionOf(source.name) : QStringView();
+
+        const Folder &to = folder(targetText);
+        const auto nameOf = [&](qint32 number) {
+            return naming::seriesName(o.cmbStub, number, pattern, extension);
+        };
+        Entry dest = lookUp(to, nameOf(plNumber));
+
+        // The file already has its new name (stored spellings compare, so also one that
+        // differs in letter case only): the next file is offered the same number.
+        if (source.valid && dest.valid && source.sameFullPathName(dest))
+            return Outcome::SameName;
+
+        // The file "Overwrite existing" replaces, by identity: it goes only when the moved file
+        // takes its name, and only if it is still this file then.
+        std::optional<FileId> replaced;
+        if (dest.exists) {
+            switch (duplicatePolicy(o.optDuplicate)) {
+            case DuplicatePolicy::OverwriteExisting:
+                // A file gone since the lookup leaves the name free.
+                replaced = fileIdOf(dest.path());
+                // The user's own files are never the ones overwritten: the name stays taken.
+                if (replaced && isBatchFile(*replaced, source))
+                    return Outcome::Failed;
+                break;
+            case DuplicatePolicy::NextAvailable:
+                do {
+                    if (plNumber == kMaxLong)
+                        return Outcome::Failed; // the series ends here, every name taken
+                    ++plNumber;
+                    dest = lookUp(to, nameOf(plNumber));
+                } while (dest.valid && dest.exists);
+                break;
+            case DuplicatePolicy::FindHighestFree:
+                plNumber = highestFree(to, o.cmbStub, extension, plNumber);
+                dest = lookUp(to, nameOf(plNumber), false); // not looked up again
+                break;
+            }
+        }
+
+        if (!source.valid || !dest.valid)
+            return Outcome::Failed;
+        const QString &fromPath = placed(moveFrom, source);
+        const QString &toPath = placed(moveTo, dest);
+        if (replaced) {
+            const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
+            const bool moved = MoveFileReplacing(fromPath, toPath, identity);
+            // A failure after the replacing rename (the source changed, or stayed) leaves the
+            // name without the other file.
+            if (moved || fileIdOf(dest.path()) != replaced)
+                noteDeleted(to, dest);
+            if (!moved)
+                return Outcome::Failed;
+        } else if (!MoveFileA(fromPath, toPath)) {
+            return Outcome::Failed;
+        }
+        noteMoved(from, source, to, dest);
+        return Outcome::Renamed;
+    }
+
+    bool renameFile(const RenameOptions &o, const QString &sourceFolder, const QString &fileName,
+                    qint32 &plNumber)
+    {
+        const bool moving = o.chkMove != 0 && !o.cmbTarget.isEmpty();
+        const QString &targetText = moving ? o.cmbTarget : sourceFolder;
+        const QString &pattern = zeroPattern(o.chkEnable, o.txtDigits);
+
+        Outcome outcome = Outcome::Failed;
+        if (!stubLeavesFolder(o.cmbStub)) {
+            // The step's lookups and its move share one check of each folder.
+            DirectoryIndex::Operation operation;
+            outcome = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+        }
+        if (outcome == Outcome::SameName)
+            return false;
+
+        // The advance runs whether or not the rename worked; a step that cannot be read, or a
+        // sum beyond the range, leaves the number as the collision step left it.
+        if (const std::optional<qint32> step = increment(o.txtIncrement)) {
+            if (const std::optional<qint32> next = naming::addLong(plNumber, *step))
+                plNumber = *next;
+        }
+        return outcome == Outcome::Renamed;
+    }
+};
+
+RenameEngine::RenameEngine()
+    : d(std::make_unique<Private>())
+{ }
+
+RenameEngine::~RenameEngine() = default;
+
+void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fileNames)
+{
+    d->reset();
+    d->batchFolder = sourceFolder;
+    d->batchNames = fileNames;
+    d->remaining = fileNames.size();
+    if (d->remaining > 0)
+        d->hold.emplace();
+}
+
+bool RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
+                              const QString &fileName, qint32 &plNumber)
+{
+    bool renamed = false;
+    try {
+        renamed = d->renameFile(options, sourceFolder, fileName, plNumber);
+    } catch (...) {
+        // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
+    }
+    // After the batch's last file the program keeps no folder open.
+    if (d->hold && --d->remaining <= 0)
+        d->hold.reset();
+    return renamed;
+}

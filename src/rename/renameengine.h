@@ -1,0 +1,52 @@
+#pragma once
+
+#include "rename/renameoptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Renames files to the names of a numbered series (stub, padded number, the file's own
+// extension), settling a taken name by the duplicate policy and optionally moving the file into
+// another folder in the same step. One engine serves one batch: beginBatch names the files the
+// batch is about to rename, then renameFile runs once per file with the running number.
+//
+// Every failing step is abandoned on its own and the next one runs; nothing is shown and no
+// error reaches the caller. Nothing is ever replaced: the move fails rather than overwrite, and
+// under "Overwrite existing" only a file outside the batch is deleted. No folder is created.
+//
+// A batch of N files costs O(N) file system work under every policy: names are looked up in the
+// folder index, and the scan of "Find highest free number" is read once and then kept current
+// by the engine's own changes for as long as nobody else changes the folder. Each file is one
+// step: the folders are checked against the disk once at its start (a change by anyone else
+// between two files is seen), and the move follows. From beginBatch until the batch's last file
+// is done the engine keeps its folders open, so that these checks and the moves go through the
+// folders themselves; after it, nothing stays open.
+//
+// Used on the GUI thread only.
+class RenameEngine
+{
+public:
+    RenameEngine();
+    ~RenameEngine();
+    RenameEngine(const RenameEngine &) = delete;
+    RenameEngine &operator=(const RenameEngine &) = delete;
+
+    // Starts a batch of `fileNames` (bare names) in `sourceFolder`. Until the next batch,
+    // "Overwrite existing" deletes none of these files, nor any file the batch has produced.
+    // Forgets everything the engine kept from an earlier batch.
+    void beginBatch(const QString &sourceFolder, const QStringList &fileNames);
+
+    // Renames `fileName` of `sourceFolder` to the name of number `plNumber` in the target folder
+    // (the source folder unless moving). On return `plNumber` is the number for the next file:
+    // raised by a collision search, then advanced by the increment, also when the rename failed.
+    // When the new name is the file's own name (letter case aside) nothing happens and the
+    // number stays. Returns true when the file was renamed or moved.
+    bool renameFile(const RenameOptions &options, const QString &sourceFolder,
+                    const QString &fileName, qint32 &plNumber);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

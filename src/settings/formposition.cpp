@@ -1,0 +1,235 @@
+#include "settings/formposition.h"
+
+#include "platform/runtime/conversions.h"
+#include "platform/forms/apptitle.h"
+#include "platform/forms/twips.h"
+#include "platform/runtime/vbsettings.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+constexpr int stateNormal = 0;
+constexpr int stateMinimized = 1;
+constexpr int stateMaximized = 2;
+
+// The section is the window's name; a window without one goes by its class, never into the
+// application key itself.
+QString formName(const QWidget &form)
+{
+    const QString name = form.objectName();
+    return name.isEmpty() ? QString::fromLatin1(form.metaObject()->className()) : name;
+}
+
+int formWindowState(const QWidget &form)
+{
+    const Qt::WindowStates states = form.windowState();
+    if (states & Qt::WindowMinimized)
+        return stateMinimized;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return stateMaximized;
+    return stateNormal;
+}
+
+void setFormWindowState(QWidget &form, int state)
+{
+    Qt::WindowStates states
+        = form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == stateMinimized)
+        states |= Qt::WindowMinimized;
+    else if (state == stateMaximized)
+        states |= Qt::WindowMaximized;
+    form.setWindowState(states);
+}
+
+QString singleText(double value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(double(float(value)), 'g', 7);
+}
+
+void store(const QWidget &form, const QString &key, const QString &text)
+{
+    SaveSetting(AppTitle(), formName(form), key, text);
+}
+
+QString stored(const QWidget &form, const QString &key)
+{
+    return GetSetting(AppTitle(), formName(form), key);
+}
+
+std::optional<int> storedState(const QWidget &form)
+{
+    try {
+        const int state = CInt(stored(form, QStringLiteral("WindowState")));
+        if (state >= stateNormal && state <= stateMaximized)
+            return state;
+    } catch (...) {
+        // Not a number (or nothing stored): the current state stays.
+    }
+    return std::nullopt;
+}
+
+// A position or size that the window can take; anything else keeps the current value.
+std::optional<double> storedTwips(const QWidget &form, const QString &key, bool isSize)
+{
+    try {
+        const double value = CSng(stored(form, key));
+        if (std::isfinite(value) && std::abs(value) / twipsPerPixel <= QWIDGETSIZE_MAX
+            && (!isSize || pixelsFromTwips(value) > 0))
+            return value;
+    } catch (...) { }
+    return std::nullopt;
+}
+
+QSize frameMargins(const QWidget &form)
+{
+    return form.frameGeometry().size() - form.geometry().size();
+}
+
+// Qt sizes a window by its client area, and the frame around it is unknown until the window
+// manager has framed the shown window. A window sized before that gets its outer size as client
+// size; this puts it right once the frame is known, unless something else has resized the
+// window meanwhile. A maximized window is put right when it first returns to normal.
+class OuterSizeKeeper : public QObject
+{
+public:
+    OuterSizeKeeper(QWidget &form, QSize outer)
+        : QObject(&form)
+        , m_form(&form)
+        , m_outer(outer)
+    {
+        form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_form) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Paint:
+            case QEvent::WindowStateChange:
+                check(false);
+                break;
+            case QEvent::Resize:
+                check(true);
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check(bool resized)
+    {
+        if (!m_form->isVisible() || formWindowState(*m_form) != stateNormal)
+            return;
+        const QSize margins = frameMargins(*m_form);
+        if (margins.isNull())
+            return;
+        if (m_form->size() == m_outer) {
+            m_form->resize(m_outer - margins);
+        } else if (!resized) {
+            return; // a window coming back from maximized may not have its normal size yet
+        }
+        // Put right, or sized by someone else in the meantime: either way the work is done.
+        m_form->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_form;
+    QSize m_outer;
+};
+
+void setOuterSize(QWidget &form, QSize outer)
+{
+    const QSize margins = frameMargins(form);
+    form.resize(outer - margins);
+    if (margins.isNull())
+        new OuterSizeKeeper(form, outer);
+}
+
+void restore(QWidget &form)
+{
+    const int current = formWindowState(form);
+    const int state = storedState(form).value_or(current);
+
+    const QRect frame = form.frameGeometry();
+    const FormBounds now{twipsFromPixels(frame.top()), twipsFromPixels(frame.left()),
+                         twipsFromPixels(frame.width()), twipsFromPixels(frame.height())};
+    FormBounds bounds = now;
+    const std::optional<double> top = storedTwips(form, QStringLiteral("Top"), false);
+    const std::optional<double> left = storedTwips(form, QStringLiteral("Left"), false);
+    const std::optional<double> width = storedTwips(form, QStringLiteral("Width"), true);
+    const std::optional<double> height = storedTwips(form, QStringLiteral("Height"), true);
+    bounds.top = top.value_or(bounds.top);
+    bounds.left = left.value_or(bounds.left);
+    bounds.width = width.value_or(bounds.width);
+    bounds.height = height.value_or(bounds.height);
+
+    QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        bounds = pullBackOntoScreen(bounds, twipsFromPixels(area.x() + area.width()),
+                                    twipsFromPixels(area.y() + area.height()));
+    }
+
+    // The bounds go to the normal window; a maximized one keeps them as its normal placement.
+    if (current != stateNormal && (top || left || width || height || bounds != now))
+        setFormWindowState(form, stateNormal);
+    if (top || left || bounds.top != now.top || bounds.left != now.left)
+        form.move(pixelsFromTwips(bounds.left), pixelsFromTwips(bounds.top));
+    if (width || height)
+        setOuterSize(form, QSize(pixelsFromTwips(bounds.width), pixelsFromTwips(bounds.height)));
+    if (formWindowState(form) != state)
+        setFormWindowState(form, state);
+}
+
+} // namespace
+
+FormBounds pullBackOntoScreen(FormBounds bounds, double screenWidth, double screenHeight)
+{
+    if (bounds.top >= screenHeight)
+        bounds.top = screenHeight - bounds.height;
+    if (bounds.left >= screenWidth)
+        bounds.left = screenWidth - bounds.width;
+    return bounds;
+}
+
+void SaveFormPosition(QWidget &pfrmForm)
+{
+    const int state = formWindowState(pfrmForm);
+    if (state != stateMinimized)
+        store(pfrmForm, QStringLiteral("WindowState"), QString::number(state));
+    if (state != stateNormal)
+        return;
+    const QRect frame = pfrmForm.frameGeometry();
+    store(pfrmForm, QStringLiteral("Top"), singleText(twipsFromPixels(frame.top())));
+    store(pfrmForm, QStringLiteral("Left"), singleText(twipsFromPixels(frame.left())));
+    store(pfrmForm, QStringLiteral("Width"), singleText(twipsFromPixels(frame.width())));
+    store(pfrmForm, QStringLiteral("Height"), singleText(twipsFromPixels(frame.height())));
+}
+
+void RestoreFormPosition(QWidget &pfrmForm)
+{
+    try {
+        restore(pfrmForm);
+    } catch (...) {
+        // Start-up goes on with the window as designed.
+    }
+}

@@ -1,0 +1,793 @@
+#include "platform/hive/registry.h"
+#include "support/testhive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+const QString raceKey = QStringLiteral("Software\\Race");
+
+// What a child process does: many values of its own into one key, each change a separate write.
+int writeValues(const QString &prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        HKEY key = 0;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, raceKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return 1;
+        const QString name = prefix + QString::number(i);
+        const LSTATUS status = RegSetValueExA(key, name, REG_SZ, name + QStringLiteral("-value"));
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS)
+            return 2;
+    }
+    return 0;
+}
+
+HKEY createKey(const QString &path)
+{
+    HKEY key = 0;
+    const LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key);
+    if (status != ERROR_SUCCESS)
+        qWarning("RegCreateKeyExA(%s) failed: %d", qUtf8Printable(path), status);
+    return key;
+}
+
+// The value as the store reports it, or the error as text.
+struct Read
+{
+    LSTATUS status = ERROR_SUCCESS;
+    quint32 type = REG_NONE;
+    QString data;
+    quint32 size = 0;
+};
+
+Read queryValue(HKEY root, const QString &path, const QString &name)
+{
+    Read read;
+    HKEY key = 0;
+    read.status = RegOpenKeyExA(root, path, 0, KEY_READ, &key);
+    if (read.status != ERROR_SUCCESS)
+        return read;
+    read.status = RegQueryValueExA(key, name, &read.type, &read.data, &read.size);
+    RegCloseKey(key);
+    return read;
+}
+
+bool keyExists(const QString &path)
+{
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+
+// A key line `depth` levels below the user root, one short name a level.
+QByteArray keyLineAtDepth(int depth)
+{
+    return "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(depth) + "]\n";
+}
+
+QString keyPathAtDepth(int depth)
+{
+    QStringList names;
+    for (int i = 0; i < depth; ++i)
+        names.append(QStringLiteral("k"));
+    return names.join(u'\\');
+}
+
+// The text in UTF-16LE behind a byte-order mark, as the registry's own tools save it.
+QByteArray utf16Le(const QString &text)
+{
+    QByteArray bytes("\xff\xfe");
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A process id that belonged to a process which has ended.
+pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_hive = std::make_unique<TestHive>();
+        QVERIFY(m_hive->isValid());
+        QCOMPARE(userHivePath(), m_hive->userHive());
+    }
+    void cleanup()
+    {
+        // The next test gets a fresh hive even when this one failed.
+        m_hive.reset();
+        QCOMPARE(openKeyCount(), 0);
+    }
+
+    void valueRoundTrip_data()
+    {
+        QTest::addColumn<quint32>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<quint32>("expectedSize");
+
+        QTest::newRow("a text of n characters has size n + 1")
+            << REG_SZ << QByteArray("Holiday") << QStringLiteral("Holiday") << 8u;
+        QTest::newRow("an empty text has size 0") << REG_SZ << QByteArray() << QString() << 0u;
+        QTest::newRow("non-ASCII text counts characters") << REG_SZ
+                                                          << QByteArray("Stra\xc3\x9f"
+                                                                        "e \xe2\x82\xac")
+                                                          << QStringLiteral("Straße €") << 9u;
+        QTest::newRow("quotes and backslashes survive")
+            << REG_SZ << QByteArray("C:\\a \"b\"\\") << QStringLiteral("C:\\a \"b\"\\") << 10u;
+        QTest::newRow("a line break survives")
+            << REG_SZ << QByteArray("one\r\ntwo\n") << QStringLiteral("one\r\ntwo\n") << 10u;
+        QTest::newRow("a dword is four bytes") << REG_DWORD << QByteArray("\x2a\x00\x00\x80", 4)
+                                               << QString::fromLatin1("\x2a\x00\x00\x80", 4) << 4u;
+        QTest::newRow("binary data keeps every byte")
+            << REG_BINARY << QByteArray("\x00\xff\x10", 3) << QString::fromLatin1("\x00\xff\x10", 3)
+            << 3u;
+        QTest::newRow("an empty binary has size 0")
+            << REG_BINARY << QByteArray() << QString() << 0u;
+    }
+    void valueRoundTrip()
+    {
+        QFETCH(quint32, type);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        QFETCH(quint32, expectedSize);
+
+        HKEY key = createKey(QStringLiteral("Software\\Test"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Value"), type, data), ERROR_SUCCESS);
+        QCOMPARE(RegCloseKey(key), ERROR_SUCCESS);
+
+        // Every read goes back to the file, so this also proves the file says it all.
+        const Read read = queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
+                                     QStringLiteral("Value"));
+        QCOMPARE(read.status, ERROR_SUCCESS);
+        QCOMPARE(read.type, type);
+        QCOMPARE(read.data, expected);
+        QCOMPARE(read.size, expectedSize);
+    }
+
+    void fileIsTheExportFormat()
+    {
+        HKEY key = createKey(QStringLiteral("Software\\Varnoke Project\\Varnoke\\Settings"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("CurrentDir"), REG_SZ,
+                                QStringLiteral("C:\\Photos \"new\"")),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QString(), REG_SZ, QStringLiteral("unnamed")), ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Count"), REG_DWORD,
+                                QByteArray("\x0f\x00\x00\x00", 4)),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Two lines"), REG_SZ, QStringLiteral("a\nb")),
+                 ERROR_SUCCESS);
+        RegCloseKey(key);
+        RegCloseKey(createKey(QStringLiteral("Software\\Varnoke Project\\Varnoke\\Empty")));
+
+        QCOMPARE(TestHive::read(m_hive->userHive()),
+                 header
+                     + "[HKEY_CURRENT_USER\\Software]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Varnoke Project]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Varnoke Project\\Varnoke]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Varnoke Project\\Varnoke\\Empty]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Varnoke Project\\Varnoke\\Settings]\n"
+                       "\"CurrentDir\"=\"C:\\\\Photos \\\"new\\\"\"\n"
+                       "@=\"unnamed\"\n"
+                       "\"Count\"=dword:0000000f\n"
+                       "\"Two lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+                       "\n");
+
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(m_hive->userHive()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        // Nothing of the atomic replacement is left behind but the lock file.
+        QCOMPARE(QDir(m_hive->userFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("user.reg"), QStringLiteral("user.reg.lock")}));
+    }
+
+    void handWrittenHiveIsRead()
+    {
+        QVERIFY(TestHive::write(m_hive->userHive(),
+                                "\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n"
+                                "\r\n"
+                                "; written by hand\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Hand]  \r\n"
+                                "  \"Path\" = \"/home/me/a \\\"b\\\"\"\r\n"
+                                "@=\"default\"\r\n"
+                                "\"Windows\"=\"C:\\Windows\"\r\n"
+                                "\"Blob\"=hex:01,02,\\\r\n"
+                                "  03,04\r\n"
+                                "\"Text\"=hex(1):68,00,69,00,00,00\r\n"
+                                "\"Path\"=\"later line wins\"\r\n"));
+
+        const QString key = QStringLiteral("Software\\Hand");
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("path")).data,
+                 QStringLiteral("later line wins"));
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QString()).data, QStringLiteral("default"));
+        // A backslash that escapes nothing stands for itself.
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Windows")).data,
+                 QStringLiteral("C:\\Windows"));
+        const Read blob = queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Blob"));
+        QCOMPARE(blob.type, REG_BINARY);
+        QCOMPARE(blob.data, QString::fromLatin1("\x01\x02\x03\x04"));
+        const Read text = queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Text"));
+        QCOMPARE(text.type, REG_SZ);
+        QCOMPARE(text.data, QStringLiteral("hi"));
+        QCOMPARE(text.size, 3u);
+        QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
+    }
+
+    void olderEncodingsAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+
+        const QString hand = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
+                                            "\"Path\"=\"/home/me/Caf\u00e9 \u20ac \u4e2d\"\r\n");
+        QTest::newRow("UTF-16LE behind a byte-order mark")
+            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + hand)
+            << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
+        QTest::newRow("UTF-16LE with a line break in hex(1)")
+            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
+                                      "\"Path\"=hex(1):61,00,0a,00,62,00,00,00\r\n"))
+            << QStringLiteral("a\nb");
+        QTest::newRow("REGEDIT4 in UTF-8") << QByteArray("REGEDIT4\r\n\r\n") + hand.toUtf8()
+                                           << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
+        // Not UTF-8: the Western code page, where 0x80 is the euro sign.
+        QTest::newRow("REGEDIT4 in an 8-bit code page")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
+                          "\"Path\"=\"/home/me/Caf\xe9 \x80 \x93q\x94\"\n")
+            << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u201cq\u201d");
+        QTest::newRow("REGEDIT4 with an 8-bit hex(1) text")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
+                          "\"Path\"=hex(1):43,61,66,e9,00\n")
+            << QStringLiteral("Caf\u00e9");
+    }
+    void olderEncodingsAreRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QVERIFY(TestHive::write(m_hive->userHive(), content));
+
+        const QString key = QStringLiteral("Software\\Hand");
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")).data, expected);
+        QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
+
+        // The next change writes the file as this program always does, keeping the value.
+        HKEY hand = createKey(key);
+        QCOMPARE(RegSetValueExA(hand, QStringLiteral("More"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        RegCloseKey(hand);
+        QVERIFY(TestHive::read(m_hive->userHive()).startsWith(header));
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")).data, expected);
+    }
+
+    void leftoverTemporaryFilesGoAtTheFirstOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+
+        const QString ended = QString::number(endedProcessId());
+        const QString running = QString::number(::getppid());
+        QTest::newRow("one of a process that has ended goes")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd").arg(ended) << true;
+        QTest::newRow("one of a running process stays")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd").arg(running) << false;
+        QTest::newRow("one named without its owner goes")
+            << QStringLiteral("user.reg.tmp.x9Q2zA") << true;
+        QTest::newRow("a longer name stays")
+            << QStringLiteral("user.reg.tmp.%1.Ab12Cd.bak").arg(ended) << false;
+        QTest::newRow("a name without a number stays")
+            << QStringLiteral("user.reg.tmp.me.Ab12Cd") << false;
+        QTest::newRow("another file's stays")
+            << QStringLiteral("other.reg.tmp.%1.Ab12Cd").arg(ended) << false;
+    }
+    void leftoverTemporaryFilesGoAtTheFirstOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QVERIFY(TestHive::write(m_hive->userHive(),
+                                header + "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"1\"\n"));
+        const QString leftover = m_hive->userFolder() + u'/' + name;
+        QVERIFY(TestHive::write(leftover, "half a hive"));
+
+        QCOMPARE(
+            queryValue(HKEY_CURRENT_USER, QStringLiteral("Software"), QStringLiteral("v")).data,
+            QStringLiteral("1"));
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QCOMPARE(TestHive::read(m_hive->userHive()),
+                 header + "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"1\"\n");
+    }
+
+    void namesAreCaseInsensitiveAndKeepTheirSpelling()
+    {
+        HKEY key = createKey(QStringLiteral("Software\\Varnoke Project"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("LastStub"), REG_SZ, QStringLiteral("a")),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("LASTSTUB"), REG_SZ, QStringLiteral("b")),
+                 ERROR_SUCCESS);
+        // Folding is one unit to one unit: ß is not SS, so these are two values.
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Straße"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("STRASSE"), REG_SZ, QStringLiteral("2")),
+                 ERROR_SUCCESS);
+        RegCloseKey(key);
+
+        const Read read = queryValue(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\varnoke PROJECT"),
+                                     QStringLiteral("laststub"));
+        QCOMPARE(read.status, ERROR_SUCCESS);
+        QCOMPARE(read.data, QStringLiteral("b"));
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Varnoke Project"),
+                            QStringLiteral("straße"))
+                     .data,
+                 QStringLiteral("1"));
+
+        // Creating the key in another case opens the one there is.
+        quint32 disposition = 0;
+        HKEY again = 0;
+        QCOMPARE(RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("software\\VARNOKE project"), 0,
+                                 KEY_ALL_ACCESS, &again, &disposition),
+                 ERROR_SUCCESS);
+        QCOMPARE(disposition, REG_OPENED_EXISTING_KEY);
+        QString name;
+        quint32 type = 0;
+        QCOMPARE(RegEnumValueA(again, 0, &name, &type, nullptr, nullptr), ERROR_SUCCESS);
+        QCOMPARE(name, QStringLiteral("LastStub"));
+        QCOMPARE(RegEnumValueA(again, 3, &name, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+        RegCloseKey(again);
+
+        HKEY software = 0;
+        QCOMPARE(
+            RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE"), 0, KEY_READ, &software),
+            ERROR_SUCCESS);
+        QCOMPARE(RegEnumKeyExA(software, 0, &name), ERROR_SUCCESS);
+        QCOMPARE(name, QStringLiteral("Varnoke Project"));
+        RegCloseKey(software);
+        QVERIFY(TestHive::read(m_hive->userHive())
+                    .contains("[HKEY_CURRENT_USER\\Software\\Varnoke Project]"));
+    }
+
+    // Past a handful of names a key looks them up through an index, which changes to the tree
+    // held by a batch must keep right.
+    void largeKeysKeepOrderThroughDeletions()
+    {
+        const int count = 40;
+        QStringList expectedValues;
+        QStringList expectedKeys;
+        for (int i = 0; i < count; ++i) {
+            const int n = count - i;
+            if (n == 1 || n == 20 || n == 40)
+                continue;
+            expectedValues.append(
+                QStringLiteral("Value%1=%2")
+                    .arg(n)
+                    .arg(n == 2 ? QStringLiteral("changed") : QString::number(i)));
+            expectedKeys.append(QStringLiteral("Key%1").arg(n));
+        }
+        expectedKeys << QStringLiteral("Key41") << QStringLiteral("Key42");
+        std::sort(expectedKeys.begin(), expectedKeys.end()); // no letters that fold here
+        const auto check = [&] {
+            HKEY key = 0;
+            QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("software\\LARGE"), 0,
+                                   KEY_READ, &key),
+                     ERROR_SUCCESS);
+            QStringList values;
+            QString name;
+            QString data;
+            for (quint32 i = 0;
+                 RegEnumValueA(key, i, &name, nullptr, &data, nullptr) == ERROR_SUCCESS; ++i)
+                values.append(name + u'=' + data);
+            // Each subkey holds its own name, so a lookup that found another key shows.
+            QStringList keys;
+            for (quint32 i = 0; RegEnumKeyExA(key, i, &name) == ERROR_SUCCESS; ++i)
+                keys.append(name + u'=' + queryValue(key, name, QStringLiteral("Name")).data);
+            RegCloseKey(key);
+            QCOMPARE(values, expectedValues);
+            QStringList named;
+            for (const QString &k : expectedKeys)
+                named.append(k + u'=' + k);
+            QCOMPARE(keys, named);
+        };
+
+        HKEY key = createKey(QStringLiteral("Software\\Large"));
+        {
+            RegistryBatch batch;
+            for (int i = 0; i < count; ++i) {
+                QCOMPARE(RegSetValueExA(key, QStringLiteral("Value%1").arg(count - i), REG_SZ,
+                                        QString::number(i)),
+                         ERROR_SUCCESS);
+                RegCloseKey(createKey(QStringLiteral("Software\\Large\\Key%1").arg(count - i)));
+            }
+            for (int i : {1, 20, 40}) {
+                QCOMPARE(RegDeleteValueA(key, QStringLiteral("VALUE%1").arg(i)), ERROR_SUCCESS);
+                QCOMPARE(RegDeleteKeyA(key, QStringLiteral("KEY%1").arg(i)), ERROR_SUCCESS);
+            }
+            QCOMPARE(RegDeleteValueA(key, QStringLiteral("Value20")), ERROR_FILE_NOT_FOUND);
+            QCOMPARE(
+                RegSetValueExA(key, QStringLiteral("value2"), REG_SZ, QStringLiteral("changed")),
+                ERROR_SUCCESS);
+            for (const QString &name : expectedKeys) {
+                HKEY subkey = createKey(QStringLiteral("Software\\Large\\") + name);
+                QCOMPARE(RegSetValueExA(subkey, QStringLiteral("Name"), REG_SZ, name),
+                         ERROR_SUCCESS);
+                RegCloseKey(subkey);
+            }
+            check();
+        }
+        RegCloseKey(key);
+        check();
+    }
+
+    void keyPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<LSTATUS>("status");
+        QTest::addColumn<QString>("opens");
+
+        QTest::newRow("doubled separators are one")
+            << QStringLiteral("Software\\\\A\\") << ERROR_SUCCESS << QStringLiteral("Software\\A");
+        QTest::newRow("a leading separator is refused")
+            << QStringLiteral("\\Software\\A") << ERROR_BAD_PATHNAME << QString();
+        QTest::newRow("a line break in a name is refused")
+            << QStringLiteral("Software\\A\nB") << ERROR_INVALID_PARAMETER << QString();
+        QTest::newRow("a key 512 levels deep is made")
+            << keyPathAtDepth(512) << ERROR_SUCCESS << keyPathAtDepth(512);
+        QTest::newRow("a key deeper than 512 levels is refused")
+            << keyPathAtDepth(513) << ERROR_BAD_PATHNAME << QString();
+    }
+    void keyPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(LSTATUS, status);
+        QFETCH(QString, opens);
+
+        HKEY key = 0;
+        QCOMPARE(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key), status);
+        if (status == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            QVERIFY(keyExists(opens));
+        } else {
+            QCOMPARE(key, HKEY(0));
+            QVERIFY(!QFileInfo::exists(m_hive->userHive()));
+        }
+    }
+
+    void deletingKeysAndValues()
+    {
+        RegCloseKey(createKey(QStringLiteral("Software\\App\\Section\\Inner")));
+
+        HKEY app = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software\\App"), 0,
+                               KEY_ALL_ACCESS, &app),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegDeleteKeyA(app, QStringLiteral("Section")), ERROR_ACCESS_DENIED);
+        QVERIFY(keyExists(QStringLiteral("Software\\App\\Section\\Inner")));
+        QCOMPARE(RegDeleteKeyA(app, QStringLiteral("section\\INNER")), ERROR_SUCCESS);
+        QCOMPARE(RegDeleteKeyA(app, QStringLiteral("Section\\Inner")), ERROR_FILE_NOT_FOUND);
+        QCOMPARE(RegDeleteKeyA(app, QStringLiteral("Section")), ERROR_SUCCESS);
+        QVERIFY(!keyExists(QStringLiteral("Software\\App\\Section")));
+
+        QCOMPARE(RegSetValueExA(app, QStringLiteral("x"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegDeleteValueA(app, QStringLiteral("X")), ERROR_SUCCESS);
+        QCOMPARE(RegDeleteValueA(app, QStringLiteral("x")), ERROR_FILE_NOT_FOUND);
+
+        // An empty name deletes the handle's own key; afterwards the handle knows it is gone.
+        QCOMPARE(RegDeleteKeyA(app, QString()), ERROR_SUCCESS);
+        QVERIFY(!keyExists(QStringLiteral("Software\\App")));
+        QCOMPARE(RegQueryValueExA(app, QStringLiteral("x"), nullptr, nullptr, nullptr),
+                 ERROR_KEY_DELETED);
+        QCOMPARE(RegSetValueExA(app, QStringLiteral("x"), REG_SZ, QStringLiteral("1")),
+                 ERROR_KEY_DELETED);
+        QCOMPARE(RegCloseKey(app), ERROR_SUCCESS);
+        QCOMPARE(RegCloseKey(app), ERROR_INVALID_HANDLE);
+
+        QCOMPARE(RegDeleteKeyA(HKEY_CURRENT_USER, QString()), ERROR_ACCESS_DENIED);
+        QCOMPARE(RegDeleteKeyA(HKEY_CURRENT_USER, QStringLiteral("Software")), ERROR_SUCCESS);
+    }
+
+    void missingThingsAndAccessRights()
+    {
+        HKEY key = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software\\None"), 0,
+                               KEY_ALL_ACCESS, &key),
+                 ERROR_FILE_NOT_FOUND);
+        QCOMPARE(key, HKEY(0));
+        QVERIFY(!QFileInfo::exists(m_hive->userFolder())); // reading creates nothing
+
+        RegCloseKey(createKey(QStringLiteral("Software\\Some")));
+        QCOMPARE(
+            queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Some"), QStringLiteral("none"))
+                .status,
+            ERROR_FILE_NOT_FOUND);
+        QCOMPARE(
+            RegOpenKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software\\Some"), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("v"), REG_SZ, QStringLiteral("x")),
+                 ERROR_ACCESS_DENIED);
+        RegCloseKey(key);
+        QCOMPARE(RegQueryValueExA(12345, QString(), nullptr, nullptr, nullptr),
+                 ERROR_INVALID_HANDLE);
+    }
+
+    void machineHiveIsReadOnly()
+    {
+        const QByteArray machine = header
+            + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
+              "\"PATH\"=\"/usr/bin/sysinfo\"\n\n";
+        QVERIFY(TestHive::write(m_hive->machineHive(), machine));
+        // The first folder of the list that holds a machine hive is the one.
+        qputenv("XDG_CONFIG_DIRS",
+                QFile::encodeName(m_hive->root() + QStringLiteral("/none:relative/dir:")
+                                  + m_hive->root() + QStringLiteral("/xdg")));
+        QCOMPARE(machineHivePath(), m_hive->machineHive());
+
+        const QString path = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+        const Read read = queryValue(HKEY_LOCAL_MACHINE, path, QStringLiteral("PATH"));
+        QCOMPARE(read.status, ERROR_SUCCESS);
+        QCOMPARE(read.data, QStringLiteral("/usr/bin/sysinfo"));
+        QCOMPARE(read.size, 17u);
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, path, QStringLiteral("PATH")).status,
+                 ERROR_FILE_NOT_FOUND);
+
+        HKEY key = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, 0x2003F, &key), ERROR_SUCCESS);
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("PATH"), REG_SZ, QStringLiteral("x")),
+                 ERROR_ACCESS_DENIED);
+        QCOMPARE(RegDeleteValueA(key, QStringLiteral("PATH")), ERROR_ACCESS_DENIED);
+        RegCloseKey(key);
+        HKEY created = 0;
+        QCOMPARE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), 0,
+                                 KEY_ALL_ACCESS, &created),
+                 ERROR_ACCESS_DENIED);
+        QCOMPARE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, path), ERROR_ACCESS_DENIED);
+        QCOMPARE(TestHive::read(m_hive->machineHive()), machine);
+    }
+
+    void damagedHiveIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+
+        const QByteArray good = header
+            + "[HKEY_CURRENT_USER\\Software\\Varnoke Project\\Varnoke\\Settings]\n"
+              "\"CurrentDir\"=\"/home/me\"\n"
+              "\"Count\"=dword:0000000f\n";
+        QTest::newRow("cut in the middle of a text") << good.left(good.indexOf("/home") + 3);
+        QTest::newRow("cut in the middle of a key line") << good.left(header.size() + 30);
+        QTest::newRow("cut in the middle of a dword") << good.left(good.size() - 4);
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+        QTest::newRow("not UTF-8")
+            << header + "[HKEY_CURRENT_USER\\Software]\n\"a\"=\"\xe9t\xe9\"\n";
+        QTest::newRow("no first line") << good.mid(header.size());
+        QTest::newRow("a value before any key") << header + "\"a\"=\"b\"\n";
+        QTest::newRow("another root") << header + "[HKEY_LOCAL_MACHINE\\Software]\n";
+        QTest::newRow("a deletion line") << header + "[-HKEY_CURRENT_USER\\Software]\n";
+        QTest::newRow("a key deeper than 512 levels") << header + keyLineAtDepth(513);
+        QTest::newRow("a key 50,000 levels deep") << header + keyLineAtDepth(50000);
+        QTest::newRow("UTF-16 cut in the middle of a character")
+            << utf16Le(QString::fromLatin1(header + "[HKEY_CURRENT_USER\\Software]\n")).chopped(1);
+        QTest::newRow("REGEDIT4 with a deletion line")
+            << QByteArray("REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software]\n");
+    }
+    void damagedHiveIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(TestHive::write(m_hive->userHive(), content));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "could not be read; it was kept as .*/user.reg.damaged")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "could not be read; it was kept as .*/user.reg.1.damaged")));
+
+        // The first read finds it damaged, keeps it aside and answers from an empty store.
+        QCOMPARE(queryValue(HKEY_CURRENT_USER,
+                            QStringLiteral("Software\\Varnoke Project\\Varnoke\\Settings"),
+                            QStringLiteral("CurrentDir"))
+                     .status,
+                 ERROR_FILE_NOT_FOUND);
+        const QString aside = m_hive->userHive() + QStringLiteral(".damaged");
+        QCOMPARE(TestHive::read(aside), content);
+        QVERIFY(!QFileInfo::exists(m_hive->userHive()));
+
+        HKEY key = createKey(QStringLiteral("Software\\Fresh"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("v"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        RegCloseKey(key);
+        QCOMPARE(
+            queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Fresh"), QStringLiteral("v"))
+                .data,
+            QStringLiteral("1"));
+
+        // A second damaged file never replaces the first one kept.
+        QVERIFY(TestHive::write(m_hive->userHive(), content));
+        QVERIFY(!keyExists(QStringLiteral("Software\\Fresh")));
+        QCOMPARE(TestHive::read(aside), content);
+        QCOMPARE(TestHive::read(m_hive->userHive() + QStringLiteral(".1.damaged")), content);
+    }
+
+    void damagedHiveThatCannotBeSetAsideIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+
+        // The user may lock the hive but not rename anything in its folder.
+        QTest::newRow("a folder the user cannot write") << true;
+        QTest::newRow("every name to keep it under is taken") << false;
+    }
+    void damagedHiveThatCannotBeSetAsideIsLeftAlone()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QByteArray content = "garbage";
+        QVERIFY(TestHive::write(m_hive->userHive(), content));
+        const QString lock = m_hive->userHive() + QStringLiteral(".lock");
+        QVERIFY(TestHive::write(lock, QByteArray()));
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+        if (readOnlyFolder) {
+            // As root the change is made by an ordinary user, who can reach the folder and read
+            // the hive but not write the folder.
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->root()).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->userHive()).constData(), 0644), 0);
+            QCOMPARE(::chmod(QFile::encodeName(m_hive->userFolder()).constData(), 0555), 0);
+        } else {
+            for (int n = 0; n < 1000; ++n) {
+                const QString number = n == 0 ? QString() : u'.' + QString::number(n);
+                QVERIFY(TestHive::write(m_hive->userHive() + number + QStringLiteral(".damaged"),
+                                        QByteArray()));
+            }
+        }
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (readOnlyFolder && ::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                    || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(10);
+            HKEY key = 0;
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software"), 0, KEY_ALL_ACCESS,
+                                &key)
+                != ERROR_REGISTRY_CORRUPT)
+                ::_exit(11);
+            if (key != 0 || keyExists(QStringLiteral("Software")))
+                ::_exit(12);
+            {
+                // The same for changes grouped into one write.
+                RegistryBatch batch;
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, QStringLiteral("Software"), 0,
+                                    KEY_ALL_ACCESS, &key)
+                    != ERROR_REGISTRY_CORRUPT)
+                    ::_exit(13);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(::chmod(QFile::encodeName(m_hive->userFolder()).constData(), 0700) == 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(TestHive::read(m_hive->userHive()), content);
+        if (readOnlyFolder)
+            QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
+    }
+
+    void aBatchWritesOnceWhenItEnds()
+    {
+        HKEY key = createKey(QStringLiteral("Software\\Test"));
+        QCOMPARE(RegSetValueExA(key, QStringLiteral("Before"), REG_SZ, QStringLiteral("1")),
+                 ERROR_SUCCESS);
+        QFile file(m_hive->userHive());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            RegistryBatch outer;
+            {
+                RegistryBatch inner;
+                QCOMPARE(RegSetValueExA(key, QStringLiteral("A"), REG_SZ, QStringLiteral("a")),
+                         ERROR_SUCCESS);
+            }
+            QCOMPARE(RegSetValueExA(key, QStringLiteral("B"), REG_SZ, QStringLiteral("b")),
+                     ERROR_SUCCESS);
+            QCOMPARE(RegDeleteValueA(key, QStringLiteral("Before")), ERROR_SUCCESS);
+            // Reads see the changes; the file is not touched until the outer batch ends.
+            QCOMPARE(
+                queryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("A"))
+                    .data,
+                QStringLiteral("a"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            file.close();
+        }
+        QCOMPARE(RegCloseKey(key), ERROR_SUCCESS);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        QVERIFY(after.contains("\"A\"=\"a\""));
+        QVERIFY(after.contains("\"B\"=\"b\""));
+        QVERIFY(!after.contains("Before"));
+    }
+
+    void twoProcessesWritingAtOnceLoseNothing()
+    {
+        const int count = 150;
+        QProcess first;
+        QProcess second;
+        const QString program = QCoreApplication::applicationFilePath();
+        first.start(
+            program,
+            {QStringLiteral("--write-values"), QStringLiteral("first"), QString::number(count)});
+        second.start(
+            program,
+            {QStringLiteral("--write-values"), QStringLiteral("second"), QString::number(count)});
+        // And this process writes too, meanwhile.
+        QCOMPARE(writeValues(QStringLiteral("parent"), count), 0);
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+
+        for (const QString &prefix :
+             {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("parent")}) {
+            for (int i = 0; i < count; ++i) {
+                const QString name = prefix + QString::number(i);
+                QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, name).data,
+                         name + QStringLiteral("-value"));
+            }
+        }
+        HKEY key = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, raceKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+        QCOMPARE(RegEnumValueA(key, 3 * count - 1, nullptr, nullptr, nullptr, nullptr),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegEnumValueA(key, 3 * count, nullptr, nullptr, nullptr, nullptr),
+                 ERROR_NO_MORE_ITEMS);
+        RegCloseKey(key);
+        QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
+    }
+
+private:
+    std::unique_ptr<TestHive> m_hive;
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--write-values") == 0)
+        return writeValues(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    QCoreApplication app(argc, argv);
+    TestRegistry test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_registry.moc"
