@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Checks that every tracked C++ source and header is formatted as .clang-format says; fails on
+# any difference and names the lines. Changes nothing: to format, run clang-format-14 -i on the
+# files it names.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+format=$(command -v clang-format-14 || command -v clang-format || true)
+if [ -z "$format" ]; then
+    echo "clang-format 14 is missing: run scripts/setup.sh" >&2
+    exit 1
+fi
+
+mapfile -d '' -t files < <(git ls-files -z -- '*.h' '*.cpp')
+if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 "$format" --dry-run -Werror; then
+    echo "clang-format: some files differ from .clang-format (listed above)" >&2
+    exit 1
+fi
+echo "clang-format: ${#files[@]} files as .clang-format says"
