@@ -136,7 +136,7 @@ void frmAbout::Form_Load()
 
 QString frmAbout::defaultHelpAddress(const QString &programFolder)
 {
-    const QString configured = QStringLiteral(VARNOKE_HELP_URL);
+    QString configured = QStringLiteral(VARNOKE_HELP_URL);
     if (!configured.isEmpty())
         return configured;
     const QString installed

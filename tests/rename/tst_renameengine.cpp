@@ -638,7 +638,7 @@ void TestRenameEngine::failedOverwriteAcrossFileSystemsKeepsTheOtherFile()
     if (kind == QLatin1String("small")) {
         createTree(disk, list({"IMG_1.JPG"}));
     } else if (kind == QLatin1String("large")) {
-        disk.createFile(s("IMG_1.JPG"), QByteArray(256 * 1024, 'x'));
+        disk.createFile(s("IMG_1.JPG"), QByteArray(qsizetype(256) * 1024, 'x'));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
     } else {

@@ -33,7 +33,7 @@ void TestTree::create(const QStringList &relatives, const QByteArray &content)
 void TestTree::createFile(const QString &relative, const QByteArray &content)
 {
     const QString full = path(relative);
-    const int slash = full.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
     if (!QDir().mkpath(full.left(slash)))
         QFAIL(qPrintable(QStringLiteral("cannot create the folder of ") + relative));
     QFile file(full);
@@ -46,7 +46,7 @@ QStringList TestTree::listing() const
     QStringList entries;
     QDirIterator it(root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    const int prefix = root().size() + 1;
+    const qsizetype prefix = root().size() + 1;
     while (it.hasNext()) {
         it.next();
         QString relative = it.filePath().mid(prefix);

@@ -26,7 +26,7 @@ struct SeenBox
 };
 
 // Waits for the modal box to come up, notes what it shows, and then acts on it.
-void whenTheBoxIsUp(SeenBox *seen, std::function<void(QMessageBox *)> act)
+void whenTheBoxIsUp(SeenBox *seen, const std::function<void(QMessageBox *)> &act)
 {
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, act] {
