@@ -488,7 +488,8 @@ void frmRename::Form_Unload(int &Cancel)
         {cmbStub, QStringLiteral("Stub")},
         {cmbMask, QStringLiteral("Mask")},
     };
-    for (const auto &[box, word] : histories) {
+    for (const auto &[combo, word] : histories) {
+        ComboBox *const box = combo; // a lambda captures a variable, not a structured binding
         const int count = box->ListCount();
         for (int n = 0; n < count; ++n)
             save(word + QString::number(n), [&] { return box->List(n); });
