@@ -13,9 +13,12 @@ if(VARNOKE_WERROR)
     target_compile_options(varnoke_flags INTERFACE -Werror)
 endif()
 
+# The sanitizer build also checks bounds and preconditions in the standard library
+# (_GLIBCXX_ASSERTIONS) and keeps Qt's Q_ASSERT on in every build type (QT_FORCE_ASSERTS).
 if(VARNOKE_SANITIZE)
     set(_varnoke_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
                      -fno-omit-frame-pointer)
     target_compile_options(varnoke_flags INTERFACE ${_varnoke_san})
     target_link_options(varnoke_flags INTERFACE ${_varnoke_san})
+    target_compile_definitions(varnoke_flags INTERFACE _GLIBCXX_ASSERTIONS QT_FORCE_ASSERTS)
 endif()
