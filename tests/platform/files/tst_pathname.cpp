@@ -11,7 +11,7 @@ namespace {
 // The absolute form of a relative text: the current folder followed by it.
 QString underCurrent(const QString &relative)
 {
-    const QString current = QDir::currentPath();
+    QString current = QDir::currentPath();
     if (relative.isEmpty())
         return current;
     return current == u"/" ? QString(u'/' + relative) : QString(current + u'/' + relative);
