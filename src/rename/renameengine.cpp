@@ -58,14 +58,6 @@ struct Folder
     qsizetype nativeSize = 0; // bytes of path on its way to the kernel
 };
 
-QString joined(const QString &folder, const QString &name)
-{
-    QString path(folder.size() + name.size(), Qt::Uninitialized);
-    std::copy(folder.cbegin(), folder.cend(), path.begin());
-    std::copy(name.cbegin(), name.cend(), path.begin() + folder.size());
-    return path;
-}
-
 // One name looked up in a folder, as the file information object would report it.
 struct Entry
 {
@@ -82,7 +74,7 @@ struct Entry
     const QString &path() const
     {
         if (m_path.isEmpty() && folder)
-            m_path = joined(*folder, name);
+            m_path = joinPath(*folder, name);
         return m_path;
     }
 
@@ -190,9 +182,6 @@ struct RenameEngine::Private
     // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
     // and the name.
     QList<std::pair<const Folder *, QString>> produced;
-    // The paths handed to each move, in buffers used again for every file.
-    QString moveFrom;
-    QString moveTo;
     // The batch's files by identity; read only when "Overwrite existing" first meets a taken
     // name, then kept current.
     std::optional<QSet<FileId>> members;
@@ -331,15 +320,6 @@ struct RenameEngine::Private
         return e;
     }
 
-    // The entry's path written into `buffer`, which keeps its room from file to file.
-    static const QString &placed(QString &buffer, const Entry &e)
-    {
-        buffer.resize(e.folder->size() + e.name.size());
-        QChar *out = std::copy(e.folder->cbegin(), e.folder->cend(), buffer.data());
-        std::copy(e.name.cbegin(), e.name.cend(), out);
-        return buffer;
-    }
-
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
     // one that stayed, one that the batch produced, or the file being renamed, under any path.
     bool isBatchFile(const FileId &id, const Entry &source)
@@ -354,13 +334,13 @@ struct RenameEngine::Private
                 const Folder &batch = folder(batchFolder);
                 if (batch.valid) {
                     for (const QString &name : std::as_const(batchNames)) {
-                        if (const std::optional<FileId> member = fileIdOf(joined(batch.path, name)))
+                        if (const std::optional<FileId> member = fileIdOf(joinPath(batch.path, name)))
                             members->insert(*member);
                     }
                 }
             }
             for (const auto &[folder, name] : std::as_const(produced)) {
-                if (const std::optional<FileId> member = fileIdOf(joined(folder->path, name)))
+                if (const std::optional<FileId> member = fileIdOf(joinPath(folder->path, name)))
                     members->insert(*member);
             }
         }
@@ -508,8 +488,8 @@ struct RenameEngine::Private
 
         if (!source.valid || !dest.valid)
             return Outcome::Failed;
-        const QString &fromPath = placed(moveFrom, source);
-        const QString &toPath = placed(moveTo, dest);
+        const QString &fromPath = source.path();
+        const QString &toPath = dest.path();
         if (replaced) {
             const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
             const bool moved = MoveFileReplacing(fromPath, toPath, identity);

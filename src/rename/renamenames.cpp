@@ -3,7 +3,8 @@
 #include "platform/runtime/conversions.h"
 #include "platform/runtime/vberror.h"
 
-#include <algorithm>
+#include <QStringBuilder>
+
 #include <limits>
 
 using namespace platform;
@@ -25,46 +26,18 @@ QString zeroPattern(int chkEnable, const QString &txtDigits)
     return pattern;
 }
 
-QString formatNumber(qint32 number, const QString &pattern)
-{
-    // Widened first: the magnitude of the lowest number does not fit in 32 bits.
-    const qint64 value = number;
-    QString digits = QString::number(value < 0 ? -value : value);
-    if (digits.size() < pattern.size())
-        digits.prepend(QString(pattern.size() - digits.size(), QLatin1Char('0')));
-    if (value < 0)
-        digits.prepend(QLatin1Char('-'));
-    return digits;
-}
-
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
                    QStringView extension)
 {
-    // formatNumber's digits, written straight into the name: one allocation for a name that a
-    // batch makes for every file.
+    // Widened first: the magnitude of the lowest number does not fit in 32 bits. At least as
+    // many digits as the pattern has zeros, the sign in front of the zeros, never truncated.
     const qint64 value = number;
-    quint64 magnitude = quint64(value < 0 ? -value : value);
-    char16_t digits[20];
-    qsizetype count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const qsizetype zeros = pattern.size() > count ? pattern.size() - count : 0;
+    const QString digits
+        = QString::number(value < 0 ? -value : value).rightJustified(pattern.size(), u'0');
+    const QStringView sign = value < 0 ? QStringView(u"-") : QStringView();
     // No extension, no period: "Holiday001." would be a name of its own.
-    const qsizetype tail = extension.isEmpty() ? 0 : 1 + extension.size();
-    QString name(stub.size() + (value < 0 ? 1 : 0) + zeros + count + tail, Qt::Uninitialized);
-    QChar *out = std::copy(stub.cbegin(), stub.cend(), name.begin());
-    if (value < 0)
-        *out++ = u'-';
-    out = std::fill_n(out, zeros, QChar(u'0'));
-    while (count > 0)
-        *out++ = QChar(digits[--count]);
-    if (tail > 0) {
-        *out++ = u'.';
-        std::copy(extension.cbegin(), extension.cend(), out);
-    }
-    return name;
+    const QStringView period = extension.isEmpty() ? QStringView() : QStringView(u".");
+    return stub % sign % digits % period % extension;
 }
 
 std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength)
@@ -89,12 +62,6 @@ std::optional<qint32> addLong(qint32 a, qint32 b)
     if (sum < std::numeric_limits<qint32>::min() || sum > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(sum);
-}
-
-QString extensionOf(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot + 1);
 }
 
 bool stubLeavesFolder(const QString &stub)

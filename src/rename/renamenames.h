@@ -13,12 +13,10 @@ namespace naming {
 // integer, and empty (plain decimal too) when it cannot be read or is negative.
 QString zeroPattern(int chkEnable, const QString &txtDigits);
 
-// `number` written with a pattern of k "0": at least k digits, zeros on the left, the sign in
-// front of the zeros, never truncated; plain decimal for an empty pattern.
-QString formatNumber(qint32 number, const QString &pattern);
-
-// The name of `number` in the series: stub (blanks kept), the padded number, "." and the
-// extension; without an extension, no period either.
+// The name of `number` in the series: stub (blanks kept), the number written with the pattern,
+// "." and the extension; without an extension, no period either. A pattern of k "0" gives at
+// least k digits, zeros on the left, the sign in front of the zeros, never truncated; an empty
+// pattern gives plain decimal.
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
                    QStringView extension);
 
@@ -33,9 +31,6 @@ std::optional<qint32> increment(const QString &txtIncrement);
 
 // a + b, or nullopt when the sum leaves the signed 32-bit range.
 std::optional<qint32> addLong(qint32 a, qint32 b);
-
-// The text after the last period of a stored file name; empty without a period.
-QString extensionOf(const QString &fileName);
 
 // A stub with a separator or a NUL would put the name into another folder (or cut it short on
 // its way to the kernel); no file name can hold either.

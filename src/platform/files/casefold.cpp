@@ -2,11 +2,9 @@
 
 namespace platform {
 
-QChar foldChar(QChar c)
+QChar foldBeyondAscii(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80)
-        return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 0x20)) : c;
     if (c.isSurrogate())
         return c;
     if (u == 0x03C2) // final sigma compares equal to sigma
@@ -25,7 +23,7 @@ QString foldName(const QString &name)
     return folded;
 }
 
-bool namesEqualFolded(const QString &a, const QString &b)
+bool namesEqualFolded(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;

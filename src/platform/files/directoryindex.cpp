@@ -1,14 +1,14 @@
 #include "platform/files/directoryindex.h"
 
 #include "platform/files/casefold.h"
+#include "platform/files/fd.h"
 #include "platform/files/pathname.h"
 
-#include <QFile>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,7 +47,10 @@ qint64 nanoseconds(const timespec &t)
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// The clock the kernel stamps files with, at its own granularity.
+// The clock the kernel stamps files with, at its own granularity: the coarse real-time clock,
+// read as the kernel reads it for a time stamp, so that it compares with the folders' stamps.
+// No monotonic clock does (they count from another origin), nor a finer one (a stamp may lie
+// up to a tick behind its fine reading).
 qint64 fileClock()
 {
     timespec t;
@@ -55,11 +58,16 @@ qint64 fileClock()
     return nanoseconds(t);
 }
 
+// Nanoseconds on the monotonic clock since the first reading; the index's own timings (how
+// old a check is, how long a reading took) compare readings of this clock only.
 qint64 monotonic()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.nsecsElapsed();
 }
 
 // What must be unchanged for an index to still describe its folder.
@@ -96,26 +104,6 @@ quint64 generationCounter = 0; // numbers the readings
 bool bytewiseLess(const QString &a, const QString &b)
 {
     return nativePath(a) < nativePath(b);
-}
-
-// One UTF-16 unit folded as foldChar folds it, with the letters of ASCII done in line.
-inline QChar fold(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return u >= u'a' && u <= u'z' ? QChar(char16_t(u - 0x20)) : c;
-    return foldChar(c);
-}
-
-bool equalFolded(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // The names of one folder, found by their folded form: open addressing over a hash of the
@@ -160,7 +148,7 @@ public:
     {
         for (size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].hash != kFree;
              i = (i + 1) & m_mask) {
-            if (m_slots[i].hash == hash && equalFolded(text(m_slots[i]), name))
+            if (m_slots[i].hash == hash && namesEqualFolded(text(m_slots[i]), name))
                 return true;
         }
         return false;
@@ -177,7 +165,7 @@ public:
         QStringList all;
         for (size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].hash != kFree;
              i = (i + 1) & m_mask) {
-            if (m_slots[i].hash == hash && equalFolded(text(m_slots[i]), name))
+            if (m_slots[i].hash == hash && namesEqualFolded(text(m_slots[i]), name))
                 all << text(m_slots[i]).toString();
         }
         if (all.size() > 1)
@@ -294,7 +282,7 @@ private:
         }
         word = 0;
         for (qsizetype k = 0; k < count; ++k)
-            word |= quint64(fold(QChar(char16_t(units[k]))).unicode()) << (16 * k);
+            word |= quint64(foldChar(QChar(char16_t(units[k]))).unicode()) << (16 * k);
         return word;
     }
 
@@ -421,7 +409,7 @@ struct DirectoryIndex::Folder
     QString path;
     QByteArray native; // the path on its way to the kernel
     Stamp stamp;
-    int fd = -1; // the folder itself, while held
+    Fd fd; // the folder itself, while held
     bool recent = false; // the stamp lies within a step of the reading (see kStampStepNs)
     qint64 checkedAt = 0; // monotonic, when the stamp was last found to match the folder
     qint64 walkedAt = 0; // monotonic, when the path was last found to lead to the folder
@@ -435,14 +423,6 @@ struct DirectoryIndex::Folder
     Folder() = default;
     Folder(const Folder &) = delete;
     Folder &operator=(const Folder &) = delete;
-    ~Folder() { closeFd(); }
-
-    void closeFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 };
 
 DirectoryIndex &DirectoryIndex::instance()
@@ -478,7 +458,7 @@ DirectoryIndex::Hold::~Hold()
 void DirectoryIndex::release()
 {
     for (const std::shared_ptr<Folder> &folder : std::as_const(m_folders))
-        folder->closeFd();
+        folder->fd.reset();
 }
 
 DirectoryIndex::Folder *DirectoryIndex::lookup(QStringView folder)
@@ -513,8 +493,8 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
     const QByteArray &native = index ? index->native : unindexed;
     struct stat st;
     bool walked = true;
-    if (index && index->fd >= 0 && inOperation && now - index->walkedAt < kPathRecheckNs
-        && ::fstat(index->fd, &st) == 0) {
+    if (index && index->fd.valid() && inOperation && now - index->walkedAt < kPathRecheckNs
+        && ::fstat(index->fd.get(), &st) == 0) {
         walked = false;
     } else if (!statFolder(native, &st)) {
         remove(folder);
@@ -530,13 +510,12 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
             if (walked) {
                 index->walkedAt = now;
                 // A batch holds its folders from their next check on.
-                if (m_holds > 0 && index->fd < 0) {
-                    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (m_holds > 0 && !index->fd.valid()) {
+                    Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                     struct stat held;
-                    if (fd >= 0 && ::fstat(fd, &held) == 0 && sameFolder(index->stamp, held))
-                        index->fd = fd;
-                    else if (fd >= 0)
-                        ::close(fd);
+                    if (fd.valid() && ::fstat(fd.get(), &held) == 0
+                        && sameFolder(index->stamp, held))
+                        index->fd = std::move(fd);
                 }
             }
             index->checkedAt = now;
@@ -551,13 +530,12 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
         remove(folder);
         return nullptr;
     }
-    int fd = -1;
-    if (index && index->fd >= 0 && sameFolder(index->stamp, st)) {
-        fd = index->fd;
-        index->fd = -1; // passes to the new index
+    Fd fd;
+    if (index && index->fd.valid() && sameFolder(index->stamp, st)) {
+        fd = std::move(index->fd); // passes to the new index
     } else {
-        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        fd.reset(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) {
             remove(folder);
             return nullptr;
         }
@@ -565,7 +543,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
     // Read before the reading's own stat, so that a recent stamp is never missed.
     const qint64 readAt = fileClock();
     const QByteArray path = native; // the old index, and `native` with it, goes in the reading
-    Folder *result = read(folder, index, fd);
+    Folder *result = read(folder, index, std::move(fd));
     if (result) {
         result->native = path;
         result->checkedAt = now;
@@ -579,7 +557,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
 
 // Builds the folder's index from the open descriptor `fd`, which it takes over: kept in the
 // index while held, closed otherwise.
-DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previous, int fd)
+DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previous, Fd fd)
 {
     const qint64 started = monotonic();
     auto index = std::make_shared<Folder>();
@@ -587,8 +565,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     struct stat st;
     // The stamp is the status of what is read, taken before the reading, so that a change
     // during the reading shows at the next check.
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0) {
         remove(folder);
         return nullptr;
     }
@@ -600,7 +577,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
         = previous ? previous->names.size() : qsizetype(std::min<off_t>(st.st_size / 20, 1 << 18));
     index->names.reserve(expected, expected * 24);
     const bool complete
-        = forEachEntry(fd, [&](const char *name, qsizetype length, bool ascii, quint8 type) {
+        = forEachEntry(fd.get(), [&](const char *name, qsizetype length, bool ascii, quint8 type) {
               if (ascii) {
                   index->names.insert(name, length, NameTable::hashOf(name, length), type);
               } else {
@@ -609,14 +586,11 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
               }
           });
     if (!complete) {
-        ::close(fd);
         remove(folder);
         return nullptr;
     }
     if (m_holds > 0)
-        index->fd = fd;
-    else
-        ::close(fd);
+        index->fd = std::move(fd);
 
     index->generation = ++generationCounter;
     index->lastUse = ++useCounter;
@@ -675,7 +649,7 @@ DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, QStringView name
     if (!index)
         return result;
     result.indexed = true;
-    result.descriptor = index->fd;
+    result.descriptor = index->fd.get();
     const quint64 hash = hashOf(name);
     result.exact = index->names.containsExact(name, hash);
     result.taken = result.exact || index->names.contains(name, hash);
@@ -696,8 +670,8 @@ std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, QStringVi
         // A link is what it points to now, whatever it pointed to when the folder was read.
         struct stat st;
         const QByteArray entry = nativePath(name);
-        const bool found = index->fd >= 0
-            ? ::fstatat(index->fd, entry.constData(), &st, 0) == 0
+        const bool found = index->fd.valid()
+            ? ::fstatat(index->fd.get(), entry.constData(), &st, 0) == 0
             : ::stat(QByteArray(index->native + '/' + entry).constData(), &st) == 0;
         if (!found)
             return std::nullopt;
@@ -725,8 +699,8 @@ DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
     // well, or a batch whose every lookup follows a change of its own would read the folder
     // at each step. A held folder is asked through its descriptor: the change went through it.
     struct stat st;
-    const bool found = index->fd >= 0
-        ? ::fstat(index->fd, &st) == 0
+    const bool found = index->fd.valid()
+        ? ::fstat(index->fd.get(), &st) == 0
         : statFolder(index->native, &st) && sameFolder(index->stamp, st);
     if (!found || monotonic() - index->checkedAt > kStampStepNs) {
         remove(folder);

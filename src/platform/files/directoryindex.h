@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Fd;
+
 // A per-folder index of folded entry names, so that a case-insensitive lookup in a folder of
 // 100,000 entries costs a hash probe and a look at the folder's status rather than a read of the
 // whole folder. The index of a folder is rebuilt when the folder's identity or change stamp
@@ -125,7 +127,7 @@ private:
     struct Folder;
     Folder *lookup(QStringView folder);
     Folder *current(QStringView folder, bool build = true);
-    Folder *read(QStringView folder, Folder *previous, int fd);
+    Folder *read(QStringView folder, Folder *previous, Fd fd);
     Folder *noted(QStringView folder);
     void remove(QStringView folder);
     void release();

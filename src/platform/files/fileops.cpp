@@ -1,9 +1,9 @@
 #include "platform/files/fileops.h"
 
 #include "platform/files/directoryindex.h"
+#include "platform/files/fd.h"
 #include "platform/files/pathname.h"
 
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -36,44 +36,9 @@ bool succeed()
     return true;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    { }
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-QByteArray native(const QString &path)
-{
-    return nativePath(path);
-}
-
-QString join(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 bool lstatPath(const QString &path, struct stat *st)
 {
-    return ::lstat(native(path).constData(), st) == 0;
+    return ::lstat(nativePath(path).constData(), st) == 0;
 }
 
 bool sameInode(const struct stat &a, const struct stat &b)
@@ -107,21 +72,21 @@ std::optional<Split> splitPath(const QString &path)
 std::optional<QString> resolveFolder(const QString &folder)
 {
     struct stat st;
-    if (::stat(native(folder).constData(), &st) == 0)
+    if (::stat(nativePath(folder).constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? std::optional<QString>(folder) : std::nullopt;
     QString current = QStringLiteral("/");
     const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
-        QString next = join(current, part);
-        if (::lstat(native(next).constData(), &st) != 0) {
+        QString next = joinPath(current, part);
+        if (::lstat(nativePath(next).constData(), &st) != 0) {
             const std::optional<QString> stored = DirectoryIndex::instance().find(current, part);
             if (!stored)
                 return std::nullopt;
-            next = join(current, *stored);
+            next = joinPath(current, *stored);
         }
         current = next;
     }
-    if (::stat(native(current).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(nativePath(current).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return current;
 }
@@ -143,14 +108,14 @@ std::optional<Entry> resolveEntry(const QString &path)
     const std::optional<QString> folder = resolveFolder(split->folder);
     if (!folder)
         return std::nullopt;
-    Entry entry{*folder, split->name, join(*folder, split->name), {}};
+    Entry entry{*folder, split->name, joinPath(*folder, split->name), {}};
     if (lstatPath(entry.path, &entry.st))
         return entry;
     const std::optional<QString> stored = DirectoryIndex::instance().find(*folder, split->name);
     if (!stored)
         return std::nullopt;
     entry.name = *stored;
-    entry.path = join(*folder, *stored);
+    entry.path = joinPath(*folder, *stored);
     // The index is only a guide: the entry must be there now.
     if (!lstatPath(entry.path, &entry.st))
         return std::nullopt;
@@ -275,7 +240,7 @@ bool isFolder(const QString &path, const struct stat &st)
     if (S_ISDIR(st.st_mode))
         return true;
     struct stat target;
-    return S_ISLNK(st.st_mode) && ::stat(native(path).constData(), &target) == 0
+    return S_ISLNK(st.st_mode) && ::stat(nativePath(path).constData(), &target) == 0
         && S_ISDIR(target.st_mode);
 }
 
@@ -395,7 +360,7 @@ int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
     if (!S_ISREG(source.st.st_mode))
         return EXDEV; // folders and special files stay on their file system
 
-    Fd in(::open(native(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    Fd in(::open(nativePath(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in.valid())
         return errno;
     struct stat &st = copy.source;
@@ -404,7 +369,7 @@ int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
     if (!sameInode(st, source.st))
         return EAGAIN; // replaced since it was looked up
 
-    copy.dir.reset(::open(native(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    copy.dir.reset(::open(nativePath(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!copy.dir.valid())
         return errno;
 
@@ -459,12 +424,12 @@ bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const 
     crossMoveStage(CrossMoveStage::Copied, source.path);
 
     // Another program saving the source while it was copied: the copy holds the old content.
-    const QByteArray sourcePath = native(source.path);
+    const QByteArray sourcePath = nativePath(source.path);
     if (!unchanged(sourcePath, copy.source))
         return fail(discard(copy, EAGAIN));
 
     const int dir = copy.dir.get();
-    const QByteArray target = native(dstName);
+    const QByteArray target = nativePath(dstName);
     if (replaced) {
         // One rename onto the name, checked against the entry it replaces just before.
         if (const int error = nameCopy(copy))
@@ -531,12 +496,12 @@ bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const 
 // the file its name back.
 bool respell(const Entry &source, const QString &newName)
 {
-    Fd dir(::open(native(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(nativePath(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return fail(errno);
     const bool folder = S_ISDIR(source.st.st_mode);
-    const QByteArray from = native(source.name);
-    const QByteArray to = native(newName);
+    const QByteArray from = nativePath(source.name);
+    const QByteArray to = nativePath(newName);
     QByteArray temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = kRenamePrefix + QByteArray::number(qint64(::getpid())) + '-'
@@ -615,7 +580,7 @@ void sweepLeftovers(const QString &folder)
     if (swept.contains(folder))
         return;
     swept.insert(folder);
-    Fd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return;
     QList<QByteArray> found;
@@ -646,39 +611,6 @@ void sweepLeftovers(const QString &folder)
     if (changed)
         DirectoryIndex::instance().invalidate(folder);
 }
-
-// A path on its way to the kernel, without a heap copy for the usual ASCII text.
-class NativeText
-{
-public:
-    explicit NativeText(QStringView text)
-    {
-        if (text.size() < qsizetype(sizeof m_buffer)) {
-            qsizetype i = 0;
-            for (; i < text.size(); ++i) {
-                const char16_t u = text[i].unicode();
-                if (u == 0 || u >= 0x80)
-                    break;
-                m_buffer[i] = char(u);
-            }
-            if (i == text.size()) {
-                m_buffer[i] = '\0';
-                m_data = m_buffer;
-                return;
-            }
-        }
-        m_heap = nativePath(text);
-        m_data = m_heap.constData();
-    }
-    NativeText(const NativeText &) = delete;
-    NativeText &operator=(const NativeText &) = delete;
-    const char *get() const { return m_data; }
-
-private:
-    char m_buffer[kMaxPathBytes];
-    QByteArray m_heap;
-    const char *m_data = nullptr;
-};
 
 bool sameText(QStringView a, QStringView b)
 {
@@ -716,14 +648,13 @@ std::optional<PlainSplit> splitPlain(const QString &path)
         return std::nullopt;
     // The folder must hold no run of separators. A batch hands in the same folder for every
     // file, so the last one found clean is remembered.
-    static QString clean; // never shared, so its buffer is reused
+    static QString clean;
     if (slash > 0 && !sameText(clean, split.folder)) {
         for (qsizetype i = 1; i <= slash; ++i) {
             if (text[i] == u'/' && text[i - 1] == u'/')
                 return std::nullopt;
         }
-        clean.resize(slash);
-        std::copy(text, text + slash, clean.data());
+        clean = split.folder.toString();
     }
     return split;
 }
@@ -747,10 +678,12 @@ std::optional<bool> moveDirectly(const QString &existing, const QString &newName
     const DirectoryIndex::Probe from = index.probe(source->folder, source->name, false);
     if (from.indexed && !from.exact)
         return std::nullopt;
-    const NativeText fromName(from.descriptor >= 0 ? source->name : QStringView(existing));
-    const NativeText toName(to.descriptor >= 0 ? dst->name : QStringView(newName));
-    if (::renameat2(from.descriptor >= 0 ? from.descriptor : AT_FDCWD, fromName.get(),
-                    to.descriptor >= 0 ? to.descriptor : AT_FDCWD, toName.get(), RENAME_NOREPLACE)
+    const QByteArray fromName
+        = nativePath(from.descriptor >= 0 ? source->name : QStringView(existing));
+    const QByteArray toName = nativePath(to.descriptor >= 0 ? dst->name : QStringView(newName));
+    if (::renameat2(from.descriptor >= 0 ? from.descriptor : AT_FDCWD, fromName.constData(),
+                    to.descriptor >= 0 ? to.descriptor : AT_FDCWD, toName.constData(),
+                    RENAME_NOREPLACE)
         != 0)
         return std::nullopt;
     if (sameText(source->folder, dst->folder)) {
@@ -767,7 +700,7 @@ bool sameFolder(const QString &a, const QString &b)
 {
     struct stat x, y;
     return a == b
-        || (::stat(native(a).constData(), &x) == 0 && ::stat(native(b).constData(), &y) == 0
+        || (::stat(nativePath(a).constData(), &x) == 0 && ::stat(nativePath(b).constData(), &y) == 0
             && sameInode(x, y));
 }
 
@@ -813,7 +746,7 @@ bool moveResolving(const QString &existing, const QString &newName)
     const std::optional<Entry> &source = ends->source;
     const std::optional<Split> &dst = ends->destination;
     const std::optional<QString> &dstFolder = ends->folder;
-    const QString dstPath = join(*dstFolder, dst->name);
+    const QString dstPath = joinPath(*dstFolder, dst->name);
     const bool inPlace = sameFolder(source->folder, *dstFolder);
 
     // Any spelling of the new name counts as taken, except the source's own entry, so that a
@@ -834,12 +767,12 @@ bool moveResolving(const QString &existing, const QString &newName)
         candidates << dst->name;
     for (const QString &variant : std::as_const(candidates)) {
         struct stat st;
-        if (lstatPath(join(*dstFolder, variant), &st) && !isSource(variant, st))
+        if (lstatPath(joinPath(*dstFolder, variant), &st) && !isSource(variant, st))
             return fail(EEXIST);
     }
 
-    const QByteArray from = native(source->path);
-    const QByteArray to = native(dstPath);
+    const QByteArray from = nativePath(source->path);
+    const QByteArray to = nativePath(dstPath);
     const bool folder = S_ISDIR(source->st.st_mode);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
@@ -880,7 +813,7 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
     const std::optional<Entry> &source = ends->source;
     const std::optional<Split> &dst = ends->destination;
     const std::optional<QString> &dstFolder = ends->folder;
-    const QString dstPath = join(*dstFolder, dst->name);
+    const QString dstPath = joinPath(*dstFolder, dst->name);
     struct stat there;
     if (!lstatPath(dstPath, &there))
         return fail(errno);
@@ -891,7 +824,7 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
     const QStringList variants = DirectoryIndex::instance().variants(*dstFolder, dst->name);
     for (const QString &variant : variants) {
         struct stat st;
-        if (variant != dst->name && lstatPath(join(*dstFolder, variant), &st)
+        if (variant != dst->name && lstatPath(joinPath(*dstFolder, variant), &st)
             && !sameInode(st, source->st) && !isReplaced(st))
             return fail(EEXIST);
     }
@@ -906,7 +839,7 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
     if (isReadOnly(there))
         return fail(EACCES);
 
-    if (::rename(native(source->path).constData(), native(dstPath).constData()) != 0) {
+    if (::rename(nativePath(source->path).constData(), nativePath(dstPath).constData()) != 0) {
         if (errno == EXDEV)
             return moveAcrossFileSystems(*source, *dstFolder, dst->name, &there);
         return fail(errno);
@@ -972,7 +905,7 @@ bool DeleteFileA(const QString &path)
     // refused here, as the attribute promises.
     if (isReadOnly(entry->st))
         return fail(EACCES);
-    if (::unlink(native(entry->path).constData()) != 0)
+    if (::unlink(nativePath(entry->path).constData()) != 0)
         return fail(errno);
     DirectoryIndex::instance().noteRemoved(entry->folder, entry->name);
     return succeed();

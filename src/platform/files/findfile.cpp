@@ -1,11 +1,11 @@
 #include "platform/files/findfile.h"
 
 #include "platform/files/directoryindex.h"
+#include "platform/files/fd.h"
 #include "platform/files/fileattributes.h"
 #include "platform/files/pathname.h"
 #include "platform/files/wildcard.h"
 
-#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,11 +14,6 @@
 namespace platform {
 
 namespace {
-
-QString join(const QString &folder, const QString &name)
-{
-    return folder == u"/" ? QString(u'/' + name) : QString(folder + u'/' + name);
-}
 
 // A normalized path without a trailing separator, split into its folder and last name.
 std::pair<QString, QString> splitLast(const QString &path)
@@ -48,7 +43,7 @@ std::optional<QString> resolveFolder(const QString &folder)
     const std::optional<QString> stored = DirectoryIndex::instance().find(*resolvedParent, name);
     if (!stored)
         return std::nullopt;
-    const QString resolved = join(*resolvedParent, *stored);
+    const QString resolved = joinPath(*resolvedParent, *stored);
     if (::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return resolved;
@@ -74,10 +69,10 @@ std::optional<FindData> FindFirstFileA(const QString &path)
         const std::optional<QString> listed = index.find(folder, name);
         struct stat other;
         if (listed && *listed != name
-            && ::lstat(nativePath(join(folder, *listed)).constData(), &other) == 0
+            && ::lstat(nativePath(joinPath(folder, *listed)).constData(), &other) == 0
             && sameEntry(st, other))
             stored = *listed;
-        return readFindData(join(folder, stored), stored);
+        return readFindData(joinPath(folder, stored), stored);
     }
 
     const std::optional<QString> resolved = resolveFolder(folder);
@@ -89,7 +84,7 @@ std::optional<FindData> FindFirstFileA(const QString &path)
         const std::optional<QString> stored = index.find(*resolved, name);
         if (!stored)
             return std::nullopt;
-        if (std::optional<FindData> data = readFindData(join(*resolved, *stored), *stored))
+        if (std::optional<FindData> data = readFindData(joinPath(*resolved, *stored), *stored))
             return data;
         index.invalidate(*resolved);
     }
@@ -105,14 +100,14 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
     const std::optional<QString> folder = resolveFolder(folderText);
     if (!folder)
         return {};
-    DIR *dir = ::opendir(nativePath(*folder).constData());
+    const DirStream dir(::opendir(nativePath(*folder).constData()));
     if (!dir)
         return {};
 
     constexpr quint32 hiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const QByteArray prefix = nativePath(join(*folder, QString()));
+    const QByteArray prefix = nativePath(joinPath(*folder, {}));
     QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
+    while (const dirent *entry = ::readdir(dir.get())) {
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
             continue;
@@ -123,7 +118,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
         // A link counts as what it points to; one that leads nowhere is not listed.
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st;
-            if (::fstatat(dirfd(dir), raw, &st, 0) != 0)
+            if (::fstatat(dirfd(dir.get()), raw, &st, 0) != 0)
                 continue;
             isDir = S_ISDIR(st.st_mode);
         }
@@ -135,7 +130,6 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
             continue;
         names << name;
     }
-    ::closedir(dir);
     return names;
 }
 

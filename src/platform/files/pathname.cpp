@@ -1,9 +1,16 @@
 #include "platform/files/pathname.h"
 
-
 #include <QDir>
+#include <QStringBuilder>
 
 namespace platform {
+
+QString joinPath(QStringView folder, QStringView name)
+{
+    if (folder.endsWith(u'/'))
+        return folder % name;
+    return folder % u'/' % name;
+}
 
 std::optional<QString> GetFullPathNameA(const QString &path)
 {

@@ -21,6 +21,10 @@ constexpr int kMaxNameBytes = 255;
 // (nullopt).
 std::optional<QString> GetFullPathNameA(const QString &path);
 
+// A folder and a name joined with one separator: the folder may end in "/" (the root does), or
+// not. Nothing is normalized.
+QString joinPath(QStringView folder, QStringView name);
+
 // Names are bytes on Linux. A text crosses to the kernel as UTF-8, except that a lone
 // surrogate U+DC80..U+DCFF stands for the single byte 0x80..0xFF: that is how fromNativePath
 // carries a byte that is not part of valid UTF-8. Any other lone surrogate (which no name read

@@ -1,8 +1,8 @@
 #include "platform/files/fileattributes.h"
 #include "platform/files/filetimes.h"
+#include "platform/files/pathname.h"
 #include "support/testtree.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cerrno>
@@ -15,15 +15,10 @@ using namespace platform;
 
 namespace {
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 mode_t modeOf(const QString &path)
 {
     struct stat st;
-    return ::lstat(native(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    return ::lstat(nativePath(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // The stored attribute, or a null array when there is none.
@@ -31,14 +26,14 @@ QByteArray dosAttrib(const QString &path)
 {
     char buffer[64];
     const ssize_t length
-        = ::lgetxattr(native(path).constData(), "user.DOSATTRIB", buffer, sizeof buffer);
+        = ::lgetxattr(nativePath(path).constData(), "user.DOSATTRIB", buffer, sizeof buffer);
     return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
 }
 
 // Stores the attribute; false when the file system keeps no extended attributes.
 bool setDosAttrib(const QString &path, const QByteArray &value)
 {
-    return ::lsetxattr(native(path).constData(), "user.DOSATTRIB", value.constData(),
+    return ::lsetxattr(nativePath(path).constData(), "user.DOSATTRIB", value.constData(),
                        size_t(value.size()), 0)
         == 0;
 }
@@ -108,7 +103,7 @@ void TestFileAttributes::attributeWord()
     if (!xattr.isNull() && !setDosAttrib(path, xattr))
         QSKIP("this file system keeps no extended attributes");
     if (mode)
-        QCOMPARE(::chmod(native(path).constData(), mode_t(mode)), 0);
+        QCOMPARE(::chmod(nativePath(path).constData(), mode_t(mode)), 0);
 
     QCOMPARE(GetFileAttributesA(path), expected);
     const std::optional<FindData> data = readFindData(path, entry);
@@ -129,9 +124,9 @@ void TestFileAttributes::findDataReportsSizesTimesAndName()
     tree.create({QStringLiteral("Big.RAW"), QStringLiteral("sub/")});
     const QString path = tree.path(QStringLiteral("Big.RAW"));
     // 5 GiB + 7 bytes, sparse, so the high half is 1.
-    QCOMPARE(::truncate(native(path).constData(), (off_t(5) << 30) + 7), 0);
+    QCOMPARE(::truncate(nativePath(path).constData(), (off_t(5) << 30) + 7), 0);
     const timespec times[2] = {{1'000'000'000, 250'000'000}, {1'100'000'000, 123'456'700}};
-    QCOMPARE(::utimensat(AT_FDCWD, native(path).constData(), times, 0), 0);
+    QCOMPARE(::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0), 0);
 
     const std::optional<FindData> data = readFindData(path, QStringLiteral("Big.RAW"));
     QVERIFY(data);
@@ -194,8 +189,8 @@ void TestFileAttributes::setAttributes()
     TestTree tree;
     tree.create({name});
     const QString path = tree.path(name);
-    QCOMPARE(::chmod(native(path).constData(), 0664), 0);
-    if (!setDosAttrib(path, "0x0") || ::lremovexattr(native(path).constData(), "user.DOSATTRIB"))
+    QCOMPARE(::chmod(nativePath(path).constData(), 0664), 0);
+    if (!setDosAttrib(path, "0x0") || ::lremovexattr(nativePath(path).constData(), "user.DOSATTRIB"))
         QSKIP("this file system keeps no extended attributes");
 
     QVERIFY(SetFileAttributesA(path, first));
@@ -234,7 +229,7 @@ void TestFileAttributes::linkIsNeverChangedThroughItsTarget()
     tree.create({QStringLiteral("target.jpg")});
     const QString target = tree.path(QStringLiteral("target.jpg"));
     const QString link = tree.path(QStringLiteral("link.jpg"));
-    QCOMPARE(::symlink(native(target).constData(), native(link).constData()), 0);
+    QCOMPARE(::symlink(nativePath(target).constData(), nativePath(link).constData()), 0);
     const mode_t before = modeOf(target);
 
     // A link has neither a mode nor user attributes of its own to change: the calls fail, and
@@ -274,7 +269,7 @@ void TestFileAttributes::linkReadsAsWhatItPointsTo()
     tree.create({QStringLiteral("sub/")});
     tree.createFile(QStringLiteral("photo.jpg"), "12345");
     const QString path = tree.path(link);
-    QCOMPARE(::symlink(target.constData(), native(path).constData()), 0);
+    QCOMPARE(::symlink(target.constData(), nativePath(path).constData()), 0);
 
     QCOMPARE(GetFileAttributesA(path), expected);
     const std::optional<FindData> data = readFindData(path, link);
@@ -315,7 +310,7 @@ void TestFileAttributes::compressedSize()
     const QString path = tree.path(QStringLiteral("f.bin"));
     if (sparse) {
         tree.create({QStringLiteral("f.bin")}, QByteArray());
-        QCOMPARE(::truncate(native(path).constData(), off_t(length)), 0);
+        QCOMPARE(::truncate(nativePath(path).constData(), off_t(length)), 0);
     } else {
         tree.createFile(QStringLiteral("f.bin"), QByteArray(int(length), 'x'));
     }

@@ -1,6 +1,7 @@
 #include "platform/files/directoryindex.h"
 #include "platform/files/fileattributes.h"
 #include "platform/files/fileops.h"
+#include "platform/files/pathname.h"
 #include "support/mountedfs.h"
 #include "support/testtree.h"
 
@@ -22,22 +23,17 @@ using namespace platform;
 
 namespace {
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 struct stat statOf(const QString &path)
 {
     struct stat st = {};
-    ::lstat(native(path).constData(), &st);
+    ::lstat(nativePath(path).constData(), &st);
     return st;
 }
 
 QByteArray xattrOf(const QString &path, const char *name)
 {
     char buffer[256];
-    const ssize_t length = ::lgetxattr(native(path).constData(), name, buffer, sizeof buffer);
+    const ssize_t length = ::lgetxattr(nativePath(path).constData(), name, buffer, sizeof buffer);
     return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
 }
 
@@ -132,7 +128,7 @@ void saveOver(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(content), content.size());
     file.close();
-    QCOMPARE(::rename(native(temp).constData(), native(path).constData()), 0);
+    QCOMPARE(::rename(nativePath(temp).constData(), nativePath(path).constData()), 0);
 }
 
 struct SourceChange
@@ -268,7 +264,7 @@ void TestFileOps::readOnlyFileCanBeMoved()
 {
     TestTree tree;
     tree.create({QStringLiteral("a.jpg")});
-    QCOMPARE(::chmod(native(tree.path(QStringLiteral("a.jpg"))).constData(), 0444), 0);
+    QCOMPARE(::chmod(nativePath(tree.path(QStringLiteral("a.jpg"))).constData(), 0444), 0);
     QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("b.jpg"))));
     QCOMPARE(GetFileAttributesA(tree.path(QStringLiteral("b.jpg"))), 0x21u);
 }
@@ -391,7 +387,7 @@ void TestFileOps::deleteFile()
 
     TestTree tree;
     tree.create({QStringLiteral("a.jpg"), QStringLiteral("ro.jpg"), QStringLiteral("sub/")});
-    QCOMPARE(::chmod(native(tree.path(QStringLiteral("ro.jpg"))).constData(), 0444), 0);
+    QCOMPARE(::chmod(nativePath(tree.path(QStringLiteral("ro.jpg"))).constData(), 0444), 0);
     QCOMPARE(DeleteFileA(tree.path(target)), error == 0);
     QCOMPARE(GetLastError(), error);
     QCOMPARE(tree.listing(), after);
@@ -433,11 +429,11 @@ void TestFileOps::crossFileSystemMove()
     target.create({QStringLiteral("Sorted/")});
     const QString from = source.path(QStringLiteral("a.jpg"));
     const QString to = target.path(QStringLiteral("Sorted/Holiday001.JPG"));
-    const bool xattrs = ::lsetxattr(native(from).constData(), "user.DOSATTRIB", "0x2", 3, 0) == 0
-        && ::lsetxattr(native(from).constData(), "user.note", "kept", 4, 0) == 0;
+    const bool xattrs = ::lsetxattr(nativePath(from).constData(), "user.DOSATTRIB", "0x2", 3, 0) == 0
+        && ::lsetxattr(nativePath(from).constData(), "user.note", "kept", 4, 0) == 0;
     const timespec times[2] = {{1'000'000'000, 111'111'100}, {1'200'000'000, 987'654'300}};
-    QCOMPARE(::utimensat(AT_FDCWD, native(from).constData(), times, 0), 0);
-    QCOMPARE(::chmod(native(from).constData(), mode_t(mode)), 0);
+    QCOMPARE(::utimensat(AT_FDCWD, nativePath(from).constData(), times, 0), 0);
+    QCOMPARE(::chmod(nativePath(from).constData(), mode_t(mode)), 0);
 
     QVERIFY(MoveFileA(from, to));
     QCOMPARE(GetLastError(), 0);
@@ -488,7 +484,7 @@ void TestFileOps::failedCrossFileSystemMove()
         QSKIP("/dev/shm and the temporary folder share a file system");
     createNamed(memory, {QStringLiteral("a.jpg"), QStringLiteral("dir/x.jpg")});
     createNamed(disk, {QStringLiteral("b.jpg")});
-    QCOMPARE(::chmod(native(memory.path(QStringLiteral("a.jpg"))).constData(), 0600), 0);
+    QCOMPARE(::chmod(nativePath(memory.path(QStringLiteral("a.jpg"))).constData(), 0600), 0);
     const struct stat before = statOf(memory.path(QStringLiteral("a.jpg")));
 
     QVERIFY(!MoveFileA(memory.path(from), disk.path(to)));
@@ -543,7 +539,7 @@ void TestFileOps::moveReplacing()
         TestTree tree;
         createNamed(tree, entries + names({"a.jpg"}));
         if (entries.contains(QStringLiteral("ro.jpg")))
-            QCOMPARE(::chmod(native(tree.path(QStringLiteral("ro.jpg"))).constData(), 0444), 0);
+            QCOMPARE(::chmod(nativePath(tree.path(QStringLiteral("ro.jpg"))).constData(), 0444), 0);
         const FileIdentity replaced = ::identityOf(tree.path(identityOf));
         const auto move = [&] {
             return MoveFileReplacing(tree.path(QStringLiteral("a.jpg")), tree.path(to), replaced)
@@ -553,7 +549,7 @@ void TestFileOps::moveReplacing()
         if (unprivileged) {
             if (::geteuid() != 0)
                 continue;
-            QCOMPARE(::chmod(native(tree.root()).constData(), 0777), 0);
+            QCOMPARE(::chmod(nativePath(tree.root()).constData(), 0777), 0);
             DirectoryIndex::instance().clear();
             QCOMPARE(asNobody(move), error);
         } else {
@@ -573,7 +569,7 @@ void TestFileOps::linkedFolderIsNeverTakenForAFile()
     TestTree tree;
     createNamed(tree, names({"a.jpg", "sub/", "sub/x.jpg"}));
     const QString link = tree.path(QStringLiteral("b.jpg"));
-    QCOMPARE(::symlink("sub", native(link).constData()), 0);
+    QCOMPARE(::symlink("sub", nativePath(link).constData()), 0);
     const QStringList before = tree.listing();
 
     QVERIFY(!MoveFileReplacing(tree.path(QStringLiteral("a.jpg")), link, identityOf(link)));
@@ -584,7 +580,7 @@ void TestFileOps::linkedFolderIsNeverTakenForAFile()
     QVERIFY(S_ISLNK(statOf(link).st_mode));
 
     // A link to a file is a file of its own: deleting it leaves its target.
-    QCOMPARE(::symlink("a.jpg", native(tree.path(QStringLiteral("c.jpg"))).constData()), 0);
+    QCOMPARE(::symlink("a.jpg", nativePath(tree.path(QStringLiteral("c.jpg"))).constData()), 0);
     QVERIFY(DeleteFileA(tree.path(QStringLiteral("c.jpg"))));
     QCOMPARE(tree.read(QStringLiteral("a.jpg")), QByteArray("a.jpg"));
 }
@@ -692,9 +688,9 @@ void TestFileOps::sourceThatCannotBeRemovedKeepsNoCopy()
     if (!twoFileSystems(memory, disk))
         QSKIP("/dev/shm and the temporary folder share a file system");
     createNamed(memory, {QStringLiteral("a.jpg")});
-    QCOMPARE(::chmod(native(memory.root()).constData(), 0755), 0);
-    QCOMPARE(::chmod(native(memory.path(QStringLiteral("a.jpg"))).constData(), 0644), 0);
-    QCOMPARE(::chmod(native(disk.root()).constData(), 0777), 0);
+    QCOMPARE(::chmod(nativePath(memory.root()).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativePath(memory.path(QStringLiteral("a.jpg"))).constData(), 0644), 0);
+    QCOMPARE(::chmod(nativePath(disk.root()).constData(), 0777), 0);
 
     const int result = asNobody([&] {
         return MoveFileA(memory.path(QStringLiteral("a.jpg")), disk.path(QStringLiteral("b.jpg")))

@@ -1,8 +1,8 @@
 #include "platform/files/fileattributes.h"
 #include "platform/files/filetimes.h"
+#include "platform/files/pathname.h"
 #include "support/testtree.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -18,11 +18,6 @@ constexpr quint64 ticksPerSecond = 10'000'000;
 // 1970-01-01 in file time.
 constexpr quint64 unixEpoch = 116'444'736'000'000'000;
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 FileTime unixTime(qint64 seconds)
 {
     return FileTime{quint64(qint64(unixEpoch) + seconds * qint64(ticksPerSecond))};
@@ -37,7 +32,7 @@ struct Times
 Times timesOf(const QString &path)
 {
     struct stat st;
-    if (::lstat(native(path).constData(), &st) != 0)
+    if (::lstat(nativePath(path).constData(), &st) != 0)
         return {};
     return {fileTimeFromTimespec(st.st_atim.tv_sec, st.st_atim.tv_nsec),
             fileTimeFromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
@@ -46,7 +41,7 @@ Times timesOf(const QString &path)
 void setTimes(const QString &path, qint64 access, qint64 write)
 {
     const timespec times[2] = {{time_t(access), 0}, {time_t(write), 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, native(path).constData(), times, 0), 0);
+    QCOMPARE(::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0), 0);
 }
 
 // Sets TZ for the life of the object, as the whole process sees it.
@@ -239,7 +234,7 @@ void TestFileTimes::refusals()
     const QString readOnly = tree.path(QStringLiteral("ro.jpg"));
     setTimes(path, 1'000'000'000, 1'100'000'000);
     setTimes(readOnly, 1'000'000'000, 1'100'000'000);
-    QCOMPARE(::chmod(native(readOnly).constData(), 0444), 0);
+    QCOMPARE(::chmod(nativePath(readOnly).constData(), 0444), 0);
     const FileTime later = unixTime(1'400'000'000);
 
     // A birth time cannot be written, so the call fails as a whole: the other times given

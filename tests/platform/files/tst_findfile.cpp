@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 // The stored name a lookup reports, or an empty text when it finds nothing.
 QString foundName(const QString &path)
 {
@@ -229,10 +224,10 @@ void TestFindFile::linksCountAsWhatTheyPointTo()
     tree.create({u"Folder/"_s});
     tree.createFile(u"Folder/inside.JPG"_s, "inside");
     tree.createFile(u"photo.jpg"_s, "12345");
-    QCOMPARE(::symlink("Folder", native(tree.path(u"Link"_s)).constData()), 0);
-    QCOMPARE(::symlink("Link", native(tree.path(u"Chain"_s)).constData()), 0);
-    QCOMPARE(::symlink("photo.jpg", native(tree.path(u"alias.jpg"_s)).constData()), 0);
-    QCOMPARE(::symlink("missing", native(tree.path(u"dangling.jpg"_s)).constData()), 0);
+    QCOMPARE(::symlink("Folder", nativePath(tree.path(u"Link"_s)).constData()), 0);
+    QCOMPARE(::symlink("Link", nativePath(tree.path(u"Chain"_s)).constData()), 0);
+    QCOMPARE(::symlink("photo.jpg", nativePath(tree.path(u"alias.jpg"_s)).constData()), 0);
+    QCOMPARE(::symlink("missing", nativePath(tree.path(u"dangling.jpg"_s)).constData()), 0);
 
     const std::optional<FindData> data = FindFirstFileA(tree.path(asked));
     QVERIFY(data);
@@ -313,8 +308,8 @@ void TestFindFile::listingNamesOnlyTheEntryFound()
     tree.create({u"other/a.txt"_s, u"other/A.txt"_s, u"same/a.txt"_s});
     const QString other = tree.path(u"other"_s);
     const QString same = tree.path(u"same"_s);
-    QCOMPARE(::link(native(tree.path(u"same/a.txt"_s)).constData(),
-                    native(tree.path(u"same/A.txt"_s)).constData()),
+    QCOMPARE(::link(nativePath(tree.path(u"same/a.txt"_s)).constData(),
+                    nativePath(tree.path(u"same/A.txt"_s)).constData()),
              0);
     DirectoryIndex &index = DirectoryIndex::instance();
     QVERIFY(index.find(other, u"a.txt"_s));
@@ -424,7 +419,7 @@ void TestFindFile::enumerationHonoursDosAttributes()
             continue;
         // Samba appends a binary record after the text; only the text counts.
         const QByteArray value = values[i] + '\0' + "\x03\x00"_ba;
-        if (::setxattr(native(tree.path(names[i])).constData(), "user.DOSATTRIB", value.constData(),
+        if (::setxattr(nativePath(tree.path(names[i])).constData(), "user.DOSATTRIB", value.constData(),
                        size_t(value.size()), 0)
             != 0)
             QSKIP("the file system keeps no user extended attributes");
@@ -438,7 +433,7 @@ void TestFindFile::namesThatAreNotUtf8KeepTheirBytes()
 {
     TestTree tree;
     tree.create({u"Pics/"_s});
-    const QByteArray folder = native(tree.path(u"Pics"_s));
+    const QByteArray folder = nativePath(tree.path(u"Pics"_s));
     for (const QByteArray &name : {"caf\xe9.jpg"_ba, "x.j\xe9g"_ba}) {
         const QByteArray path = folder + '/' + name;
         const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);

@@ -31,6 +31,8 @@ private slots:
     void rejects_data();
     void rejects();
     void acceptsTheLongestPathAndName();
+    void joins_data();
+    void joins();
 };
 
 void TestPathName::normalizes_data()
@@ -142,6 +144,31 @@ void TestPathName::acceptsTheLongestPathAndName()
         path += u'/' + QString(200, u'p');
     path.truncate(kMaxPathBytes - 1);
     QCOMPARE(GetFullPathNameA(path), std::optional<QString>(path));
+}
+
+void TestPathName::joins_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one separator between folder and name")
+        << u"/home/ann"_s << u"pic.jpg"_s << u"/home/ann/pic.jpg"_s;
+    QTest::newRow("folder ending in a separator gets no second one")
+        << u"/home/ann/"_s << u"pic.jpg"_s << u"/home/ann/pic.jpg"_s;
+    QTest::newRow("root") << u"/"_s << u"pic.jpg"_s << u"/pic.jpg"_s;
+    QTest::newRow("empty name leaves the folder with its separator")
+        << u"/home/ann"_s << QString() << u"/home/ann/"_s;
+    QTest::newRow("name kept as written, a trailing blank included")
+        << u"/home"_s << u"x.jpg "_s << u"/home/x.jpg "_s;
+}
+
+void TestPathName::joins()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(joinPath(folder, name), expected);
 }
 
 QTEST_APPLESS_MAIN(TestPathName)
