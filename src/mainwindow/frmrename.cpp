@@ -9,6 +9,7 @@
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
+#include "platform/files/pathname.h"
 #include "platform/runtime/conversions.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
@@ -26,6 +27,7 @@
 #include "platform/forms/updown.h"
 #include "platform/hive/registry.h"
 #include "platform/runtime/vberror.h"
+#include "platform/shell/shellinfo.h"
 #include "settings/formposition.h"
 #include "diagnostics/errorreport.h"
 
@@ -50,9 +52,6 @@ namespace {
 
 // Every option and history of the window lives in this section of its settings store.
 const QString kSettings = QStringLiteral("Settings");
-
-// The shell's type text for a folder.
-const QString kFolderType = QStringLiteral("File Folder");
 
 // At most this many entries of each history are read back, whatever was written.
 constexpr int kHistoryReadLimit = 15;
@@ -97,24 +96,6 @@ void widenIntoFreeRoom(QWidget *control)
             room = std::min(room, other.left() - own.left());
     }
     control->resize(std::max(own.width(), std::min(needed, room)), own.height());
-}
-
-// Blanks (spaces) removed at both ends; tabs and other white space stay.
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// A folder and a name joined with one separator, also when the folder is the root.
-QString joinedPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
 }
 
 // The field moved by the step that its arrows reported, negated in place; a field that cannot
@@ -375,7 +356,7 @@ bool frmRename::openCommandLine()
     if (!info.FileExists())
         return false;
 
-    if (items.size() == 1 && info.TypeName() == kFolderType) {
+    if (items.size() == 1 && info.TypeName() == kFolderTypeName) {
         // The folder in its stored spelling: the lookup found it whatever the letter case of
         // the item, and the tree, like the file system, tells the spellings apart.
         const QString folder = info.FullPathName();
@@ -607,7 +588,7 @@ void frmRename::cmdRename_Click()
     try {
         busy.setTargetForm(this);
 
-        if (trimmedBlanks(cmbStub->Text()).isEmpty()) {
+        if (Trim(cmbStub->Text()).isEmpty()) {
             MsgBox(QStringLiteral("You haven't specified a new name for the files."),
                    vbOKOnly | vbExclamation, QStringLiteral("No name specified."));
             return;
@@ -733,7 +714,7 @@ void frmRename::filFiles_KeyUp(int &KeyCode, int &Shift)
 void frmRename::filFiles_DblClick()
 {
     try {
-        intfunShellOpen(joinedPath(filFiles->Path(), filFiles->FileName()));
+        intfunShellOpen(joinPath(filFiles->Path(), filFiles->FileName()));
     } catch (...) {
         ReportError(QStringLiteral("Error in function filFiles_DblClick()."), false);
     }

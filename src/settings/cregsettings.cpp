@@ -1,6 +1,7 @@
 #include "settings/cregsettings.h"
 
 #include "platform/hive/registry.h"
+#include "platform/runtime/conversions.h"
 #include "platform/runtime/vbsettings.h"
 
 using namespace platform;
@@ -11,18 +12,6 @@ namespace {
 QString productName()
 {
     return QStringLiteral("Varnoke");
-}
-
-// Only blanks are trimmed; tabs and other white space are part of the name.
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
 }
 
 QString valueName(const QString &key)
@@ -39,7 +28,7 @@ CRegSettings::CRegSettings()
 
 void CRegSettings::setCompany(const QString &newVal)
 {
-    m_sCompany = newVal.isEmpty() ? programSettingsCompany() : trimBlanks(newVal);
+    m_sCompany = newVal.isEmpty() ? programSettingsCompany() : Trim(newVal);
 }
 
 QString CRegSettings::Company() const
@@ -49,7 +38,7 @@ QString CRegSettings::Company() const
 
 void CRegSettings::setAppName(const QString &newVal)
 {
-    m_sAppName = newVal.isEmpty() ? productName() : trimBlanks(newVal);
+    m_sAppName = newVal.isEmpty() ? productName() : Trim(newVal);
 }
 
 QString CRegSettings::AppName() const

@@ -352,4 +352,15 @@ qint32 CLng(double value)
     return qint32(roundedInRange(value, -2147483648.0, 2147483647.0));
 }
 
+QString Trim(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
 } // namespace platform

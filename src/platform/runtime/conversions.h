@@ -23,4 +23,7 @@ float CSng(const QString &text);
 qint16 CInt(double value);
 qint32 CLng(double value);
 
+// Trim: the text without the blanks (spaces) at either end; tabs and any other white space stay.
+QString Trim(const QString &text);
+
 } // namespace platform

@@ -67,7 +67,7 @@ bool SHGetFileInfoA(const QString &path, quint32 fileAttributes, SHFileInfo *inf
     if (flags & SHGFI_TYPENAME) {
         // Start-up tells a folder from a file by exactly this text.
         if (isFolder)
-            info->szTypeName = QStringLiteral("File Folder");
+            info->szTypeName = kFolderTypeName.toString();
         else if (mime.isValid() && !mime.isDefault())
             info->szTypeName = mime.comment();
     }

@@ -10,6 +10,9 @@ constexpr quint32 SHGFI_ICON = 0x100;
 constexpr quint32 SHGFI_DISPLAYNAME = 0x200;
 constexpr quint32 SHGFI_TYPENAME = 0x400;
 
+// The type text of a folder.
+inline constexpr QStringView kFolderTypeName = u"File Folder";
+
 struct SHFileInfo
 {
     HICON hIcon = 0;
@@ -18,7 +21,7 @@ struct SHFileInfo
 };
 
 // The shell's view of a path: the display name as a file manager shows it, the type text
-// ("File Folder" for a folder, the MIME type's description matched by name for a file, empty
+// (kFolderTypeName for a folder, the MIME type's description matched by name for a file, empty
 // for an unknown type) and a large icon. The icon handle is owned by the caller and released
 // with DestroyIcon. Returns false when the path does not exist (the record stays empty).
 bool SHGetFileInfoA(const QString &path, quint32 fileAttributes, SHFileInfo *info, quint32 flags);

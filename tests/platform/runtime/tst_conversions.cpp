@@ -41,6 +41,8 @@ private slots:
     void csngOfText();
     void integerOfDouble_data();
     void integerOfDouble();
+    void trim_data();
+    void trim();
 
 private:
     static void requireEnUs();
@@ -268,6 +270,25 @@ void TestConversions::integerOfDouble()
     QCOMPARE(errorOf([&] { l = CLng(value); }), clngError);
     if (clngError == 0)
         QCOMPARE(qint64(l), clng);
+}
+
+void TestConversions::trim_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blanks at both ends go, inner ones stay")
+        << u"  Holiday  2024 "_s << u"Holiday  2024"_s;
+    QTest::newRow("tabs and line feeds stay") << u"\t Holiday \n"_s << u"\t Holiday \n"_s;
+    QTest::newRow("only blanks gives an empty text") << u"   "_s << QString();
+    QTest::newRow("no blanks is unchanged") << u"Holiday"_s << u"Holiday"_s;
+}
+
+void TestConversions::trim()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(Trim(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConversions)
