@@ -27,8 +27,8 @@ const QTemporaryDir &home()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/varnoke-bench-XXXXXX"));
     static const bool pointed = [] {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path() + QStringLiteral("/xdg")));
+        setHiveLocation(HiveLocation{dir.path() + QStringLiteral("/varnoke/user.reg"),
+                                     {dir.path() + QStringLiteral("/xdg")}});
         return dir.isValid();
     }();
     if (!pointed) {

@@ -1,6 +1,7 @@
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmrename.h"
 #include "platform/files/pathname.h"
+#include "platform/hive/registry.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
         return 0;
 
     QApplication app(argc, argv);
+    // The settings hives where the environment the program started in puts them.
+    platform::setHiveLocation(platform::HiveLocation::fromEnvironment());
     QApplication::setApplicationName(QStringLiteral("Varnoke"));
     QApplication::setOrganizationName(QStringLiteral("Varnoke Project"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOKE_VERSION));

@@ -47,7 +47,9 @@ void tst_SysInfoEntry::init()
         QVERIFY2(!real.isEmpty(), tool);
         QVERIFY(QFile::link(real, m_tools + u'/' + name));
     }
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir->path() + QStringLiteral("/xdg")));
+    platform::HiveLocation location = platform::hiveLocation();
+    location.machineFolders = {m_dir->path() + QStringLiteral("/xdg")};
+    platform::setHiveLocation(location);
 }
 
 void tst_SysInfoEntry::setViewers(const QStringList &names, const QString &dir)

@@ -1,29 +1,25 @@
 #pragma once
 
+#include "platform/hive/registry.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-// A settings home of its own: while it lives, XDG_CONFIG_HOME and XDG_CONFIG_DIRS point into a
-// fresh temporary folder, so the user hive and the machine hive are files of this test alone.
+// A settings home of its own: while it lives, the registry's hives are files in a fresh
+// temporary folder, the user hive in config/varnoke and the machine hive looked for in xdg, so
+// they belong to this test alone.
 class TestHive
 {
 public:
     TestHive()
-        : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        , m_hadConfigDirs(qEnvironmentVariableIsSet("XDG_CONFIG_DIRS"))
-        , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
-        , m_oldConfigDirs(qgetenv("XDG_CONFIG_DIRS"))
+        : m_previous(platform::hiveLocation())
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.path() + QStringLiteral("/xdg")));
+        platform::setHiveLocation(
+            platform::HiveLocation{userHive(), {m_dir.path() + QStringLiteral("/xdg")}});
     }
-    ~TestHive()
-    {
-        restore("XDG_CONFIG_HOME", m_hadConfigHome, m_oldConfigHome);
-        restore("XDG_CONFIG_DIRS", m_hadConfigDirs, m_oldConfigDirs);
-    }
+    ~TestHive() { platform::setHiveLocation(m_previous); }
     TestHive(const TestHive &) = delete;
     TestHive &operator=(const TestHive &) = delete;
 
@@ -50,17 +46,6 @@ public:
     }
 
 private:
-    static void restore(const char *name, bool wasSet, const QByteArray &value)
-    {
-        if (wasSet)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-
     QTemporaryDir m_dir;
-    bool m_hadConfigHome;
-    bool m_hadConfigDirs;
-    QByteArray m_oldConfigHome;
-    QByteArray m_oldConfigDirs;
+    platform::HiveLocation m_previous;
 };

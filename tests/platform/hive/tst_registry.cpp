@@ -551,9 +551,11 @@ private slots:
               "\"PATH\"=\"/usr/bin/sysinfo\"\n\n";
         QVERIFY(TestHive::write(m_hive->machineHive(), machine));
         // The first folder of the list that holds a machine hive is the one.
-        qputenv("XDG_CONFIG_DIRS",
-                QFile::encodeName(m_hive->root() + QStringLiteral("/none:relative/dir:")
-                                  + m_hive->root() + QStringLiteral("/xdg")));
+        setHiveLocation(HiveLocation::fromVariables(m_hive->root() + QStringLiteral("/config"),
+                                                    m_hive->root()
+                                                        + QStringLiteral("/none:relative/dir:")
+                                                        + m_hive->root() + QStringLiteral("/xdg"),
+                                                    QString()));
         QCOMPARE(machineHivePath(), m_hive->machineHive());
 
         const QString path = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
@@ -746,12 +748,13 @@ private slots:
         QProcess first;
         QProcess second;
         const QString program = QCoreApplication::applicationFilePath();
-        first.start(
-            program,
-            {QStringLiteral("--write-values"), QStringLiteral("first"), QString::number(count)});
-        second.start(
-            program,
-            {QStringLiteral("--write-values"), QStringLiteral("second"), QString::number(count)});
+        // Each child is given the hive of this test, as the program is given its own at start.
+        first.start(program,
+                    {QStringLiteral("--write-values"), QStringLiteral("first"),
+                     QString::number(count), m_hive->userHive()});
+        second.start(program,
+                     {QStringLiteral("--write-values"), QStringLiteral("second"),
+                      QString::number(count), m_hive->userHive()});
         // And this process writes too, meanwhile.
         QCOMPARE(writeValues(QStringLiteral("parent"), count), 0);
         QVERIFY(first.waitForFinished(120000));
@@ -783,8 +786,10 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--write-values") == 0)
+    if (argc == 5 && qstrcmp(argv[1], "--write-values") == 0) {
+        setHiveLocation(HiveLocation{QFile::decodeName(argv[4]), {}});
         return writeValues(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
     QCoreApplication app(argc, argv);
     TestRegistry test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,341 @@
+#include "platform/hive/hivefile.h"
+
+#include "platform/hive/hiveformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::hive {
+
+namespace {
+
+// The whole file; missing is set (and the read succeeds) when there is no file at path.
+bool readWholeFile(const QString &path, QByteArray *bytes, bool *missing)
+{
+    *missing = false;
+    bytes->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *missing = !QFileInfo::exists(path);
+        return *missing;
+    }
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// The replacement is written by hand rather than through QSaveFile. Qt 6.4's QSaveFile does
+// write into an unnamed file (O_TMPFILE) here, but to replace an existing file it first links
+// that file under "<name>.<6 random letters>" and then renames it: strace with the process
+// killed at that rename left "user.reg.aerwhO" (100,000 bytes, mode 0644) beside the hive. Such
+// a name carries no owner and no mark of its own, so it cannot be told from a file of the
+// user's ("user.reg.backup") and never cleared; the names below carry the writer's pid.
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Temporary files are named "<hive>.tmp.<pid>.<six letters or digits>", beside the hive; the
+// owner's process id lets the next start tell a leftover of a killed process from a file being
+// written right now (see removeLeftovers()).
+QByteArray temporaryPrefix(const QByteArray &target)
+{
+    return target + ".tmp." + QByteArray::number(qint64(::getpid())) + '.';
+}
+
+// Gives the unnamed file open on fd a temporary name in its folder; false when the system cannot
+// (no /proc, or a file system that refuses links).
+bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = temporaryPrefix(target);
+        for (int i = 0; i < 6; ++i)
+            temporary->append(alphabet[QRandomGenerator::global()->bounded(62)]);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary->constData(),
+                     AT_SYMLINK_FOLLOW)
+            == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    temporary->clear();
+    return false;
+}
+
+// Writes the complete new content under a temporary name in the target's folder. Where the file
+// system has O_TMPFILE the file has no name at all until it is complete and flushed, so a process
+// killed while writing leaves nothing behind; it is then named just before the rename.
+bool writeTemporary(const QByteArray &target, const QByteArray &folder, const QByteArray &data,
+                    QByteArray *temporary)
+{
+    temporary->clear();
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0
+            && nameUnnamedFile(fd, target, temporary);
+        ok = ::close(fd) == 0 && ok;
+        if (ok)
+            return true;
+        if (!temporary->isEmpty())
+            ::unlink(temporary->constData());
+    }
+    // No unnamed files here (or no way to name one): a named file from the start.
+    *temporary = temporaryPrefix(target) + "XXXXXX";
+    fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    if (fd < 0) {
+        temporary->clear();
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary->constData());
+        temporary->clear();
+    }
+    return ok;
+}
+
+} // namespace
+
+bool replaceFile(const QString &path, const QByteArray &data)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    QByteArray temporary;
+    if (!writeTemporary(target, folder, data, &temporary))
+        return false;
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+// The parent as the user's umask has it (QDir::mkpath); the hive's own folder private to the
+// user. Someone else may make it at the same moment, which is as good.
+bool ensureFolder(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || QFileInfo(folder).isDir();
+}
+
+namespace {
+
+// Renames without replacing: an existing target makes it fail with EEXIST.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without the flag: a hard link publishes without replacing too.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+// Moves a damaged hive out of the way under a name of its own, never over an earlier one.
+bool setAside(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 0; n < 1000; ++n) {
+        const QString number = n == 0 ? QString() : u'.' + QString::number(n);
+        const QString name = path + number + QStringLiteral(".damaged");
+        if (renameNoReplace(from, QFile::encodeName(name))) {
+            qWarning("The settings file %s could not be read; it was kept as %s and the "
+                     "settings start empty.",
+                     qUtf8Printable(path), qUtf8Printable(name));
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Whether name is a temporary file of the hive named hiveName: "<hive>.tmp.<pid>.<6>", or
+// "<hive>.tmp.<6>" as earlier versions named them (owner 0: unknown), where <6> is six letters
+// or digits. Nothing else is ever taken for one.
+bool isTemporaryName(const QByteArray &name, const QByteArray &hiveName, pid_t *owner)
+{
+    const QByteArray prefix = hiveName + ".tmp.";
+    if (!name.startsWith(prefix))
+        return false;
+    const QByteArray rest = name.mid(prefix.size());
+    const auto isAlnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    if (rest.size() < 6 || !std::all_of(rest.end() - 6, rest.end(), isAlnum))
+        return false;
+    if (rest.size() == 6) {
+        *owner = 0;
+        return true;
+    }
+    const QByteArray number = rest.chopped(7);
+    if (rest[rest.size() - 7] != '.' || number.isEmpty() || number.size() > 9
+        || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    *owner = pid_t(number.toInt());
+    return *owner > 0;
+}
+
+// Removes the temporary files that processes killed while writing the hive left beside it, once
+// per hive and process, at its first use. Only a holder of the lock ever writes one, so under
+// the lock none is in use; a file whose owner still runs is kept all the same, in case someone
+// removed the lock file while that owner held it. A file of another host's process on a shared
+// home is safe too, as that owner would hold the lock.
+void removeLeftovers(const HiveFile &location, bool locked)
+{
+    static QSet<QString> done;
+    if (location.hive != Hive::User || location.path.isEmpty() || done.contains(location.path))
+        return;
+    done.insert(location.path);
+
+    const QFileInfo hive(location.path);
+    const QByteArray folder = QFile::encodeName(hive.absolutePath());
+    const QByteArray hiveName = QFile::encodeName(hive.fileName());
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<std::pair<QByteArray, pid_t>> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        pid_t owner = 0;
+        if (isTemporaryName(QByteArray(entry->d_name), hiveName, &owner))
+            found.emplace_back(folder + '/' + entry->d_name, owner);
+    }
+    ::closedir(dir);
+    if (found.empty())
+        return;
+
+    std::optional<HiveLock> lock;
+    if (!locked) {
+        lock.emplace(location.path);
+        if (!lock->isLocked())
+            return;
+    }
+    for (const auto &[path, owner] : found) {
+        struct stat st = {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (owner != 0 && !(::kill(owner, 0) != 0 && errno == ESRCH))
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
+} // namespace
+
+HiveFile hiveFile(Hive hive, const HiveLocation &location)
+{
+    if (hive == Hive::User)
+        return HiveFile{hive, location.userHive, QStringLiteral("HKEY_CURRENT_USER")};
+    return HiveFile{hive, location.machineHive(), QStringLiteral("HKEY_LOCAL_MACHINE")};
+}
+
+// flock rather than QLockFile: QLockFile takes a lock file of its own making (created
+// exclusively, holding a pid, removed at unlock) and breaks one it finds older than its stale
+// time, so a copy of the program that holds the lock longer would lose it, and a copy of an
+// earlier version locking "user.reg.lock" with flock would not exclude this one. The kernel's
+// lock is let go when its holder ends, whatever kills it.
+HiveLock::HiveLock(const QString &hivePath)
+{
+    m_fd = ::open(QFile::encodeName(hivePath + QStringLiteral(".lock")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (m_fd < 0)
+        return;
+    int result;
+    do {
+        result = ::flock(m_fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+HiveLock::~HiveLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+LoadedHive loadHive(const HiveFile &location, bool locked)
+{
+    LoadedHive loaded;
+    if (location.path.isEmpty())
+        return loaded;
+    removeLeftovers(location, locked);
+    QByteArray bytes;
+    bool missing = false;
+    if (!readWholeFile(location.path, &bytes, &missing)) {
+        loaded.status = ERROR_CANTREAD;
+        return loaded;
+    }
+    if (missing)
+        return loaded;
+    if (std::optional<RegistryKey> root = parseHive(bytes, location.rootName)) {
+        loaded.root = std::move(*root);
+        return loaded;
+    }
+    if (location.hive == Hive::Machine) {
+        qWarning("The machine settings file %s could not be read and is ignored.",
+                 qUtf8Printable(location.path));
+        return loaded;
+    }
+    if (!locked) {
+        // Another copy of the program may be replacing the file right now: look again under
+        // the lock before setting anything aside.
+        HiveLock lock(location.path);
+        if (lock.isLocked())
+            return loadHive(location, true);
+        loaded.damagedInPlace = true;
+        return loaded;
+    }
+    loaded.damagedInPlace = !setAside(location.path);
+    return loaded;
+}
+
+} // namespace platform::hive
