@@ -352,13 +352,6 @@ private:
     qsizetype m_garbage = 0; // units of text no slot refers to
 };
 
-bool sameText(const QString &a, QStringView b)
-{
-    return a.size() == b.size()
-        && (a.constData() == b.data()
-            || std::memcmp(a.constData(), b.data(), size_t(b.size()) * sizeof(QChar)) == 0);
-}
-
 quint64 hashOf(QStringView name)
 {
     return NameTable::hashOf(name);
@@ -463,7 +456,7 @@ void DirectoryIndex::release()
 
 DirectoryIndex::Folder *DirectoryIndex::lookup(QStringView folder)
 {
-    if (m_last && sameText(m_last->path, folder))
+    if (m_last && m_last->path == folder)
         return m_last;
     const auto found = m_folders.constFind(folder.toString());
     m_last = found == m_folders.cend() ? nullptr : found->get();
@@ -472,7 +465,7 @@ DirectoryIndex::Folder *DirectoryIndex::lookup(QStringView folder)
 
 void DirectoryIndex::remove(QStringView folder)
 {
-    if (m_last && sameText(m_last->path, folder))
+    if (m_last && m_last->path == folder)
         m_last = nullptr;
     m_folders.remove(folder.toString());
 }

@@ -612,13 +612,6 @@ void sweepLeftovers(const QString &folder)
         DirectoryIndex::instance().invalidate(folder);
 }
 
-bool sameText(QStringView a, QStringView b)
-{
-    return a.size() == b.size()
-        && (a.data() == b.data()
-            || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
-}
-
 // A path cut at its last separator, without copies, where there is nothing to normalize: the
 // folder as written (the root "/" included) and the last name. nullopt otherwise.
 struct PlainSplit
@@ -649,7 +642,7 @@ std::optional<PlainSplit> splitPlain(const QString &path)
     // The folder must hold no run of separators. A batch hands in the same folder for every
     // file, so the last one found clean is remembered.
     static QString clean;
-    if (slash > 0 && !sameText(clean, split.folder)) {
+    if (slash > 0 && clean != split.folder) {
         for (qsizetype i = 1; i <= slash; ++i) {
             if (text[i] == u'/' && text[i - 1] == u'/')
                 return std::nullopt;
@@ -686,7 +679,7 @@ std::optional<bool> moveDirectly(const QString &existing, const QString &newName
                     RENAME_NOREPLACE)
         != 0)
         return std::nullopt;
-    if (sameText(source->folder, dst->folder)) {
+    if (source->folder == dst->folder) {
         index.noteRenamed(dst->folder, source->name, dst->name);
     } else {
         index.noteRemoved(source->folder, source->name);
@@ -862,7 +855,7 @@ void sweepFoldersOf(const QString &existing, const QString &newName)
         if (slash < 0)
             continue;
         const QStringView folder = QStringView(*path).left(slash > 0 ? slash : 1);
-        if (sameText(recent[0], folder) || sameText(recent[1], folder))
+        if (recent[0] == folder || recent[1] == folder)
             continue;
         recent[1] = std::exchange(recent[0], folder.toString());
         sweepLeftovers(recent[0]);
