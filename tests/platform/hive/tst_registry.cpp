@@ -136,6 +136,44 @@ private slots:
         QCOMPARE(openKeyCount(), 0);
     }
 
+    void locationFromTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<QString>("configDirs");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("userHive");
+        QTest::addColumn<QStringList>("machineFolders");
+
+        const QStringList etc{QStringLiteral("/etc/xdg")};
+        QTest::newRow("XDG_CONFIG_HOME holds the user hive")
+            << QStringLiteral("/c") << QString() << QStringLiteral("/h")
+            << QStringLiteral("/c/varnoke/user.reg") << etc;
+        QTest::newRow("without it, .config in the home folder")
+            << QString() << QString() << QStringLiteral("/h")
+            << QStringLiteral("/h/.config/varnoke/user.reg") << etc;
+        QTest::newRow("a relative XDG_CONFIG_HOME is ignored")
+            << QStringLiteral("c") << QString() << QStringLiteral("/h")
+            << QStringLiteral("/h/.config/varnoke/user.reg") << etc;
+        QTest::newRow("without a home folder there is no user hive")
+            << QString() << QString() << QString() << QString() << etc;
+        QTest::newRow("the absolute entries of XDG_CONFIG_DIRS, in order")
+            << QStringLiteral("/c") << QStringLiteral("/b:relative::/a/") << QString()
+            << QStringLiteral("/c/varnoke/user.reg")
+            << QStringList{QStringLiteral("/b"), QStringLiteral("/a/")};
+    }
+    void locationFromTheEnvironment()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(QString, configDirs);
+        QFETCH(QString, home);
+        QFETCH(QString, userHive);
+        QFETCH(QStringList, machineFolders);
+
+        const HiveLocation location = HiveLocation::fromVariables(configHome, configDirs, home);
+        QCOMPARE(location.userHive, userHive);
+        QCOMPARE(location.machineFolders, machineFolders);
+    }
+
     void valueRoundTrip_data()
     {
         QTest::addColumn<quint32>("type");
@@ -218,64 +256,18 @@ private slots:
                  QStringList({QStringLiteral("user.reg"), QStringLiteral("user.reg.lock")}));
     }
 
-    void handWrittenHiveIsRead()
-    {
-        QVERIFY(TestHive::write(m_hive->userHive(),
-                                "\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n"
-                                "\r\n"
-                                "; written by hand\r\n"
-                                "[HKEY_CURRENT_USER\\Software\\Hand]  \r\n"
-                                "  \"Path\" = \"/home/me/a \\\"b\\\"\"\r\n"
-                                "@=\"default\"\r\n"
-                                "\"Windows\"=\"C:\\Windows\"\r\n"
-                                "\"Blob\"=hex:01,02,\\\r\n"
-                                "  03,04\r\n"
-                                "\"Text\"=hex(1):68,00,69,00,00,00\r\n"
-                                "\"Path\"=\"later line wins\"\r\n"));
-
-        const QString key = QStringLiteral("Software\\Hand");
-        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("path")).data,
-                 QStringLiteral("later line wins"));
-        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QString()).data, QStringLiteral("default"));
-        // A backslash that escapes nothing stands for itself.
-        QCOMPARE(queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Windows")).data,
-                 QStringLiteral("C:\\Windows"));
-        const Read blob = queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Blob"));
-        QCOMPARE(blob.type, REG_BINARY);
-        QCOMPARE(blob.data, QString::fromLatin1("\x01\x02\x03\x04"));
-        const Read text = queryValue(HKEY_CURRENT_USER, key, QStringLiteral("Text"));
-        QCOMPARE(text.type, REG_SZ);
-        QCOMPARE(text.data, QStringLiteral("hi"));
-        QCOMPARE(text.size, 3u);
-        QVERIFY(!QFileInfo::exists(m_hive->userHive() + QStringLiteral(".damaged")));
-    }
-
+    // Every form the format reads is a row of its own tests; through the store, the next change
+    // writes the file as this program always does.
     void olderEncodingsAreRead_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
 
-        const QString hand = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
-                                            "\"Path\"=\"/home/me/Caf\u00e9 \u20ac \u4e2d\"\r\n");
-        QTest::newRow("UTF-16LE behind a byte-order mark")
-            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + hand)
-            << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
-        QTest::newRow("UTF-16LE with a line break in hex(1)")
-            << utf16Le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                                      "[HKEY_CURRENT_USER\\Software\\Hand]\r\n"
-                                      "\"Path\"=hex(1):61,00,0a,00,62,00,00,00\r\n"))
-            << QStringLiteral("a\nb");
-        QTest::newRow("REGEDIT4 in UTF-8") << QByteArray("REGEDIT4\r\n\r\n") + hand.toUtf8()
-                                           << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u4e2d");
         // Not UTF-8: the Western code page, where 0x80 is the euro sign.
         QTest::newRow("REGEDIT4 in an 8-bit code page")
             << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
                           "\"Path\"=\"/home/me/Caf\xe9 \x80 \x93q\x94\"\n")
             << QStringLiteral("/home/me/Caf\u00e9 \u20ac \u201cq\u201d");
-        QTest::newRow("REGEDIT4 with an 8-bit hex(1) text")
-            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n"
-                          "\"Path\"=hex(1):43,61,66,e9,00\n")
-            << QStringLiteral("Caf\u00e9");
     }
     void olderEncodingsAreRead()
     {
@@ -588,22 +580,12 @@ private slots:
             + "[HKEY_CURRENT_USER\\Software\\Varnoke Project\\Varnoke\\Settings]\n"
               "\"CurrentDir\"=\"/home/me\"\n"
               "\"Count\"=dword:0000000f\n";
+        // Each way a text fails to parse is a row of the format's tests; here, one of each kind.
         QTest::newRow("cut in the middle of a text") << good.left(good.indexOf("/home") + 3);
-        QTest::newRow("cut in the middle of a key line") << good.left(header.size() + 30);
-        QTest::newRow("cut in the middle of a dword") << good.left(good.size() - 4);
         QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
-        QTest::newRow("not UTF-8")
-            << header + "[HKEY_CURRENT_USER\\Software]\n\"a\"=\"\xe9t\xe9\"\n";
-        QTest::newRow("no first line") << good.mid(header.size());
-        QTest::newRow("a value before any key") << header + "\"a\"=\"b\"\n";
-        QTest::newRow("another root") << header + "[HKEY_LOCAL_MACHINE\\Software]\n";
-        QTest::newRow("a deletion line") << header + "[-HKEY_CURRENT_USER\\Software]\n";
-        QTest::newRow("a key deeper than 512 levels") << header + keyLineAtDepth(513);
         QTest::newRow("a key 50,000 levels deep") << header + keyLineAtDepth(50000);
         QTest::newRow("UTF-16 cut in the middle of a character")
             << utf16Le(QString::fromLatin1(header + "[HKEY_CURRENT_USER\\Software]\n")).chopped(1);
-        QTest::newRow("REGEDIT4 with a deletion line")
-            << QByteArray("REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software]\n");
     }
     void damagedHiveIsSetAside()
     {
