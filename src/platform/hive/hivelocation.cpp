@@ -18,7 +18,7 @@ namespace {
 // directory rules ask for relative entries to be ignored, which is what is done here.
 QString homeFolder()
 {
-    const QString home = qEnvironmentVariable("HOME");
+    QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty())
         return home;
     if (const passwd *entry = getpwuid(geteuid()))
@@ -54,7 +54,7 @@ HiveLocation HiveLocation::fromEnvironment()
 QString HiveLocation::machineHive() const
 {
     for (const QString &dir : machineFolders) {
-        const QString path = dir + QStringLiteral("/varnoke/machine.reg");
+        QString path = dir + QStringLiteral("/varnoke/machine.reg");
         if (QFileInfo(path).isFile())
             return path;
     }
