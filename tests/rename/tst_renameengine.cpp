@@ -173,6 +173,9 @@ void TestRenameEngine::batch_data()
     QTest::newRow("the sign goes before the zeros")
         << img1 << RenameOptions(Opt()) << QString() << -5 << img1
         << list({"Holiday-005.JPG<-IMG_1.JPG"}) << -4;
+    QTest::newRow("the lowest number keeps all its digits")
+        << img1 << RenameOptions(Opt()) << QString() << std::numeric_limits<qint32>::min() << img1
+        << list({"Holiday-2147483648.JPG<-IMG_1.JPG"}) << std::numeric_limits<qint32>::min() + 1;
     QTest::newRow("zero digits write plain decimal")
         << img1 << RenameOptions(Opt().digits(s("0"))) << QString() << 1 << img1
         << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
