@@ -334,7 +334,8 @@ struct RenameEngine::Private
                 const Folder &batch = folder(batchFolder);
                 if (batch.valid) {
                     for (const QString &name : std::as_const(batchNames)) {
-                        if (const std::optional<FileId> member = fileIdOf(joinPath(batch.path, name)))
+                        if (const std::optional<FileId> member
+                            = fileIdOf(joinPath(batch.path, name)))
                             members->insert(*member);
                     }
                 }

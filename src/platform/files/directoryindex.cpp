@@ -599,7 +599,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
         m_folders.erase(oldest);
     }
     Folder *result = index.get();
-    m_folders.insert(result->path, std::move(index)); // replaces (and frees) the previous index
+    m_folders.insert(result->path, index); // replaces (and frees) the previous index
     m_last = result;
     return result;
 }

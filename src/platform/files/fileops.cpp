@@ -58,7 +58,7 @@ std::optional<Split> splitPath(const QString &path)
 {
     if (!path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/')))
         return std::nullopt;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     Split split{path.left(slash), path.mid(slash + 1)};
     if (split.name == QLatin1String(".") || split.name == QLatin1String(".."))
         return std::nullopt;

@@ -6,7 +6,6 @@
 #include "platform/files/pathname.h"
 #include "platform/files/wildcard.h"
 
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -217,7 +217,7 @@ QString FormatDate(double oleDate, NamedFormat format)
     }
     if (date == QDate(1899, 12, 30))
         return longTime();
-    const QString shortDate = locale.toString(date, QLocale::ShortFormat);
+    QString shortDate = locale.toString(date, QLocale::ShortFormat);
     if (time == QTime(0, 0))
         return shortDate;
     return shortDate + u' ' + longTime();
