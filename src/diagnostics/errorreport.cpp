@@ -1,7 +1,7 @@
 #include "diagnostics/errorreport.h"
 
-#include "platform/runtime/format.h"
 #include "platform/forms/msgbox.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/oledate.h"
 #include "platform/runtime/username.h"
 #include "platform/runtime/vberror.h"

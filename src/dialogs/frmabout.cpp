@@ -5,8 +5,8 @@
 #include "platform/forms/apptitle.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
-#include "platform/shell/shellexecute.h"
 #include "platform/runtime/vberror.h"
+#include "platform/shell/shellexecute.h"
 
 #include <QApplication>
 #include <QDir>

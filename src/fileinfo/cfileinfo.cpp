@@ -4,11 +4,11 @@
 #include "platform/files/fileattributes.h"
 #include "platform/files/filetimes.h"
 #include "platform/files/findfile.h"
+#include "platform/files/pathname.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/oledate.h"
-#include "platform/files/pathname.h"
-#include "platform/shell/shellinfo.h"
 #include "platform/runtime/vberror.h"
+#include "platform/shell/shellinfo.h"
 
 #include <optional>
 
@@ -135,8 +135,8 @@ void CFileInfo::Refresh()
     const qsizetype dot = m_FileName.lastIndexOf(QLatin1Char('.'));
     m_FileExtension = dot >= 0 ? m_FileName.mid(dot + 1) : QString();
 
-    m_ShortName = found->cAlternateFileName.isEmpty() ? foldName(m_FileName)
-                                                      : found->cAlternateFileName;
+    m_ShortName
+        = found->cAlternateFileName.isEmpty() ? foldName(m_FileName) : found->cAlternateFileName;
 
     if (const std::optional<QString> shortPath = GetShortPathNameA(m_FullPathName)) {
         m_ShortPathName = *shortPath;
@@ -303,7 +303,9 @@ QString CFileInfo::FormatFileSize(qint32 Size) const
     if (k < 1000) {
         value = Size / 1024.0;
         unit = QStringLiteral("KB");
-        pattern = k < 10 ? QStringLiteral("0.00") : k < 100 ? QStringLiteral("0.0") : QStringLiteral("0");
+        pattern = k < 10 ? QStringLiteral("0.00")
+            : k < 100    ? QStringLiteral("0.0")
+                         : QStringLiteral("0");
     } else if (k < 1000000) {
         value = Size / 1048576.0;
         unit = QStringLiteral("MB");

@@ -1,8 +1,9 @@
 #include "mainwindow/frmrename.h"
 
+#include "controlhelpers/busyguard.h"
 #include "controlhelpers/listextras.h"
 #include "controlhelpers/shellhelpers.h"
-#include "controlhelpers/busyguard.h"
+#include "diagnostics/errorreport.h"
 #include "dialogs/frmabout.h"
 #include "dialogs/frmbrowse.h"
 #include "fileinfo/cfileinfo.h"
@@ -10,7 +11,6 @@
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
 #include "platform/files/pathname.h"
-#include "platform/runtime/conversions.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
@@ -26,10 +26,10 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/updown.h"
 #include "platform/hive/registry.h"
+#include "platform/runtime/conversions.h"
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
 #include "settings/formposition.h"
-#include "diagnostics/errorreport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

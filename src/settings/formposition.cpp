@@ -1,8 +1,8 @@
 #include "settings/formposition.h"
 
-#include "platform/runtime/conversions.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/twips.h"
+#include "platform/runtime/conversions.h"
 #include "platform/runtime/vbsettings.h"
 
 #include <QEvent>

@@ -288,8 +288,8 @@ void tst_CpxListExtras::fileListBoxIsWrappedButNotHooked()
     tree.create({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     FileListBox files;
     files.setPath(tree.root());
-    auto plain = makeList({QStringLiteral("x"), QStringLiteral("y")},
-                          ListControl::vbMultiSelectExtended);
+    auto plain
+        = makeList({QStringLiteral("x"), QStringLiteral("y")}, ListControl::vbMultiSelectExtended);
     files.show();
     plain->show();
     QVERIFY(QTest::qWaitForWindowExposed(&files));

@@ -1,8 +1,8 @@
 #include "controlhelpers/shellhelpers.h"
+#include "platform/files/pathname.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/listbox.h"
-#include "platform/files/pathname.h"
 #include "platform/shell/shellexecute.h"
 #include "support/testtree.h"
 
@@ -197,7 +197,8 @@ void tst_Lib32::nameThatIsNotUtf8IsOpenedByItsBytes()
     QCOMPARE(intfunShellOpen(file), qint16(42));
     QCOMPARE(m_launcher.started.size(), 1);
     const QString address = m_launcher.started[0].arguments.value(0);
-    QCOMPARE(address, u"file://" + QString::fromUtf8(QUrl::toPercentEncoding(m_tree.root(), "/"))
+    QCOMPARE(address,
+             u"file://" + QString::fromUtf8(QUrl::toPercentEncoding(m_tree.root(), "/"))
                  + u"/caf%E9%201.jpg");
 }
 

@@ -1,9 +1,9 @@
-#include "platform/runtime/format.h"
+#include "diagnostics/errorreport.h"
 #include "platform/forms/msgboxrecorder.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/oledate.h"
 #include "platform/runtime/username.h"
 #include "platform/runtime/vberror.h"
-#include "diagnostics/errorreport.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -231,10 +231,10 @@ void TestCFileInfo::extensionsAndTypeNames_data()
     QTest::addColumn<QString>("typeName");
     QTest::newRow("only the last extension counts")
         << QStringLiteral("archive.tar.gz") << QStringLiteral("gz") << QString();
-    QTest::newRow("no extension, unknown type") << QStringLiteral("QZXWVU") << QString()
-                                                << QStringLiteral("File");
-    QTest::newRow("unknown extension") << QStringLiteral("data.qzx") << QStringLiteral("qzx")
-                                       << QStringLiteral("QZX File");
+    QTest::newRow("no extension, unknown type")
+        << QStringLiteral("QZXWVU") << QString() << QStringLiteral("File");
+    QTest::newRow("unknown extension")
+        << QStringLiteral("data.qzx") << QStringLiteral("qzx") << QStringLiteral("QZX File");
     QTest::newRow("known type") << QStringLiteral("photo.JPG") << QStringLiteral("JPG")
                                 << QStringLiteral("JPEG image");
 }
@@ -278,8 +278,8 @@ void TestCFileInfo::sizeHalves_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<qint32>("low");
     QTest::addColumn<qint32>("high");
-    QTest::newRow("3 GiB reads as a negative low half") << (qint64(3) << 30) << qint32(0xC0000000)
-                                                        << 0;
+    QTest::newRow("3 GiB reads as a negative low half")
+        << (qint64(3) << 30) << qint32(0xC0000000) << 0;
     QTest::newRow("5 GiB has a high half") << (qint64(5) << 30) << qint32(1 << 30) << 1;
 }
 
@@ -520,24 +520,22 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("grouped bytes") << 1023 << QStringLiteral("1,023 bytes");
     QTest::newRow("two decimals") << 1536 << QStringLiteral("1.50KB (1,536 bytes)");
     QTest::newRow("a tie rounds away from zero") << 1152 << QStringLiteral("1.13KB (1,152 bytes)");
-    QTest::newRow("rounds up into the next band") << 10239
-                                                  << QStringLiteral("10.00KB (10,239 bytes)");
+    QTest::newRow("rounds up into the next band")
+        << 10239 << QStringLiteral("10.00KB (10,239 bytes)");
     QTest::newRow("one decimal") << 51200 << QStringLiteral("50.0KB (51,200 bytes)");
     QTest::newRow("whole kilobytes") << 512000 << QStringLiteral("500KB (512,000 bytes)");
-    QTest::newRow("megabytes start at k 1000") << 1024000
-                                               << QStringLiteral("0.98MB (1,024,000 bytes)");
-    QTest::newRow("two decimals up to k 9999") << 10239999
-                                               << QStringLiteral("9.77MB (10,239,999 bytes)");
-    QTest::newRow("one decimal from k 10000") << 10240000
-                                              << QStringLiteral("9.8MB (10,240,000 bytes)");
-    QTest::newRow("one decimal up to k 99999") << 102399999
-                                               << QStringLiteral("97.7MB (102,399,999 bytes)");
-    QTest::newRow("no decimals from k 100000") << 102400000
-                                               << QStringLiteral("98MB (102,400,000 bytes)");
-    QTest::newRow("whole megabytes") << 209715200
-                                     << QStringLiteral("200MB (209,715,200 bytes)");
-    QTest::newRow("largest size") << 2147483647
-                                  << QStringLiteral("2.00GB (2,147,483,647 bytes)");
+    QTest::newRow("megabytes start at k 1000")
+        << 1024000 << QStringLiteral("0.98MB (1,024,000 bytes)");
+    QTest::newRow("two decimals up to k 9999")
+        << 10239999 << QStringLiteral("9.77MB (10,239,999 bytes)");
+    QTest::newRow("one decimal from k 10000")
+        << 10240000 << QStringLiteral("9.8MB (10,240,000 bytes)");
+    QTest::newRow("one decimal up to k 99999")
+        << 102399999 << QStringLiteral("97.7MB (102,399,999 bytes)");
+    QTest::newRow("no decimals from k 100000")
+        << 102400000 << QStringLiteral("98MB (102,400,000 bytes)");
+    QTest::newRow("whole megabytes") << 209715200 << QStringLiteral("200MB (209,715,200 bytes)");
+    QTest::newRow("largest size") << 2147483647 << QStringLiteral("2.00GB (2,147,483,647 bytes)");
 }
 
 void TestCFileInfo::formatFileSize()

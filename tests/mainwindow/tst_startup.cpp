@@ -1,5 +1,6 @@
 #include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
+#include "platform/files/pathname.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
@@ -8,7 +9,6 @@
 #include "platform/forms/msgboxrecorder.h"
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/screen.h"
-#include "platform/files/pathname.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
@@ -73,12 +73,28 @@ void tst_Startup::init()
     m_hive = std::make_unique<TestHive>();
     m_boxes = std::make_unique<MsgBoxRecorder>();
     m_tree = std::make_unique<TestTree>();
-    m_tree->create({u"My Photos/b.JPG"_s, u"My Photos/a.jpg"_s, u"My Photos/notes.txt"_s,
-                    u"My Photos/.hidden.jpg"_s, u"My Photos/sub/"_s, u"f/a.jpg"_s, u"f/b.jpg"_s,
-                    u"f/c.jpg"_s, u"f/with blank.jpg"_s, u"f/.h.jpg"_s, u"g/c.jpg"_s,
-                    u"g/only.jpg"_s, u"g/b"_s, u"other/x.jpg"_s, u"My \"Photos\"/q.jpg"_s,
-                    u"f/.cache/b.jpg"_s, u"f/.cache/d.jpg"_s, u"t/a.jpg"_s, u"t/A.jpg"_s,
-                    u"t/My \"best\" photo.jpg"_s, u"t/My best photo.jpg"_s, u"t/\"q.jpg"_s});
+    m_tree->create({u"My Photos/b.JPG"_s,
+                    u"My Photos/a.jpg"_s,
+                    u"My Photos/notes.txt"_s,
+                    u"My Photos/.hidden.jpg"_s,
+                    u"My Photos/sub/"_s,
+                    u"f/a.jpg"_s,
+                    u"f/b.jpg"_s,
+                    u"f/c.jpg"_s,
+                    u"f/with blank.jpg"_s,
+                    u"f/.h.jpg"_s,
+                    u"g/c.jpg"_s,
+                    u"g/only.jpg"_s,
+                    u"g/b"_s,
+                    u"other/x.jpg"_s,
+                    u"My \"Photos\"/q.jpg"_s,
+                    u"f/.cache/b.jpg"_s,
+                    u"f/.cache/d.jpg"_s,
+                    u"t/a.jpg"_s,
+                    u"t/A.jpg"_s,
+                    u"t/My \"best\" photo.jpg"_s,
+                    u"t/My best photo.jpg"_s,
+                    u"t/\"q.jpg"_s});
     QVERIFY(QFile::link(m_tree->path(u"My Photos"_s), m_tree->path(u"linked"_s)));
     // A name that is not UTF-8, as an old camera writes it.
     const QByteArray latin1Name = QFile::encodeName(m_tree->path(u"t"_s)) + "/caf\xe9.jpg";
@@ -307,8 +323,7 @@ void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles_data()
         << u"%1/My Photos//"_s << u"My Photos"_s << photos;
     QTest::newRow("a name holding double quotes is not the folder without them")
         << u"%1/My \"Photos\""_s << u"My \"Photos\""_s << QStringList{u"q.jpg"_s};
-    QTest::newRow("a link to a folder opens the folder")
-        << u"%1/linked"_s << u"linked"_s << photos;
+    QTest::newRow("a link to a folder opens the folder") << u"%1/linked"_s << u"linked"_s << photos;
     QTest::newRow("a hidden folder opens that folder")
         << u"%1/f/.cache"_s << u"f/.cache"_s << QStringList{u"b.jpg"_s, u"d.jpg"_s};
 }
@@ -343,9 +358,8 @@ void tst_Startup::filesOnTheCommandLine_data()
     QTest::newRow("an empty item adds nothing")
         << QStringList{u"%1/f/a.jpg"_s, QString(), u"%1/f/c.jpg"_s} << u"f"_s
         << QStringList{u"a.jpg"_s, u"c.jpg"_s};
-    QTest::newRow("a name with a blank")
-        << QStringList{u"%1/f/with blank.jpg"_s, u"%1/f/a.jpg"_s} << u"f"_s
-        << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
+    QTest::newRow("a name with a blank") << QStringList{u"%1/f/with blank.jpg"_s, u"%1/f/a.jpg"_s}
+                                         << u"f"_s << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
     QTest::newRow("names are looked up in the first file's folder")
         << QStringList{u"%1/f/a.jpg"_s, u"%1/g/c.jpg"_s} << u"f"_s
         << QStringList{u"a.jpg"_s, u"c.jpg"_s};
@@ -399,8 +413,7 @@ void tst_Startup::missingFirstItemEndsStartUp_data()
 {
     QTest::addColumn<QStringList>("items"); // %1 is the tree's root
 
-    QTest::newRow("a file that does not exist")
-        << QStringList{u"%1/f/gone.jpg"_s, u"%1/f/a.jpg"_s};
+    QTest::newRow("a file that does not exist") << QStringList{u"%1/f/gone.jpg"_s, u"%1/f/a.jpg"_s};
     QTest::newRow("the root") << QStringList{u"/"_s};
     QTest::newRow("an empty first item") << QStringList{QString(), u"%1/f/a.jpg"_s};
 }

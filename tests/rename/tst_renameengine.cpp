@@ -389,8 +389,8 @@ void TestRenameEngine::batch_data()
         << list({"IMG_1.JPG", "IMG_1.JPG."}) << RenameOptions(Opt()) << QString() << 1
         << list({"IMG_1.JPG."}) << list({"Holiday001<-IMG_1.JPG.", "IMG_1.JPG"}) << 2;
     QTest::newRow("a name with a trailing blank is its own file and keeps it in the extension")
-        << list({"x.jpg", "x.jpg "}) << RenameOptions(Opt()) << QString() << 1
-        << list({"x.jpg "}) << list({"Holiday001.jpg <-x.jpg ", "x.jpg"}) << 2;
+        << list({"x.jpg", "x.jpg "}) << RenameOptions(Opt()) << QString() << 1 << list({"x.jpg "})
+        << list({"Holiday001.jpg <-x.jpg ", "x.jpg"}) << 2;
     QTest::newRow("a folder with a trailing period is its own folder")
         << list({"Photos/IMG_1.JPG", "Photos./IMG_2.JPG"}) << RenameOptions(Opt()) << s("Photos.")
         << 1 << list({"IMG_2.JPG"})
@@ -726,8 +726,7 @@ void TestRenameEngine::namesThatAreNotUtf8AreRenamed_data()
         << RenameOptions(Opt().policy(kNextAvailable)) << QList<QByteArray>{"x.j\xe9g"}
         << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday002.j\xe9g"} << 3;
     QTest::newRow("find highest reads the series of an extension that is not UTF-8")
-        << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday009.jpg",
-                             "x.j\xe9g"}
+        << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday009.jpg", "x.j\xe9g"}
         << RenameOptions(Opt().policy(kFindHighest)) << QList<QByteArray>{"x.j\xe9g"}
         << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday008.j\xe9g",
                              "Holiday009.jpg"}

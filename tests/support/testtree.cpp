@@ -10,8 +10,7 @@
 TestTree::TestTree(const QString &base)
     : m_dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/varnoke-test-XXXXXX")
                            : base + QStringLiteral("/varnoke-test-XXXXXX"))
-{
-}
+{ }
 
 QString TestTree::path(const QString &relative) const
 {
@@ -37,7 +36,8 @@ void TestTree::createFile(const QString &relative, const QByteArray &content)
     if (!QDir().mkpath(full.left(slash)))
         QFAIL(qPrintable(QStringLiteral("cannot create the folder of ") + relative));
     QFile file(full);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(content) != content.size())
         QFAIL(qPrintable(QStringLiteral("cannot write ") + relative));
 }
 

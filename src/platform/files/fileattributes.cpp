@@ -1,8 +1,8 @@
 #include "platform/files/fileattributes.h"
 
+#include "platform/files/filetimes.h"
 #include "platform/files/lasterror.h"
 #include "platform/files/pathname.h"
-#include "platform/files/filetimes.h"
 
 #include <QFile>
 
@@ -297,8 +297,7 @@ bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
     if (lastWrite)
         times[1] = timespecFromFileTime(*lastWrite);
     // The link itself, as every lookup reports the link itself.
-    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW)
-        != 0) {
+    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastError(errno);
         return false;
     }

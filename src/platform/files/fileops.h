@@ -52,5 +52,4 @@ enum class CrossMoveStage { Copied, Published };
 using CrossMoveHook = void (*)(CrossMoveStage stage, const QString &source);
 void SetCrossMoveHook(CrossMoveHook hook);
 
-
 } // namespace platform

@@ -1,10 +1,8 @@
 #include "platform/files/filetimes.h"
 
-
 #include <QDate>
 #include <QTime>
 #include <QTimeZone>
-
 
 namespace platform {
 

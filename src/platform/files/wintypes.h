@@ -51,7 +51,7 @@ struct FindData
     FileTime ftLastWriteTime;
     quint32 nFileSizeHigh = 0;
     quint32 nFileSizeLow = 0;
-    QString cFileName;          // the name as stored on disk
+    QString cFileName; // the name as stored on disk
     QString cAlternateFileName; // always empty: there are no short names
 };
 

@@ -2,10 +2,10 @@
 
 #include "platform/files/casefold.h"
 #include "platform/files/findfile.h"
-#include "platform/forms/keycodes.h"
 #include "platform/files/pathname.h"
-#include "platform/runtime/vberror.h"
 #include "platform/files/wildcard.h"
+#include "platform/forms/keycodes.h"
+#include "platform/runtime/vberror.h"
 
 #include <QCollator>
 #include <QDir>
@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <dirent.h>
 #include <numeric>
-#include <unistd.h>
 #include <optional>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {

@@ -76,7 +76,7 @@ protected:
         const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
         const QModelIndex index = files->index(row, 0, parent);
         return !files->fileName(index).startsWith(u'.')
-               || m_revealed.contains(files->filePath(index));
+            || m_revealed.contains(files->filePath(index));
     }
 
 private:
@@ -98,8 +98,7 @@ FolderTreeview::FolderTreeview(QWidget *parent)
     // they move the cursor off rows that go away, and the matching ends (below) after.
     connect(m_shown, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             &FolderTreeview::modelChanging);
-    connect(m_shown, &QAbstractItemModel::rowsAboutToBeMoved, this,
-            &FolderTreeview::modelChanging);
+    connect(m_shown, &QAbstractItemModel::rowsAboutToBeMoved, this, &FolderTreeview::modelChanging);
     connect(m_shown, &QAbstractItemModel::layoutAboutToBeChanged, this,
             &FolderTreeview::modelChanging);
     connect(m_shown, &QAbstractItemModel::modelAboutToBeReset, this,

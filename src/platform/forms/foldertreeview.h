@@ -8,8 +8,8 @@ namespace platform {
 
 // The folder tree: the folders of the file system from "/" down, loaded as they are expanded. A
 // link to a folder is a folder. Hidden dot folders are left out until the program names one (or
-// a folder inside one); from then on the tree lists that one. FolderChange is raised whenever the selected folder changes, by
-// the user or because the program set SelectedPath, and only then.
+// a folder inside one); from then on the tree lists that one. FolderChange is raised whenever the
+// selected folder changes, by the user or because the program set SelectedPath, and only then.
 //
 // A handler may set SelectedPath itself; the tree then selects that folder at once and raises
 // FolderChange for it after the handler has returned, never inside it.

@@ -16,7 +16,8 @@ namespace platform {
 class VbError : public std::exception
 {
 public:
-    VbError(qint32 number, const QString &source = QString(), const QString &description = QString());
+    VbError(qint32 number, const QString &source = QString(),
+            const QString &description = QString());
 
     qint32 Number() const { return m_number; }
     QString Source() const { return m_source; }

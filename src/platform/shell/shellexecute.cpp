@@ -85,8 +85,8 @@ QString openerArgument(const QString &file)
     QString url = QStringLiteral("file://");
     for (const char c : bytes) {
         const uchar b = uchar(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-            || b == '/' || b == '-' || b == '.' || b == '_' || b == '~') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '/'
+            || b == '-' || b == '.' || b == '_' || b == '~') {
             url += QLatin1Char(c);
         } else {
             url += QStringLiteral("%%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper();
@@ -122,8 +122,8 @@ qint32 ShellExecuteA(const QString &operation, const QString &file, const QStrin
     if (!url && (file.isEmpty() || ::stat(nativePath(file).constData(), &st) != 0))
         return SE_ERR_FNF;
     const QString verb = operation.toLower();
-    const bool opens = verb.isEmpty() || verb == u"open"
-        || (verb == u"explore" && !url && S_ISDIR(st.st_mode));
+    const bool opens
+        = verb.isEmpty() || verb == u"open" || (verb == u"explore" && !url && S_ISDIR(st.st_mode));
     if (!opens || !hasAssociation(launcher, file))
         return SE_ERR_NOASSOC;
     const QString opener = launcher.findProgram(QStringLiteral("xdg-open"));

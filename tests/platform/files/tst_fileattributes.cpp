@@ -190,7 +190,8 @@ void TestFileAttributes::setAttributes()
     tree.create({name});
     const QString path = tree.path(name);
     QCOMPARE(::chmod(nativePath(path).constData(), 0664), 0);
-    if (!setDosAttrib(path, "0x0") || ::lremovexattr(nativePath(path).constData(), "user.DOSATTRIB"))
+    if (!setDosAttrib(path, "0x0")
+        || ::lremovexattr(nativePath(path).constData(), "user.DOSATTRIB"))
         QSKIP("this file system keeps no extended attributes");
 
     QVERIFY(SetFileAttributesA(path, first));

@@ -429,7 +429,8 @@ void TestFileOps::crossFileSystemMove()
     target.create({QStringLiteral("Sorted/")});
     const QString from = source.path(QStringLiteral("a.jpg"));
     const QString to = target.path(QStringLiteral("Sorted/Holiday001.JPG"));
-    const bool xattrs = ::lsetxattr(nativePath(from).constData(), "user.DOSATTRIB", "0x2", 3, 0) == 0
+    const bool xattrs
+        = ::lsetxattr(nativePath(from).constData(), "user.DOSATTRIB", "0x2", 3, 0) == 0
         && ::lsetxattr(nativePath(from).constData(), "user.note", "kept", 4, 0) == 0;
     const timespec times[2] = {{1'000'000'000, 111'111'100}, {1'200'000'000, 987'654'300}};
     QCOMPARE(::utimensat(AT_FDCWD, nativePath(from).constData(), times, 0), 0);

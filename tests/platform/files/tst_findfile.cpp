@@ -81,10 +81,10 @@ void TestFindFile::resolvesEveryComponent_data()
     QTest::newRow("path is normalized first")
         << u"photos/./trip/../Notes.txt"_s << u"notes.txt"_s << false;
     // A trailing period or blank is part of the name, of a folder's as of a file's.
-    QTest::newRow("trailing period names another file") << u"Photos/notes.txt."_s << QString()
-                                                          << false;
-    QTest::newRow("trailing blank names another file") << u"Photos/notes.txt "_s << QString()
-                                                         << false;
+    QTest::newRow("trailing period names another file")
+        << u"Photos/notes.txt."_s << QString() << false;
+    QTest::newRow("trailing blank names another file")
+        << u"Photos/notes.txt "_s << QString() << false;
     QTest::newRow("name with a trailing blank") << u"photos/X.JPG "_s << u"x.jpg "_s << false;
     QTest::newRow("folder with a trailing period is its own folder")
         << u"PHOTOS./notes.txt"_s << QString() << false;
@@ -419,8 +419,8 @@ void TestFindFile::enumerationHonoursDosAttributes()
             continue;
         // Samba appends a binary record after the text; only the text counts.
         const QByteArray value = values[i] + '\0' + "\x03\x00"_ba;
-        if (::setxattr(nativePath(tree.path(names[i])).constData(), "user.DOSATTRIB", value.constData(),
-                       size_t(value.size()), 0)
+        if (::setxattr(nativePath(tree.path(names[i])).constData(), "user.DOSATTRIB",
+                       value.constData(), size_t(value.size()), 0)
             != 0)
             QSKIP("the file system keeps no user extended attributes");
     }

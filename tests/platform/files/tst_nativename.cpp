@@ -41,16 +41,14 @@ void TestNativeName::decodes_data()
     row("ascii", "IMG_0001.JPG"_ba, u"IMG_0001.JPG"_s);
     row("two-byte letter", "caf\xc3\xa9.jpg"_ba, u"caf\u00e9.jpg"_s);
     row("four-byte emoji is a surrogate pair", "\xf0\x9f\x93\xb7.jpg"_ba, u"\U0001F4F7.jpg"_s);
-    row("emoji whose low half lies in the escape range", "\xf0\x9f\x92\x80"_ba,
-        u"\U0001F480"_s);
+    row("emoji whose low half lies in the escape range", "\xf0\x9f\x92\x80"_ba, u"\U0001F480"_s);
     row("latin-1 byte is escaped", "caf\xe9.jpg"_ba, u"caf"_s + esc(0xe9) + u".jpg"_s);
     row("0xFF is escaped", "\xff"_ba, esc(0xff));
     row("lone continuation byte", "a\x80z"_ba, u"a"_s + esc(0x80) + u"z"_s);
     row("overlong slash", "\xc0\xaf"_ba, esc(0xc0) + esc(0xaf));
     row("overlong three-byte form", "\xe0\x80\xaf"_ba, esc(0xe0) + esc(0x80) + esc(0xaf));
     row("encoded surrogate", "\xed\xa0\x80"_ba, esc(0xed) + esc(0xa0) + esc(0x80));
-    row("above U+10FFFF", "\xf4\x90\x80\x80"_ba,
-        esc(0xf4) + esc(0x90) + esc(0x80) + esc(0x80));
+    row("above U+10FFFF", "\xf4\x90\x80\x80"_ba, esc(0xf4) + esc(0x90) + esc(0x80) + esc(0x80));
     row("truncated at the end", "x\xe2\x82"_ba, u"x"_s + esc(0xe2) + esc(0x82));
     row("truncated before ascii", "\xe2\x82z"_ba, esc(0xe2) + esc(0x82) + u"z"_s);
     row("broken lead before a valid letter", "\xc3\xc3\xa9"_ba, esc(0xc3) + u"\u00e9"_s);
@@ -98,14 +96,14 @@ void TestNativeName::textsEncodeAsUtf8_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("ascii") << u"Holiday001.jpg"_s << "Holiday001.jpg"_ba;
-    QTest::newRow("letters of every width") << u"\u00e9\u20ac\U0001F4F7"_s
-                                            << "\xc3\xa9\xe2\x82\xac\xf0\x9f\x93\xb7"_ba;
-    QTest::newRow("escape beside the base name") << u"Holiday001.j"_s + esc(0xe9) + u"g"_s
-                                                 << "Holiday001.j\xe9g"_ba;
+    QTest::newRow("letters of every width")
+        << u"\u00e9\u20ac\U0001F4F7"_s << "\xc3\xa9\xe2\x82\xac\xf0\x9f\x93\xb7"_ba;
+    QTest::newRow("escape beside the base name")
+        << u"Holiday001.j"_s + esc(0xe9) + u"g"_s << "Holiday001.j\xe9g"_ba;
     // No name read from the disk holds these; they must still not turn into another byte.
     QTest::newRow("lone high surrogate") << QString(QChar(char16_t(0xd800))) << "\xef\xbf\xbd"_ba;
-    QTest::newRow("surrogate below the escape range") << QString(QChar(char16_t(0xdc41)))
-                                                      << "\xef\xbf\xbd"_ba;
+    QTest::newRow("surrogate below the escape range")
+        << QString(QChar(char16_t(0xdc41))) << "\xef\xbf\xbd"_ba;
 }
 
 void TestNativeName::textsEncodeAsUtf8()
@@ -122,10 +120,8 @@ void TestNativeName::displayShowsEscapesAsTheReplacementMark_data()
     QTest::addColumn<bool>("escaped");
 
     QTest::newRow("plain name") << u"caf\u00e9.jpg"_s << u"caf\u00e9.jpg"_s << false;
-    QTest::newRow("escaped byte") << u"caf"_s + esc(0xe9) + u".jpg"_s << u"caf\uFFFD.jpg"_s
-                                  << true;
-    QTest::newRow("each escape its own mark") << esc(0xc0) + esc(0xaf) << u"\uFFFD\uFFFD"_s
-                                              << true;
+    QTest::newRow("escaped byte") << u"caf"_s + esc(0xe9) + u".jpg"_s << u"caf\uFFFD.jpg"_s << true;
+    QTest::newRow("each escape its own mark") << esc(0xc0) + esc(0xaf) << u"\uFFFD\uFFFD"_s << true;
     QTest::newRow("emoji whose low half lies in the escape range")
         << u"\U0001F480.jpg"_s << u"\U0001F480.jpg"_s << false;
 }

@@ -40,8 +40,7 @@ void TestWildcard::matches_data()
     row("a star that took the last period stops there", u"*."_s, u"a.b"_s, false);
     row("a star that took the last period leaves the extension unmatched", u"Holiday*.JPG"_s,
         u"Holiday7."_s, false);
-    row("the extension after a name's last period still decides", u"*.txt"_s, u"a.txt."_s,
-        false);
+    row("the extension after a name's last period still decides", u"*.txt"_s, u"a.txt."_s, false);
     row("extension pattern", u"Holiday*.JPG"_s, u"Holiday001.JPG"_s, true);
     row("star before a period may cross inner periods", u"Holiday*.JPG"_s, u"holiday7.x.jpg"_s,
         true);

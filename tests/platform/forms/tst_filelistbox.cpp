@@ -1,6 +1,6 @@
+#include "platform/files/pathname.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/sendmessage.h"
-#include "platform/files/pathname.h"
 #include "platform/runtime/vberror.h"
 #include "support/testtree.h"
 
@@ -418,10 +418,10 @@ void tst_FileListBox::pathIsTheFolderNamed_data()
 
     // A trailing period or blank is part of a folder's name.
     QTest::newRow("plain") << QStringLiteral("Photos") << QStringList{QStringLiteral("a.jpg")};
-    QTest::newRow("trailing period") << QStringLiteral("Photos.")
-                                     << QStringList{QStringLiteral("dot.jpg")};
-    QTest::newRow("trailing blank") << QStringLiteral("Photos ")
-                                    << QStringList{QStringLiteral("blank.jpg")};
+    QTest::newRow("trailing period")
+        << QStringLiteral("Photos.") << QStringList{QStringLiteral("dot.jpg")};
+    QTest::newRow("trailing blank")
+        << QStringLiteral("Photos ") << QStringList{QStringLiteral("blank.jpg")};
 }
 
 void tst_FileListBox::pathIsTheFolderNamed()

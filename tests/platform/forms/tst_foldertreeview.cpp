@@ -126,14 +126,14 @@ void tst_FolderTreeview::namedFolderIsSelectedAsItIsStored_data()
         << QStringLiteral("PHOTOS/2024") << QStringLiteral("Photos/2024");
     QTest::newRow("the exact spelling wins over a case twin")
         << QStringLiteral("photos") << QStringLiteral("photos");
-    QTest::newRow("a hidden folder") << QStringLiteral("Photos/.cache")
-                                     << QStringLiteral("Photos/.cache");
+    QTest::newRow("a hidden folder")
+        << QStringLiteral("Photos/.cache") << QStringLiteral("Photos/.cache");
     QTest::newRow("a folder inside a hidden one, in another letter case")
         << QStringLiteral("photos/.CACHE/Thumbs") << QStringLiteral("photos/.cache/thumbs");
-    QTest::newRow("a link to a folder is a folder") << QStringLiteral("Linked")
-                                                    << QStringLiteral("Linked");
-    QTest::newRow("a folder through a link") << QStringLiteral("linked/2024")
-                                             << QStringLiteral("Linked/2024");
+    QTest::newRow("a link to a folder is a folder")
+        << QStringLiteral("Linked") << QStringLiteral("Linked");
+    QTest::newRow("a folder through a link")
+        << QStringLiteral("linked/2024") << QStringLiteral("Linked/2024");
 }
 
 void tst_FolderTreeview::namedFolderIsSelectedAsItIsStored()

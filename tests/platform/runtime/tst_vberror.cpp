@@ -39,8 +39,8 @@ private slots:
         QTest::addColumn<QString>("description");
 
         QTest::newRow("raised without a source: the program's name")
-            << std::function<void()>([] { raiseError(76); }) << 76
-            << QStringLiteral("Varnoke") << QStringLiteral("Path not found");
+            << std::function<void()>([] { raiseError(76); }) << 76 << QStringLiteral("Varnoke")
+            << QStringLiteral("Path not found");
         QTest::newRow("a source given is kept")
             << std::function<void()>([] { raiseError(53, QStringLiteral("frmAbout")); }) << 53
             << QStringLiteral("frmAbout") << QStringLiteral("File not found");
