@@ -703,29 +703,32 @@ bool sameFolder(const QString &a, const QString &b)
 // (no folder is created for the destination).
 struct Ends
 {
-    std::optional<Entry> source;
-    std::optional<Split> destination;
-    std::optional<QString> folder;
+    Entry source;
+    QString folder;
+    QString name;
+    QString path; // folder and name joined
 };
 
 std::optional<Ends> resolveEnds(const QString &existing, const QString &newName)
 {
-    Ends ends{resolveEntry(existing), std::nullopt, std::nullopt};
-    if (!ends.source) {
+    std::optional<Entry> source = resolveEntry(existing);
+    if (!source) {
         fail(ENOENT);
         return std::nullopt;
     }
-    ends.destination = splitPath(newName);
-    if (!ends.destination) {
+    std::optional<Split> destination = splitPath(newName);
+    if (!destination) {
         fail(EINVAL);
         return std::nullopt;
     }
-    ends.folder = resolveFolder(ends.destination->folder);
-    if (!ends.folder) {
+    std::optional<QString> folder = resolveFolder(destination->folder);
+    if (!folder) {
         fail(ENOENT);
         return std::nullopt;
     }
-    return ends;
+    QString path = joinPath(*folder, destination->name);
+    return Ends{std::move(*source), std::move(*folder), std::move(destination->name),
+                std::move(path)};
 }
 
 // The move with every name resolved on disk: the folders and the source in any spelling, the
@@ -736,54 +739,54 @@ bool moveResolving(const QString &existing, const QString &newName)
     const std::optional<Ends> ends = resolveEnds(existing, newName);
     if (!ends)
         return false;
-    const std::optional<Entry> &source = ends->source;
-    const std::optional<Split> &dst = ends->destination;
-    const std::optional<QString> &dstFolder = ends->folder;
-    const QString dstPath = joinPath(*dstFolder, dst->name);
-    const bool inPlace = sameFolder(source->folder, *dstFolder);
+    const Entry &source = ends->source;
+    const QString &dstFolder = ends->folder;
+    const QString &dstName = ends->name;
+    const QString &dstPath = ends->path;
+    const bool inPlace = sameFolder(source.folder, dstFolder);
 
     // Any spelling of the new name counts as taken, except the source's own entry, so that a
     // file can change the case of its own name. A file system that ignores case finds a listed
     // entry under a spelling no listing holds, and through FUSE may report another inode number
     // for it: such a spelling, where the source is the only one listed, is the source itself.
-    const QStringList variants = DirectoryIndex::instance().variants(*dstFolder, dst->name);
+    const QStringList variants = DirectoryIndex::instance().variants(dstFolder, dstName);
     const auto isSource = [&](const QString &variant, const struct stat &st) {
-        if (sameInode(st, source->st))
+        if (sameInode(st, source.st))
             return true;
         return inPlace && !variants.contains(variant) && variants.size() == 1
-            && variants.first() == source->name && st.st_dev == source->st.st_dev
-            && st.st_mode == source->st.st_mode && st.st_size == source->st.st_size
-            && sameTime(st.st_mtim, source->st.st_mtim);
+            && variants.first() == source.name && st.st_dev == source.st.st_dev
+            && st.st_mode == source.st.st_mode && st.st_size == source.st.st_size
+            && sameTime(st.st_mtim, source.st.st_mtim);
     };
     QStringList candidates = variants;
-    if (!candidates.contains(dst->name))
-        candidates << dst->name;
+    if (!candidates.contains(dstName))
+        candidates << dstName;
     for (const QString &variant : std::as_const(candidates)) {
         struct stat st;
-        if (lstatPath(joinPath(*dstFolder, variant), &st) && !isSource(variant, st))
+        if (lstatPath(joinPath(dstFolder, variant), &st) && !isSource(variant, st))
             return fail(EEXIST);
     }
 
-    const QByteArray from = nativePath(source->path);
+    const QByteArray from = nativePath(source.path);
     const QByteArray to = nativePath(dstPath);
-    const bool folder = S_ISDIR(source->st.st_mode);
+    const bool folder = S_ISDIR(source.st.st_mode);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         struct stat dstSt;
         const bool dstTaken = ::lstat(to.constData(), &dstSt) == 0;
-        if (dstTaken && inPlace && dst->name == source->name && sameInode(dstSt, source->st))
+        if (dstTaken && inPlace && dstName == source.name && sameInode(dstSt, source.st))
             return succeed(); // the entry already has this name
         if ((error == EEXIST || error == EINVAL) && dstTaken) {
             // A case-insensitive file system finds the source under the new spelling, which
             // no listing holds. The kernel treats a rename onto the same file as done, and a
             // file system behind FUSE may take it for a rename onto another file, so the new
             // spelling is reached through a free name, never replacing anything.
-            if (inPlace && !variants.contains(dst->name) && isSource(dst->name, dstSt))
-                return respell(*source, dst->name);
+            if (inPlace && !variants.contains(dstName) && isSource(dstName, dstSt))
+                return respell(source, dstName);
             return fail(EEXIST);
         }
         if (error == EXDEV)
-            return moveAcrossFileSystems(*source, *dstFolder, dst->name);
+            return moveAcrossFileSystems(source, dstFolder, dstName);
         if (error != EINVAL)
             return fail(error);
         // The file system takes no flags (network mounts, FUSE).
@@ -791,8 +794,8 @@ bool moveResolving(const QString &existing, const QString &newName)
             = renameWithoutFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), folder))
             return fail(fallback);
     }
-    DirectoryIndex::instance().noteRemoved(source->folder, source->name);
-    DirectoryIndex::instance().noteAdded(*dstFolder, dst->name);
+    DirectoryIndex::instance().noteRemoved(source.folder, source.name);
+    DirectoryIndex::instance().noteAdded(dstFolder, dstName);
     return succeed();
 }
 
@@ -803,10 +806,10 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
     const std::optional<Ends> ends = resolveEnds(existing, newName);
     if (!ends)
         return false;
-    const std::optional<Entry> &source = ends->source;
-    const std::optional<Split> &dst = ends->destination;
-    const std::optional<QString> &dstFolder = ends->folder;
-    const QString dstPath = joinPath(*dstFolder, dst->name);
+    const Entry &source = ends->source;
+    const QString &dstFolder = ends->folder;
+    const QString &dstName = ends->name;
+    const QString &dstPath = ends->path;
     struct stat there;
     if (!lstatPath(dstPath, &there))
         return fail(errno);
@@ -814,16 +817,16 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
         return quint64(st.st_dev) == replaced.device && quint64(st.st_ino) == replaced.inode;
     };
     // Every other spelling of the name stays taken, as for any move.
-    const QStringList variants = DirectoryIndex::instance().variants(*dstFolder, dst->name);
+    const QStringList variants = DirectoryIndex::instance().variants(dstFolder, dstName);
     for (const QString &variant : variants) {
         struct stat st;
-        if (variant != dst->name && lstatPath(joinPath(*dstFolder, variant), &st)
-            && !sameInode(st, source->st) && !isReplaced(st))
+        if (variant != dstName && lstatPath(joinPath(dstFolder, variant), &st)
+            && !sameInode(st, source.st) && !isReplaced(st))
             return fail(EEXIST);
     }
     if (!isReplaced(there))
         return fail(EAGAIN); // not the file that was to be replaced
-    if (sameInode(there, source->st))
+    if (sameInode(there, source.st))
         return fail(EEXIST); // a second name of the source: renaming onto it does nothing
     if (isFolder(dstPath, there))
         return fail(EISDIR);
@@ -832,15 +835,15 @@ bool moveReplacing(const QString &existing, const QString &newName, FileIdentity
     if (isReadOnly(there))
         return fail(EACCES);
 
-    if (::rename(nativePath(source->path).constData(), nativePath(dstPath).constData()) != 0) {
+    if (::rename(nativePath(source.path).constData(), nativePath(dstPath).constData()) != 0) {
         if (errno == EXDEV)
-            return moveAcrossFileSystems(*source, *dstFolder, dst->name, &there);
+            return moveAcrossFileSystems(source, dstFolder, dstName, &there);
         return fail(errno);
     }
     DirectoryIndex &index = DirectoryIndex::instance();
-    index.noteRemoved(source->folder, source->name);
-    index.noteRemoved(*dstFolder, dst->name);
-    index.noteAdded(*dstFolder, dst->name);
+    index.noteRemoved(source.folder, source.name);
+    index.noteRemoved(dstFolder, dstName);
+    index.noteAdded(dstFolder, dstName);
     return succeed();
 }
 
