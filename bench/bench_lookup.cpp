@@ -51,7 +51,7 @@ void lookup(benchmark::State &state, QString (*spell)(int))
 {
     const int count = int(state.range(0));
     const QString folder = folderOf(count) + QLatin1Char('/');
-    DirectoryIndex::instance().clear();
+    programIndex().clear();
     FindFirstFileA(folder + spell(0)); // the index is built once, outside the timing
     int i = 0;
     for (auto _ : state) {
@@ -78,7 +78,7 @@ void BM_FindAbsent(benchmark::State &state)
 void BM_BuildIndex(benchmark::State &state)
 {
     const QString folder = folderOf(int(state.range(0)));
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     for (auto _ : state) {
         index.invalidate(folder);
         benchmark::DoNotOptimize(index.find(folder, entryName(0)));
@@ -99,7 +99,7 @@ void BM_RenameStep(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QString folder = folderOf(count);
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     index.clear();
     index.find(folder, entryName(0));
     const QString moved = QStringLiteral("Renamed.jpg");

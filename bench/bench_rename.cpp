@@ -124,7 +124,7 @@ struct Setup
 void settle()
 {
     ::sync();
-    platform::DirectoryIndex::instance().clear();
+    platform::programIndex().clear();
 }
 
 double seconds(Clock::time_point from, Clock::time_point to)
@@ -143,7 +143,7 @@ double runEngine(Setup &setup, Scenario scenario)
     options.optDuplicate = scenario == Scenario::Highest ? 2 : 1;
 
     const auto start = Clock::now();
-    RenameEngine engine;
+    RenameEngine engine(platform::programIndex());
     engine.beginBatch(setup.folder, setup.names);
     qint32 number = 1;
     for (const QString &name : std::as_const(setup.names))
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
                         return 1;
                     }
                     plain.push_back(runPlain(forPlain, scenario));
-                    platform::DirectoryIndex::instance().clear();
+                    platform::programIndex().clear();
                     moveFile.push_back(runMoveFile(forMoveFile, scenario));
                 }
                 const double e = median(engine), p = median(plain), m = median(moveFile);

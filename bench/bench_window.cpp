@@ -89,7 +89,7 @@ void settle()
 {
     ::sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    platform::DirectoryIndex::instance().clear();
+    platform::programIndex().clear();
 }
 
 // Shows the folder in the window's list and selects everything; returns the time to a painted
@@ -150,7 +150,7 @@ double runEngine(Folder &folder)
     options.cmbStub = QStringLiteral("Holiday");
     options.txtDigits = QStringLiteral("6");
     const auto start = Clock::now();
-    RenameEngine engine;
+    RenameEngine engine(platform::programIndex());
     engine.beginBatch(folder.path, folder.names);
     qint32 number = 1;
     for (const QString &name : std::as_const(folder.names))
@@ -230,7 +230,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "window batch: wrong result\n");
             return 1;
         }
-        platform::DirectoryIndex::instance().clear();
+        platform::programIndex().clear();
         engineAlone.push_back(runEngine(forEngine));
         if (!forEngine.renamed()) {
             std::fprintf(stderr, "engine batch: wrong result\n");

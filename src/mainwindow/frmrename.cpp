@@ -10,6 +10,7 @@
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
+#include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
@@ -114,6 +115,7 @@ void stepField(TextBox *field, qint32 &Increment)
 frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     : QMainWindow(parent)
     , m_commandLine(commandLine)
+    , m_engine(platform::programIndex())
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("Varnoke"));

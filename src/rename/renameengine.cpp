@@ -177,6 +177,11 @@ enum class Outcome { Renamed, SameName, Failed };
 
 struct RenameEngine::Private
 {
+    explicit Private(DirectoryIndex &folderIndex)
+        : index(folderIndex)
+    { }
+
+    DirectoryIndex &index;
     QString batchFolder;
     QStringList batchNames;
     // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
@@ -310,7 +315,7 @@ struct RenameEngine::Private
         e.name = std::move(*name);
         e.prefix = &f.normalized;
         if (probe) {
-            if (std::optional<QString> stored = DirectoryIndex::instance().find(f.key, e.name)) {
+            if (std::optional<QString> stored = index.find(f.key, e.name)) {
                 e.exists = true;
                 e.name = std::move(*stored);
                 e.prefix = &f.path;
@@ -370,7 +375,7 @@ struct RenameEngine::Private
     {
         const QString pattern = stub + QStringLiteral("*.") + extension;
         // Asked before the folder is read, so a change during the reading shows next time.
-        const quint64 generation = DirectoryIndex::instance().generation(f.key);
+        const quint64 generation = index.generation(f.key);
         if (generation == 0) {
             series.remove(f.key);
             return scanSeries(f, pattern, stub.size()).highestFree(number);
@@ -413,8 +418,7 @@ struct RenameEngine::Private
                 // a link as what it points to (a dangling one not at all). The folder index
                 // knows the entry's type from the listing, carried over by the move.
                 const QByteArray native = nativePath(added.path());
-                std::optional<bool> isFolder
-                    = DirectoryIndex::instance().listedAsFolder(folderKey, name);
+                std::optional<bool> isFolder = index.listedAsFolder(folderKey, name);
                 struct stat st;
                 if (!isFolder && ::stat(native.constData(), &st) == 0)
                     isFolder = S_ISDIR(st.st_mode);
@@ -489,18 +493,18 @@ struct RenameEngine::Private
 
         if (!source.valid || !dest.valid)
             return Outcome::Failed;
-        const QString &fromPath = source.path();
-        const QString &toPath = dest.path();
+        const EntryName fromEntry{from.key, source.name};
+        const EntryName toEntry{to.key, dest.name};
         if (replaced) {
             const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
-            const bool moved = MoveFileReplacing(fromPath, toPath, identity);
+            const bool moved = moveEntry(index, fromEntry, toEntry, &identity).ok();
             // A failure after the replacing rename (the source changed, or stayed) leaves the
             // name without the other file.
             if (moved || fileIdOf(dest.path()) != replaced)
                 noteDeleted(to, dest);
             if (!moved)
                 return Outcome::Failed;
-        } else if (!MoveFileA(fromPath, toPath)) {
+        } else if (!moveEntry(index, fromEntry, toEntry)) {
             return Outcome::Failed;
         }
         noteMoved(from, source, to, dest);
@@ -517,7 +521,7 @@ struct RenameEngine::Private
         Outcome outcome = Outcome::Failed;
         if (!stubLeavesFolder(o.cmbStub)) {
             // The step's lookups and its move share one check of each folder.
-            DirectoryIndex::Operation operation;
+            DirectoryIndex::Operation operation(index);
             outcome = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
         }
         if (outcome == Outcome::SameName)
@@ -533,8 +537,8 @@ struct RenameEngine::Private
     }
 };
 
-RenameEngine::RenameEngine()
-    : d(std::make_unique<Private>())
+RenameEngine::RenameEngine(DirectoryIndex &index)
+    : d(std::make_unique<Private>(index))
 { }
 
 RenameEngine::~RenameEngine() = default;
@@ -546,7 +550,7 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
     d->batchNames = fileNames;
     d->remaining = fileNames.size();
     if (d->remaining > 0)
-        d->hold.emplace();
+        d->hold.emplace(d->index);
 }
 
 bool RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,

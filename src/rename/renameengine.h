@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace platform {
+class DirectoryIndex;
+}
+
 // Renames files to the names of a numbered series (stub, padded number, the file's own
 // extension), settling a taken name by the duplicate policy and optionally moving the file into
 // another folder in the same step. One engine serves one batch: beginBatch names the files the
@@ -28,7 +32,8 @@
 class RenameEngine
 {
 public:
-    RenameEngine();
+    // Looks names up in `index` and keeps it current with the batch's own changes.
+    explicit RenameEngine(platform::DirectoryIndex &index);
     ~RenameEngine();
     RenameEngine(const RenameEngine &) = delete;
     RenameEngine &operator=(const RenameEngine &) = delete;

@@ -1,3 +1,4 @@
+#include "platform/files/directoryindex.h"
 #include "platform/files/fileattributes.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
@@ -105,7 +106,8 @@ RenameOptions inTree(RenameOptions options, const TestTree &tree)
 qint32 runBatch(const QString &folder, const QStringList &files, const RenameOptions &options,
                 qint32 start)
 {
-    RenameEngine engine;
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
     engine.beginBatch(folder, files);
     qint32 number = start;
     for (const QString &file : files)
@@ -472,7 +474,8 @@ void TestRenameEngine::otherPathsToTheSourceSurviveOverwrite()
              0);
     const RenameOptions options = inTree(Opt().policy(kOverwrite).moveTo(s("alias")), tree);
 
-    RenameEngine engine;
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
     qint32 number = 1;
     engine.renameFile(options, tree.path(s("real")), s("Holiday001.JPG"), number);
     QCOMPARE(number, 2);
@@ -512,7 +515,8 @@ void TestRenameEngine::keptScanNoticesChangesByOthers()
     const RenameOptions options = Opt().policy(kFindHighest).increment(s("0"));
     const QStringList files = list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"});
 
-    RenameEngine engine;
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
     engine.beginBatch(tree.root(), files);
     qint32 number = 5;
     engine.renameFile(options, tree.root(), files[0], number);
@@ -545,7 +549,8 @@ void TestRenameEngine::seesCaseVariantsMadeByOthers()
     createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
     const RenameOptions options = Opt().policy(kNextAvailable);
 
-    RenameEngine engine;
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
     engine.beginBatch(tree.root(),
                       oneBatch ? list({"IMG_1.JPG", "IMG_2.JPG"}) : list({"IMG_1.JPG"}));
     qint32 number = 1;
@@ -576,7 +581,8 @@ void TestRenameEngine::followsItsFolderReplacedDuringABatch()
     const QString dir = tree.path(s("dir"));
     const QStringList files = list({"IMG_1.JPG", "IMG_2.JPG"});
 
-    RenameEngine engine;
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
     engine.beginBatch(dir, files);
     qint32 number = 1;
     QVERIFY(engine.renameFile(Opt(), dir, files[0], number));

@@ -97,9 +97,6 @@ bool sameFolder(const Stamp &stamp, const struct stat &st)
     return stamp.dev == st.st_dev && stamp.ino == st.st_ino;
 }
 
-quint64 useCounter = 0; // orders the folders by their last use
-quint64 generationCounter = 0; // numbers the readings
-
 // Spellings of one folded name in bytewise order of their file names.
 bool bytewiseLess(const QString &a, const QString &b)
 {
@@ -418,34 +415,37 @@ struct DirectoryIndex::Folder
     Folder &operator=(const Folder &) = delete;
 };
 
-DirectoryIndex &DirectoryIndex::instance()
+DirectoryIndex::DirectoryIndex() = default;
+DirectoryIndex::~DirectoryIndex() = default;
+
+DirectoryIndex &programIndex()
 {
     static DirectoryIndex index;
     return index;
 }
 
-DirectoryIndex::Operation::Operation()
+DirectoryIndex::Operation::Operation(DirectoryIndex &index)
+    : m_index(index)
 {
-    DirectoryIndex &index = instance();
-    if (index.m_depth++ == 0)
-        ++index.m_operation;
+    if (m_index.m_depth++ == 0)
+        ++m_index.m_operation;
 }
 
 DirectoryIndex::Operation::~Operation()
 {
-    --instance().m_depth;
+    --m_index.m_depth;
 }
 
-DirectoryIndex::Hold::Hold()
+DirectoryIndex::Hold::Hold(DirectoryIndex &index)
+    : m_index(index)
 {
-    ++instance().m_holds;
+    ++m_index.m_holds;
 }
 
 DirectoryIndex::Hold::~Hold()
 {
-    DirectoryIndex &index = instance();
-    if (--index.m_holds == 0)
-        index.release();
+    if (--m_index.m_holds == 0)
+        m_index.release();
 }
 
 void DirectoryIndex::release()
@@ -513,7 +513,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
             }
             index->checkedAt = now;
             index->checkedIn = inOperation ? m_operation : 0;
-            index->lastUse = ++useCounter;
+            index->lastUse = ++m_useCounter;
             return index;
         }
     }
@@ -585,8 +585,8 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     if (m_holds > 0)
         index->fd = std::move(fd);
 
-    index->generation = ++generationCounter;
-    index->lastUse = ++useCounter;
+    index->generation = ++m_generationCounter;
+    index->lastUse = ++m_useCounter;
     index->readDone = monotonic();
     index->readCost = index->readDone - started;
 

@@ -48,31 +48,42 @@ class Fd;
 // Correctness never rests on the index alone: callers verify a hit on disk (lstat) before they
 // act on it, and every move is published without replacing.
 //
-// Used on the GUI thread only.
+// An index is used on one thread. Code that works on folders is handed the index to use; the
+// path-taking functions of the file services (MoveFileA, FindFirstFileA, Dir, DeleteFileA, which
+// take no index) share the program's one, programIndex().
 class DirectoryIndex
 {
 public:
-    static DirectoryIndex &instance();
+    DirectoryIndex();
+    ~DirectoryIndex();
+    DirectoryIndex(const DirectoryIndex &) = delete;
+    DirectoryIndex &operator=(const DirectoryIndex &) = delete;
 
     // One step of work over which each folder is checked once (see above). Operations nest; the
     // outermost one counts.
     class Operation
     {
     public:
-        Operation();
+        explicit Operation(DirectoryIndex &index);
         ~Operation();
         Operation(const Operation &) = delete;
         Operation &operator=(const Operation &) = delete;
+
+    private:
+        DirectoryIndex &m_index;
     };
 
     // Keeps the indexed folders open while it lives (see above). Holds nest.
     class Hold
     {
     public:
-        Hold();
+        explicit Hold(DirectoryIndex &index);
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
+
+    private:
+        DirectoryIndex &m_index;
     };
 
     // The stored spelling of `name` in `folder` (an absolute path without a trailing "/", or
@@ -137,6 +148,12 @@ private:
     int m_depth = 0; // open operations
     quint64 m_operation = 0; // the outermost operation's number
     int m_holds = 0;
+    quint64 m_useCounter = 0; // orders the folders by their last use
+    quint64 m_generationCounter = 0; // numbers the readings
 };
+
+// The index of the path-taking functions of the file services, and of the program's own work on
+// the folders it shows.
+DirectoryIndex &programIndex();
 
 } // namespace platform

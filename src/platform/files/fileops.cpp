@@ -2,6 +2,7 @@
 
 #include "platform/files/directoryindex.h"
 #include "platform/files/fd.h"
+#include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 
 #include <QSet>
@@ -24,16 +25,9 @@ namespace platform {
 
 namespace {
 
-bool fail(int error)
+FileResult failure(int error)
 {
-    SetLastError(error);
-    return false;
-}
-
-bool succeed()
-{
-    SetLastError(0);
-    return true;
+    return FileResult::failure(error);
 }
 
 bool lstatPath(const QString &path, struct stat *st)
@@ -46,49 +40,47 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// An absolute path split into its folder (without a trailing "/", or "/") and its last name.
-// A path that ends in "/" names no entry, and "." and ".." name none of their own.
-struct Split
+bool isDotName(QStringView name)
 {
-    QString folder;
-    QString name;
-};
-
-std::optional<Split> splitPath(const QString &path)
-{
-    if (!path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/')))
-        return std::nullopt;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    Split split{path.left(slash), path.mid(slash + 1)};
-    if (split.name == QLatin1String(".") || split.name == QLatin1String(".."))
-        return std::nullopt;
-    const QStringList parts = split.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    split.folder = QLatin1Char('/') + parts.join(QLatin1Char('/'));
-    return split;
+    return (name.size() == 1 && name[0] == u'.')
+        || (name.size() == 2 && name[0] == u'.' && name[1] == u'.');
 }
 
-// The stored spelling of a folder: every component is looked up case-insensitively when the
-// exact spelling is not there, as the program's other lookups do.
-std::optional<QString> resolveFolder(const QString &folder)
+// A folder path without runs of separators and without a trailing one ("/" stays). A batch
+// hands in the same folder for every file, so the last one found clean is remembered.
+QString cleanFolder(const QString &folder)
 {
-    struct stat st;
-    if (::stat(nativePath(folder).constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? std::optional<QString>(folder) : std::nullopt;
-    QString current = QStringLiteral("/");
-    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        QString next = joinPath(current, part);
-        if (::lstat(nativePath(next).constData(), &st) != 0) {
-            const std::optional<QString> stored = DirectoryIndex::instance().find(current, part);
-            if (!stored)
-                return std::nullopt;
-            next = joinPath(current, *stored);
-        }
-        current = next;
+    static QString clean;
+    if (folder.size() == clean.size() && folder == clean)
+        return folder;
+    bool plain = folder.size() == 1 || !folder.endsWith(u'/');
+    for (qsizetype i = 1; plain && i < folder.size(); ++i)
+        plain = !(folder[i] == u'/' && folder[i - 1] == u'/');
+    if (plain) {
+        clean = folder;
+        return folder;
     }
-    if (::stat(nativePath(current).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return QLatin1Char('/') + folder.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// An end of a move as the caller named it, made clean; nullopt when it is no entry name.
+std::optional<EntryName> checkedEnd(const EntryName &end)
+{
+    if (!end.folder.startsWith(u'/') || end.name.isEmpty() || isDotName(end.name)
+        || end.name.contains(u'/'))
         return std::nullopt;
-    return current;
+    return EntryName{cleanFolder(end.folder), end.name};
+}
+
+// A path cut at its last separator into a move's end. A path that ends in "/" names no entry,
+// and "." and ".." name none of their own.
+std::optional<EntryName> splitPath(const QString &path)
+{
+    if (!path.startsWith(u'/') || path.endsWith(u'/'))
+        return std::nullopt;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return checkedEnd(
+        EntryName{slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)});
 }
 
 // The entry an existing path names, in its stored spelling, with its status (not followed).
@@ -100,18 +92,15 @@ struct Entry
     struct stat st;
 };
 
-std::optional<Entry> resolveEntry(const QString &path)
+std::optional<Entry> resolveEntry(DirectoryIndex &index, const EntryName &end)
 {
-    const std::optional<Split> split = splitPath(path);
-    if (!split)
-        return std::nullopt;
-    const std::optional<QString> folder = resolveFolder(split->folder);
+    const std::optional<QString> folder = resolveFolder(index, end.folder);
     if (!folder)
         return std::nullopt;
-    Entry entry{*folder, split->name, joinPath(*folder, split->name), {}};
+    Entry entry{*folder, end.name, joinPath(*folder, end.name), {}};
     if (lstatPath(entry.path, &entry.st))
         return entry;
-    const std::optional<QString> stored = DirectoryIndex::instance().find(*folder, split->name);
+    const std::optional<QString> stored = index.find(*folder, end.name);
     if (!stored)
         return std::nullopt;
     entry.name = *stored;
@@ -248,54 +237,45 @@ bool isFolder(const QString &path, const struct stat &st)
 // replaces, for file systems with neither a no-replace rename nor hard links: the existence
 // check and the claim are one call, and nothing but the placeholder is ever replaced. If the
 // rename fails, the placeholder goes again.
-int renameOntoPlaceholder(int fromDir, const char *from, int toDir, const char *to, bool folder)
+FileResult renameOntoPlaceholder(int fromDir, const char *from, int toDir, const char *to,
+                                 bool folder)
 {
     struct stat held;
     if (folder) {
         if (::mkdirat(toDir, to, 0700) != 0
             || ::fstatat(toDir, to, &held, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
+            return failure(errno);
     } else {
         Fd placeholder(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!placeholder.valid() || ::fstat(placeholder.get(), &held) != 0)
-            return errno;
+            return failure(errno);
     }
     if (::renameat(fromDir, from, toDir, to) == 0)
-        return 0;
+        return {};
     const int error = errno;
     struct stat now;
     if (::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, held))
         ::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0);
-    return error;
+    return failure(error);
 }
 
 // The no-replace rename for a file system that takes no flags (renameat2 answered EINVAL): a
 // hard link, which fails rather than replaces, and the removal of the old name; where there are
-// no hard links either, the placeholder. 0 or the errno.
-int renameWithoutFlags(int fromDir, const char *from, int toDir, const char *to, bool folder)
+// no hard links either, the placeholder.
+FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const char *to, bool folder)
 {
     if (!folder) {
         if (::linkat(fromDir, from, toDir, to, 0) == 0) {
             if (::unlinkat(fromDir, from, 0) == 0)
-                return 0;
+                return {};
             const int error = errno;
             ::unlinkat(toDir, to, 0);
-            return error;
+            return failure(error);
         }
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-            return errno;
+            return failure(errno);
     }
     return renameOntoPlaceholder(fromDir, from, toDir, to, folder);
-}
-
-// A rename that never replaces, by the safest means the file system offers. 0 or the errno.
-int renameNoReplace(int fromDir, const char *from, int toDir, const char *to, bool folder)
-{
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
-    return renameWithoutFlags(fromDir, from, toDir, to, folder);
 }
 
 // Temporary names: hidden, with the owner's process id, so that a later run can tell the
@@ -320,7 +300,7 @@ struct CrossCopy
 };
 
 // Removes what the copy left in its folder.
-int discard(CrossCopy &copy, int error)
+FileResult discard(CrossCopy &copy, FileResult error)
 {
     copy.out.reset();
     if (!copy.tempName.isEmpty())
@@ -330,10 +310,10 @@ int discard(CrossCopy &copy, int error)
 }
 
 // Gives the copy a temporary name in its folder, where it has none yet.
-int nameCopy(CrossCopy &copy)
+FileResult nameCopy(CrossCopy &copy)
 {
     if (!copy.tempName.isEmpty())
-        return 0;
+        return {};
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = moveTempName(attempt);
@@ -344,34 +324,34 @@ int nameCopy(CrossCopy &copy)
                 && ::linkat(copy.out.get(), "", copy.dir.get(), name.constData(), AT_EMPTY_PATH)
                     == 0)) {
             copy.tempName = name;
-            return 0;
+            return {};
         }
         if (errno != EEXIST)
-            return errno;
+            return failure(errno);
     }
-    return EEXIST;
+    return failure(EEXIST);
 }
 
 // Copies a regular file into `dstFolder`: a complete, synced file with no name yet (or a
 // hidden temporary one), with the source's mode, times and extended attributes where the file
-// system takes them. 0 or the errno; on failure nothing is left in the folder.
-int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
+// system takes them. On failure nothing is left in the folder.
+FileResult copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
 {
     if (!S_ISREG(source.st.st_mode))
-        return EXDEV; // folders and special files stay on their file system
+        return failure(EXDEV); // folders and special files stay on their file system
 
     Fd in(::open(nativePath(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in.valid())
-        return errno;
+        return failure(errno);
     struct stat &st = copy.source;
     if (::fstat(in.get(), &st) != 0)
-        return errno;
+        return failure(errno);
     if (!sameInode(st, source.st))
-        return EAGAIN; // replaced since it was looked up
+        return failure(EAGAIN); // replaced since it was looked up
 
     copy.dir.reset(::open(nativePath(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!copy.dir.valid())
-        return errno;
+        return failure(errno);
 
     // An unnamed file in the target folder vanishes by itself if anything below fails or the
     // process dies; a hidden, unique name is the fallback where the file system has none.
@@ -384,30 +364,30 @@ int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
             const int error = errno;
             copy.tempName.clear();
             if (error != EEXIST)
-                return error;
+                return failure(error);
         }
     }
     if (!copy.out.valid())
-        return EEXIST;
+        return failure(EEXIST);
     const int out = copy.out.get();
 
     if (!copyData(in.get(), out))
-        return discard(copy, errno);
+        return discard(copy, failure(errno));
     // Attributes while the copy is still writable: user attributes need write permission on
     // the file, which a read-only mode would take away. Ownership before the mode, as changing
     // it may clear set-id bits; only a privileged process may give a file away, otherwise the
     // mover stays the owner. What the file system does not keep is left out.
     if (!copyUserXattrs(in.get(), out))
-        return discard(copy, errno);
+        return discard(copy, failure(errno));
     [[maybe_unused]] const int owned = ::fchown(out, st.st_uid, st.st_gid);
     if (::fchmod(out, st.st_mode & 07777) != 0 && !isUnsupported(errno))
-        return discard(copy, errno);
+        return discard(copy, failure(errno));
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out, times) != 0 && !isUnsupported(errno))
-        return discard(copy, errno);
+        return discard(copy, failure(errno));
     if (::fsync(out) != 0 && errno != EINVAL && errno != ENOSYS)
-        return discard(copy, errno);
-    return 0;
+        return discard(copy, failure(errno));
+    return {};
 }
 
 // A file moved to another file system: a complete, synced copy appears under the new name in
@@ -415,36 +395,37 @@ int copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &copy)
 // copied. With `replaced`, the entry at the new name is replaced by that step, when it is still
 // that file. Until the copy is published the source and the replaced file are never touched;
 // whatever fails after it takes the copy away again and leaves the source.
-bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const QString &dstName,
-                           const struct stat *replaced = nullptr)
+FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
+                                 const QString &dstFolder, const QString &dstName,
+                                 const struct stat *replaced)
 {
     CrossCopy copy;
-    if (const int error = copyAcross(source, dstFolder, copy))
-        return fail(error);
+    if (const FileResult copied = copyAcross(source, dstFolder, copy); !copied)
+        return copied;
     crossMoveStage(CrossMoveStage::Copied, source.path);
 
     // Another program saving the source while it was copied: the copy holds the old content.
     const QByteArray sourcePath = nativePath(source.path);
     if (!unchanged(sourcePath, copy.source))
-        return fail(discard(copy, EAGAIN));
+        return discard(copy, failure(EAGAIN));
 
     const int dir = copy.dir.get();
     const QByteArray target = nativePath(dstName);
     if (replaced) {
         // One rename onto the name, checked against the entry it replaces just before.
-        if (const int error = nameCopy(copy))
-            return fail(discard(copy, error));
+        if (const FileResult named = nameCopy(copy); !named)
+            return discard(copy, named);
         struct stat there;
         if (::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-            return fail(discard(copy, errno));
+            return discard(copy, failure(errno));
         if (!sameInode(there, *replaced))
-            return fail(discard(copy, EAGAIN));
+            return discard(copy, failure(EAGAIN));
         if (S_ISDIR(there.st_mode))
-            return fail(discard(copy, EISDIR));
+            return discard(copy, failure(EISDIR));
         if (isReadOnly(there))
-            return fail(discard(copy, EACCES));
+            return discard(copy, failure(EACCES));
         if (::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0)
-            return fail(discard(copy, errno));
+            return discard(copy, failure(errno));
     } else if (copy.tempName.isEmpty()) {
         // Publishing never replaces: a name taken in the meantime makes the move fail.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
@@ -453,11 +434,12 @@ bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const 
             // Without /proc the descriptor can still be linked by a privileged process.
             if (error != ENOENT
                 || ::linkat(copy.out.get(), "", dir, target.constData(), AT_EMPTY_PATH) != 0)
-                return fail(discard(copy, error == ENOENT ? errno : error));
+                return discard(copy, failure(error == ENOENT ? errno : error));
         }
-    } else if (const int error
-               = renameNoReplace(dir, copy.tempName.constData(), dir, target.constData(), false)) {
-        return fail(discard(copy, error));
+    } else if (const FileResult published = renameWithoutReplacing(dir, copy.tempName.constData(),
+                                                                   dir, target.constData(), false);
+               !published) {
+        return discard(copy, published);
     }
     copy.tempName.clear();
     struct stat published;
@@ -465,7 +447,6 @@ bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const 
     copy.out.reset();
     ::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
 
-    DirectoryIndex &index = DirectoryIndex::instance();
     if (replaced)
         index.noteRemoved(dstFolder, dstName);
     crossMoveStage(CrossMoveStage::Published, source.path);
@@ -483,22 +464,22 @@ bool moveAcrossFileSystems(const Entry &source, const QString &dstFolder, const 
         if (known && ::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
             && sameInode(there, published))
             ::unlinkat(dir, target.constData(), 0);
-        return fail(error);
+        return failure(error);
     }
     index.noteRemoved(source.folder, source.name);
     index.noteAdded(dstFolder, dstName);
-    return succeed();
+    return {};
 }
 
 // Changes the letter case of a name on a file system that ignores case, in two no-replace
 // steps through a hidden name; if the second step fails, the first is undone. The hidden name
 // carries the old one where it fits, so that a run after a crash between the steps can give
 // the file its name back.
-bool respell(const Entry &source, const QString &newName)
+FileResult respell(DirectoryIndex &index, const Entry &source, const QString &newName)
 {
     Fd dir(::open(nativePath(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
-        return fail(errno);
+        return failure(errno);
     const bool folder = S_ISDIR(source.st.st_mode);
     const QByteArray from = nativePath(source.name);
     const QByteArray to = nativePath(newName);
@@ -508,24 +489,25 @@ bool respell(const Entry &source, const QString &newName)
             + QByteArray::number(attempt);
         if (temp.size() + 1 + from.size() <= kMaxNameBytes)
             temp += '-' + from;
-        const int error
-            = renameNoReplace(dir.get(), from.constData(), dir.get(), temp.constData(), folder);
-        if (error == 0)
+        const FileResult hidden = renameWithoutReplacing(dir.get(), from.constData(), dir.get(),
+                                                         temp.constData(), folder);
+        if (hidden)
             break;
         temp.clear();
-        if (error != EEXIST)
-            return fail(error);
+        if (hidden.code() != EEXIST)
+            return hidden;
     }
     if (temp.isEmpty())
-        return fail(EEXIST);
-    if (const int error
-        = renameNoReplace(dir.get(), temp.constData(), dir.get(), to.constData(), folder)) {
-        renameNoReplace(dir.get(), temp.constData(), dir.get(), from.constData(), folder);
-        return fail(error);
+        return failure(EEXIST);
+    if (const FileResult renamed
+        = renameWithoutReplacing(dir.get(), temp.constData(), dir.get(), to.constData(), folder);
+        !renamed) {
+        renameWithoutReplacing(dir.get(), temp.constData(), dir.get(), from.constData(), folder);
+        return renamed;
     }
-    DirectoryIndex::instance().noteRemoved(source.folder, source.name);
-    DirectoryIndex::instance().noteAdded(source.folder, newName);
-    return succeed();
+    index.noteRemoved(source.folder, source.name);
+    index.noteAdded(source.folder, newName);
+    return {};
 }
 
 // Leftovers of a process that ended in the middle of a move: a temporary copy
@@ -568,13 +550,13 @@ void sweepLeftover(int dir, const char *name)
             return;
         struct stat st;
         if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            renameNoReplace(dir, name, dir, old, S_ISDIR(st.st_mode));
+            renameWithoutReplacing(dir, name, dir, old, S_ISDIR(st.st_mode));
     }
 }
 
 // Reads the folder once for this process and clears the leftovers of ended processes in it
 // (one reading of its names per folder, however many files a batch moves).
-void sweepLeftovers(const QString &folder)
+void sweepLeftovers(DirectoryIndex &index, const QString &folder)
 {
     static QSet<QString> swept;
     if (swept.contains(folder))
@@ -609,83 +591,53 @@ void sweepLeftovers(const QString &folder)
             || (was && ::fstatat(dir.get(), name.constData(), &after, AT_SYMLINK_NOFOLLOW) != 0);
     }
     if (changed)
-        DirectoryIndex::instance().invalidate(folder);
+        index.invalidate(folder);
 }
 
-// A path cut at its last separator, without copies, where there is nothing to normalize: the
-// folder as written (the root "/" included) and the last name. nullopt otherwise.
-struct PlainSplit
+// Clears the leftovers of ended processes (see sweepLeftovers) in the two folders of a move,
+// once per folder; a batch names the same folders at every file, so the last two are
+// remembered and the usual call costs two comparisons.
+void sweepFoldersOf(DirectoryIndex &index, const QString &from, const QString &to)
 {
-    QStringView folder;
-    QStringView name;
-};
-
-bool isDotName(QStringView name)
-{
-    return (name.size() == 1 && name[0] == u'.')
-        || (name.size() == 2 && name[0] == u'.' && name[1] == u'.');
-}
-
-std::optional<PlainSplit> splitPlain(const QString &path)
-{
-    const QChar *text = path.constData();
-    const qsizetype size = path.size();
-    if (size < 2 || text[0] != u'/' || text[size - 1] == u'/')
-        return std::nullopt;
-    qsizetype slash = size - 1;
-    while (text[slash] != u'/')
-        --slash;
-    PlainSplit split{slash == 0 ? QStringView(u"/") : QStringView(text, slash),
-                     QStringView(text + slash + 1, size - slash - 1)};
-    if (isDotName(split.name))
-        return std::nullopt;
-    // The folder must hold no run of separators. A batch hands in the same folder for every
-    // file, so the last one found clean is remembered.
-    static QString clean;
-    if (slash > 0 && clean != split.folder) {
-        for (qsizetype i = 1; i <= slash; ++i) {
-            if (text[i] == u'/' && text[i - 1] == u'/')
-                return std::nullopt;
-        }
-        clean = split.folder.toString();
+    static QString recent[2];
+    for (const QString *folder : {&from, &to}) {
+        if (recent[0] == *folder || recent[1] == *folder)
+            continue;
+        recent[1] = std::exchange(recent[0], *folder);
+        sweepLeftovers(index, recent[0]);
     }
-    return split;
 }
 
-// The move as one no-replace rename, when the folders' indexes decide it alone: the
+// The move as one no-replace rename where the folders' indexes decide it alone: the
 // destination's folder is there in this spelling and holds no spelling of the new name, and the
 // source is listed under the name given (or its folder has no index). Where a folder is held,
-// the rename goes through its descriptor, so it acts in the folder the index describes.
-// Everything else, a failed rename included, is left to the full way: a refused rename leaves
-// no trace, so it can be tried again there.
-std::optional<bool> moveDirectly(const QString &existing, const QString &newName)
+// the rename goes through its descriptor, so it acts in the folder the index describes. False
+// when the indexes do not decide it or the rename is refused: a refused rename leaves no trace,
+// so the full way can try again.
+bool renameByIndex(DirectoryIndex &index, const EntryName &from, const EntryName &to)
 {
-    const std::optional<PlainSplit> source = splitPlain(existing);
-    const std::optional<PlainSplit> dst = splitPlain(newName);
-    if (!source || !dst)
-        return std::nullopt;
-    DirectoryIndex &index = DirectoryIndex::instance();
-    const DirectoryIndex::Probe to = index.probe(dst->folder, dst->name);
-    if (!to.indexed || to.taken)
-        return std::nullopt;
-    const DirectoryIndex::Probe from = index.probe(source->folder, source->name, false);
-    if (from.indexed && !from.exact)
-        return std::nullopt;
+    const DirectoryIndex::Probe dst = index.probe(to.folder, to.name);
+    if (!dst.indexed || dst.taken)
+        return false;
+    const DirectoryIndex::Probe src = index.probe(from.folder, from.name, false);
+    if (src.indexed && !src.exact)
+        return false;
     const QByteArray fromName
-        = nativePath(from.descriptor >= 0 ? source->name : QStringView(existing));
-    const QByteArray toName = nativePath(to.descriptor >= 0 ? dst->name : QStringView(newName));
-    if (::renameat2(from.descriptor >= 0 ? from.descriptor : AT_FDCWD, fromName.constData(),
-                    to.descriptor >= 0 ? to.descriptor : AT_FDCWD, toName.constData(),
+        = nativePath(src.descriptor >= 0 ? from.name : joinPath(from.folder, from.name));
+    const QByteArray toName
+        = nativePath(dst.descriptor >= 0 ? to.name : joinPath(to.folder, to.name));
+    if (::renameat2(src.descriptor >= 0 ? src.descriptor : AT_FDCWD, fromName.constData(),
+                    dst.descriptor >= 0 ? dst.descriptor : AT_FDCWD, toName.constData(),
                     RENAME_NOREPLACE)
         != 0)
-        return std::nullopt;
-    if (source->folder == dst->folder) {
-        index.noteRenamed(dst->folder, source->name, dst->name);
+        return false;
+    if (from.folder == to.folder) {
+        index.noteRenamed(to.folder, from.name, to.name);
     } else {
-        index.noteRemoved(source->folder, source->name);
-        index.noteAdded(dst->folder, dst->name);
+        index.noteRemoved(from.folder, from.name);
+        index.noteAdded(to.folder, to.name);
     }
-    return succeed();
+    return true;
 }
 
 // Whether two folder paths lead to one folder.
@@ -697,59 +649,40 @@ bool sameFolder(const QString &a, const QString &b)
             && sameInode(x, y));
 }
 
-// The two ends of a move, resolved on disk: the source entry in its stored spelling, and the
-// destination's folder in its stored spelling with the new name as given. nullopt, with the
-// error set, when the source is missing, the new name names no entry, or its folder is missing
-// (no folder is created for the destination).
-struct Ends
-{
-    Entry source;
-    QString folder;
-    QString name;
-    QString path; // folder and name joined
-};
-
-std::optional<Ends> resolveEnds(const QString &existing, const QString &newName)
-{
-    std::optional<Entry> source = resolveEntry(existing);
-    if (!source) {
-        fail(ENOENT);
-        return std::nullopt;
-    }
-    std::optional<Split> destination = splitPath(newName);
-    if (!destination) {
-        fail(EINVAL);
-        return std::nullopt;
-    }
-    std::optional<QString> folder = resolveFolder(destination->folder);
-    if (!folder) {
-        fail(ENOENT);
-        return std::nullopt;
-    }
-    QString path = joinPath(*folder, destination->name);
-    return Ends{std::move(*source), std::move(*folder), std::move(destination->name),
-                std::move(path)};
-}
-
 // The move with every name resolved on disk: the folders and the source in any spelling, the
-// case variants of the new name told apart from the source itself, and the fallbacks of file
-// systems that take no flags or lie elsewhere.
-bool moveResolving(const QString &existing, const QString &newName)
+// case variants of the new name told apart from the source itself, the entry to replace checked
+// just before the one rename that replaces it, and the fallbacks of file systems that take no
+// flags or lie elsewhere.
+FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const EntryName &to,
+                         const FileIdentity *replaced)
 {
-    const std::optional<Ends> ends = resolveEnds(existing, newName);
-    if (!ends)
-        return false;
-    const Entry &source = ends->source;
-    const QString &dstFolder = ends->folder;
-    const QString &dstName = ends->name;
-    const QString &dstPath = ends->path;
+    const std::optional<Entry> found = resolveEntry(index, from);
+    if (!found)
+        return failure(ENOENT);
+    const Entry &source = *found;
+    const std::optional<QString> folder = resolveFolder(index, to.folder);
+    if (!folder)
+        return failure(ENOENT); // no folder is created for the destination
+    const QString &dstFolder = *folder;
+    const QString &dstName = to.name;
+    const QString dstPath = joinPath(dstFolder, dstName);
     const bool inPlace = sameFolder(source.folder, dstFolder);
+    const QByteArray fromPath = nativePath(source.path);
+    const QByteArray toPath = nativePath(dstPath);
+    const auto isReplaced = [&](const struct stat &st) {
+        return replaced && quint64(st.st_dev) == replaced->device
+            && quint64(st.st_ino) == replaced->inode;
+    };
+    struct stat there; // the entry a replacing move replaces
+    if (replaced && ::lstat(toPath.constData(), &there) != 0)
+        return failure(errno);
 
     // Any spelling of the new name counts as taken, except the source's own entry, so that a
-    // file can change the case of its own name. A file system that ignores case finds a listed
-    // entry under a spelling no listing holds, and through FUSE may report another inode number
-    // for it: such a spelling, where the source is the only one listed, is the source itself.
-    const QStringList variants = DirectoryIndex::instance().variants(dstFolder, dstName);
+    // file can change the case of its own name, and the entry a replacing move replaces. A file
+    // system that ignores case finds a listed entry under a spelling no listing holds, and
+    // through FUSE may report another inode number for it: such a spelling, where the source is
+    // the only one listed, is the source itself.
+    const QStringList variants = index.variants(dstFolder, dstName);
     const auto isSource = [&](const QString &variant, const struct stat &st) {
         if (sameInode(st, source.st))
             return true;
@@ -762,126 +695,119 @@ bool moveResolving(const QString &existing, const QString &newName)
     if (!candidates.contains(dstName))
         candidates << dstName;
     for (const QString &variant : std::as_const(candidates)) {
+        if (replaced && variant == dstName)
+            continue; // checked below
         struct stat st;
-        if (lstatPath(joinPath(dstFolder, variant), &st) && !isSource(variant, st))
-            return fail(EEXIST);
+        if (lstatPath(joinPath(dstFolder, variant), &st) && !isSource(variant, st)
+            && !isReplaced(st))
+            return failure(EEXIST);
     }
 
-    const QByteArray from = nativePath(source.path);
-    const QByteArray to = nativePath(dstPath);
-    const bool folder = S_ISDIR(source.st.st_mode);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    if (replaced) {
+        if (!isReplaced(there))
+            return failure(EAGAIN); // not the file that was to be replaced
+        if (sameInode(there, source.st))
+            return failure(EEXIST); // a second name of the source: renaming onto it does nothing
+        if (isFolder(dstPath, there))
+            return failure(EISDIR);
+        // rename looks only at the folder's permissions (and root at none): a read-only file is
+        // refused here, as it is for a deletion.
+        if (isReadOnly(there))
+            return failure(EACCES);
+        if (::rename(fromPath.constData(), toPath.constData()) != 0) {
+            if (errno == EXDEV)
+                return moveAcrossFileSystems(index, source, dstFolder, dstName, &there);
+            return failure(errno);
+        }
+        index.noteRemoved(source.folder, source.name);
+        index.noteRemoved(dstFolder, dstName);
+        index.noteAdded(dstFolder, dstName);
+        return {};
+    }
+
+    const bool isDir = S_ISDIR(source.st.st_mode);
+    if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(), RENAME_NOREPLACE)
+        != 0) {
         const int error = errno;
         struct stat dstSt;
-        const bool dstTaken = ::lstat(to.constData(), &dstSt) == 0;
+        const bool dstTaken = ::lstat(toPath.constData(), &dstSt) == 0;
         if (dstTaken && inPlace && dstName == source.name && sameInode(dstSt, source.st))
-            return succeed(); // the entry already has this name
+            return {}; // the entry already has this name
         if ((error == EEXIST || error == EINVAL) && dstTaken) {
             // A case-insensitive file system finds the source under the new spelling, which
             // no listing holds. The kernel treats a rename onto the same file as done, and a
             // file system behind FUSE may take it for a rename onto another file, so the new
             // spelling is reached through a free name, never replacing anything.
             if (inPlace && !variants.contains(dstName) && isSource(dstName, dstSt))
-                return respell(source, dstName);
-            return fail(EEXIST);
+                return respell(index, source, dstName);
+            return failure(EEXIST);
         }
         if (error == EXDEV)
-            return moveAcrossFileSystems(source, dstFolder, dstName);
+            return moveAcrossFileSystems(index, source, dstFolder, dstName, nullptr);
         if (error != EINVAL)
-            return fail(error);
+            return failure(error);
         // The file system takes no flags (network mounts, FUSE).
-        if (const int fallback
-            = renameWithoutFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), folder))
-            return fail(fallback);
+        if (const FileResult moved = renameWithoutFlags(AT_FDCWD, fromPath.constData(), AT_FDCWD,
+                                                        toPath.constData(), isDir);
+            !moved)
+            return moved;
     }
-    DirectoryIndex::instance().noteRemoved(source.folder, source.name);
-    DirectoryIndex::instance().noteAdded(dstFolder, dstName);
-    return succeed();
-}
-
-// The move onto the entry `replaced`, which is checked just before the one rename that replaces
-// it; across file systems that rename publishes the complete copy.
-bool moveReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
-{
-    const std::optional<Ends> ends = resolveEnds(existing, newName);
-    if (!ends)
-        return false;
-    const Entry &source = ends->source;
-    const QString &dstFolder = ends->folder;
-    const QString &dstName = ends->name;
-    const QString &dstPath = ends->path;
-    struct stat there;
-    if (!lstatPath(dstPath, &there))
-        return fail(errno);
-    const auto isReplaced = [&](const struct stat &st) {
-        return quint64(st.st_dev) == replaced.device && quint64(st.st_ino) == replaced.inode;
-    };
-    // Every other spelling of the name stays taken, as for any move.
-    const QStringList variants = DirectoryIndex::instance().variants(dstFolder, dstName);
-    for (const QString &variant : variants) {
-        struct stat st;
-        if (variant != dstName && lstatPath(joinPath(dstFolder, variant), &st)
-            && !sameInode(st, source.st) && !isReplaced(st))
-            return fail(EEXIST);
-    }
-    if (!isReplaced(there))
-        return fail(EAGAIN); // not the file that was to be replaced
-    if (sameInode(there, source.st))
-        return fail(EEXIST); // a second name of the source: renaming onto it does nothing
-    if (isFolder(dstPath, there))
-        return fail(EISDIR);
-    // rename looks only at the folder's permissions (and root at none): a read-only file is
-    // refused here, as it is for a deletion.
-    if (isReadOnly(there))
-        return fail(EACCES);
-
-    if (::rename(nativePath(source.path).constData(), nativePath(dstPath).constData()) != 0) {
-        if (errno == EXDEV)
-            return moveAcrossFileSystems(source, dstFolder, dstName, &there);
-        return fail(errno);
-    }
-    DirectoryIndex &index = DirectoryIndex::instance();
     index.noteRemoved(source.folder, source.name);
-    index.noteRemoved(dstFolder, dstName);
     index.noteAdded(dstFolder, dstName);
-    return succeed();
+    return {};
 }
 
-// Clears the leftovers of ended processes (see sweepLeftovers) in the folders of a move's two
-// paths, once per folder; a batch names the same folders at every file, so the last two are
-// remembered and the usual call costs two comparisons.
-void sweepFoldersOf(const QString &existing, const QString &newName)
+} // namespace
+
+FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
+                                  bool folder)
 {
-    static QString recent[2];
-    for (const QString *path : {&existing, &newName}) {
-        const qsizetype slash = path->lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            continue;
-        const QStringView folder = QStringView(*path).left(slash > 0 ? slash : 1);
-        if (recent[0] == folder || recent[1] == folder)
-            continue;
-        recent[1] = std::exchange(recent[0], folder.toString());
-        sweepLeftovers(recent[0]);
-    }
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL)
+        return failure(errno);
+    return renameWithoutFlags(fromDir, from, toDir, to, folder);
+}
+
+FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,
+                     const FileIdentity *replaced)
+{
+    const std::optional<EntryName> source = checkedEnd(from);
+    const std::optional<EntryName> destination = checkedEnd(to);
+    if (!source || !destination)
+        return failure(EINVAL);
+    sweepFoldersOf(index, source->folder, destination->folder);
+    // One check of each folder serves the whole move.
+    DirectoryIndex::Operation operation(index);
+    if (!replaced && renameByIndex(index, *source, *destination))
+        return {};
+    return moveResolving(index, *source, *destination, replaced);
+}
+
+namespace {
+
+// A move of two paths, each cut into its folder and name.
+FileResult movePaths(const QString &existing, const QString &newName, const FileIdentity *replaced)
+{
+    const std::optional<EntryName> from = splitPath(existing);
+    if (!from)
+        return failure(ENOENT);
+    const std::optional<EntryName> to = splitPath(newName);
+    if (!to)
+        return failure(EINVAL);
+    return moveEntry(programIndex(), *from, *to, replaced);
 }
 
 } // namespace
 
 bool MoveFileA(const QString &existing, const QString &newName)
 {
-    sweepFoldersOf(existing, newName);
-    // One check of each folder serves the whole move.
-    DirectoryIndex::Operation operation;
-    if (const std::optional<bool> moved = moveDirectly(existing, newName))
-        return *moved;
-    return moveResolving(existing, newName);
+    return reportResult(movePaths(existing, newName, nullptr));
 }
 
 bool MoveFileReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
 {
-    sweepFoldersOf(existing, newName);
-    DirectoryIndex::Operation operation;
-    return moveReplacing(existing, newName, replaced);
+    return reportResult(movePaths(existing, newName, &replaced));
 }
 
 void SetCrossMoveHook(CrossMoveHook hook)
@@ -891,20 +817,22 @@ void SetCrossMoveHook(CrossMoveHook hook)
 
 bool DeleteFileA(const QString &path)
 {
-    DirectoryIndex::Operation operation;
-    const std::optional<Entry> entry = resolveEntry(path);
+    DirectoryIndex &index = programIndex();
+    DirectoryIndex::Operation operation(index);
+    const std::optional<EntryName> end = splitPath(path);
+    const std::optional<Entry> entry = end ? resolveEntry(index, *end) : std::nullopt;
     if (!entry)
-        return fail(ENOENT);
+        return reportResult(failure(ENOENT));
     if (isFolder(entry->path, entry->st))
-        return fail(EISDIR);
+        return reportResult(failure(EISDIR));
     // unlink looks only at the folder's permissions (and root at none): a read-only file is
     // refused here, as the attribute promises.
     if (isReadOnly(entry->st))
-        return fail(EACCES);
+        return reportResult(failure(EACCES));
     if (::unlink(nativePath(entry->path).constData()) != 0)
-        return fail(errno);
-    DirectoryIndex::instance().noteRemoved(entry->folder, entry->name);
-    return succeed();
+        return reportResult(failure(errno));
+    index.noteRemoved(entry->folder, entry->name);
+    return reportResult({});
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/files/fileresult.h"
 #include "platform/files/lasterror.h"
 
 #include <QString>
 
 namespace platform {
+
+class DirectoryIndex;
 
 // Moves or renames a file (or renames a folder within its file system) in one operation,
 // never replacing anything: fails when the destination exists, counting a case variant of it
@@ -40,6 +43,28 @@ struct FileIdentity
 // is the source itself, or when another spelling of the name than it is taken; otherwise as
 // MoveFileA fails.
 bool MoveFileReplacing(const QString &existing, const QString &newName, FileIdentity replaced);
+
+// An entry named by its folder (an absolute path; "/" for the root) and its name (one name: no
+// "/", not "." or "..").
+struct EntryName
+{
+    QString folder;
+    QString name;
+};
+
+// The one move behind MoveFileA and MoveFileReplacing, for callers that hold the two ends apart
+// and have an index of their own: without `replaced` as MoveFileA, with it as MoveFileReplacing.
+// Fails with EINVAL when an end is no entry name.
+FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,
+                     const FileIdentity *replaced = nullptr);
+
+// A rename that never replaces, by the safest means the file system offers: renameat2 with
+// RENAME_NOREPLACE; where the file system takes no flags, a hard link and the removal of the
+// old name; where it has no hard links either, an exclusive create of the new name that the
+// rename then replaces. `folder` tells that the entry is a folder (no hard link then). Names
+// are relative to the folder descriptors, as for renameat; nothing is resolved or indexed.
+FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
+                                  bool folder);
 
 // Deletes a file. Fails for a read-only file, a folder, or a missing path.
 bool DeleteFileA(const QString &path);

@@ -26,9 +26,9 @@ bool sameEntry(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The stored spelling of an absolute, normalized folder path; components that are not there in
-// the given spelling are looked up case-insensitively, from the deepest one that is.
-std::optional<QString> resolveFolder(const QString &folder)
+} // namespace
+
+std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folder)
 {
     struct stat st;
     if (::stat(nativePath(folder).constData(), &st) == 0)
@@ -36,10 +36,10 @@ std::optional<QString> resolveFolder(const QString &folder)
     if (folder == u"/")
         return std::nullopt;
     const auto [parent, name] = splitLast(folder);
-    const std::optional<QString> resolvedParent = resolveFolder(parent);
+    const std::optional<QString> resolvedParent = resolveFolder(index, parent);
     if (!resolvedParent)
         return std::nullopt;
-    const std::optional<QString> stored = DirectoryIndex::instance().find(*resolvedParent, name);
+    const std::optional<QString> stored = index.find(*resolvedParent, name);
     if (!stored)
         return std::nullopt;
     const QString resolved = joinPath(*resolvedParent, *stored);
@@ -48,15 +48,13 @@ std::optional<QString> resolveFolder(const QString &folder)
     return resolved;
 }
 
-} // namespace
-
 std::optional<FindData> FindFirstFileA(const QString &path)
 {
     const std::optional<QString> full = GetFullPathNameA(path);
     if (!full || full->endsWith(u'/'))
         return std::nullopt;
     const auto [folder, name] = splitLast(*full);
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
 
     struct stat st;
     if (::lstat(nativePath(*full).constData(), &st) == 0) {
@@ -74,7 +72,7 @@ std::optional<FindData> FindFirstFileA(const QString &path)
         return readFindData(joinPath(folder, stored), stored);
     }
 
-    const std::optional<QString> resolved = resolveFolder(folder);
+    const std::optional<QString> resolved = resolveFolder(index, folder);
     if (!resolved)
         return std::nullopt;
     // A hit of the index is checked on disk. One that is gone means the index missed a change:
@@ -96,7 +94,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
     if (!full || full->endsWith(u'/'))
         return {};
     const auto [folderText, pattern] = splitLast(*full);
-    const std::optional<QString> folder = resolveFolder(folderText);
+    const std::optional<QString> folder = resolveFolder(programIndex(), folderText);
     if (!folder)
         return {};
     const DirStream dir(::opendir(nativePath(*folder).constData()));

@@ -8,6 +8,13 @@
 
 namespace platform {
 
+class DirectoryIndex;
+
+// The stored spelling of an absolute, normalized folder path without a trailing separator;
+// components that are not there in the given spelling are looked up case-insensitively in
+// `index`, from the deepest one that is. nullopt when it leads to no folder.
+std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folder);
+
 // The single-path lookup: finds the one entry that `path` names, resolving every component
 // case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
 // are ordinary characters here, never a pattern. The path is normalized first (pathname.h). A

@@ -1,5 +1,7 @@
 #include "platform/files/lasterror.h"
 
+#include "platform/files/fileresult.h"
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,17 @@ int GetLastError()
 void SetLastError(int error)
 {
     t_lastError = error;
+}
+
+QString FileResult::message() const
+{
+    return ok() ? QString() : qt_error_string(m_code);
+}
+
+bool reportResult(FileResult result)
+{
+    SetLastError(result.code());
+    return result.ok();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/hive/hivefile.h"
 
+#include "platform/files/fileops.h"
 #include "platform/hive/hiveformat.h"
 
 #include <QDir>
@@ -163,20 +164,6 @@ bool ensureFolder(const QString &path)
 
 namespace {
 
-// Renames without replacing: an existing target makes it fail with EEXIST.
-bool renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system without the flag: a hard link publishes without replacing too.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
-}
-
 // Moves a damaged hive out of the way under a name of its own, never over an earlier one.
 bool setAside(const QString &path)
 {
@@ -184,13 +171,15 @@ bool setAside(const QString &path)
     for (int n = 0; n < 1000; ++n) {
         const QString number = n == 0 ? QString() : u'.' + QString::number(n);
         const QString name = path + number + QStringLiteral(".damaged");
-        if (renameNoReplace(from, QFile::encodeName(name))) {
+        const FileResult moved = renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
+                                                        QFile::encodeName(name).constData(), false);
+        if (moved) {
             qWarning("The settings file %s could not be read; it was kept as %s and the "
                      "settings start empty.",
                      qUtf8Printable(path), qUtf8Printable(name));
             return true;
         }
-        if (errno != EEXIST)
+        if (moved.code() != EEXIST)
             return false;
     }
     return false;

@@ -184,6 +184,40 @@ LSTATUS modifyHive(Hive hive, Change &&change)
         : ERROR_CANTWRITE;
 }
 
+// Runs read(key) on the key that the handle names, as the hive holds it now; the handle must
+// allow `access`.
+template<typename Read>
+LSTATUS readKey(HKEY hKey, quint32 access, Read &&read)
+{
+    std::lock_guard guard(registry().mutex);
+    KeyRef ref;
+    if (const LSTATUS status = resolve(hKey, &ref))
+        return status;
+    if (!(ref.access & access))
+        return ERROR_ACCESS_DENIED;
+    return readHive(ref.hive, [&](RegistryKey &root) {
+        RegistryKey *key = findKey(root, ref.path);
+        return key ? read(*key) : ERROR_KEY_DELETED;
+    });
+}
+
+// Runs change(key, changed) on the key that the handle names, as modifyHive runs a change; the
+// handle must allow `access`, and the machine hive is never changed.
+template<typename Change>
+LSTATUS changeKey(HKEY hKey, quint32 access, Change &&change)
+{
+    std::lock_guard guard(registry().mutex);
+    KeyRef ref;
+    if (const LSTATUS status = resolve(hKey, &ref))
+        return status;
+    if (ref.hive == Hive::Machine || !(ref.access & access))
+        return ERROR_ACCESS_DENIED;
+    return modifyHive(ref.hive, [&](RegistryKey &root, bool &changed) {
+        RegistryKey *key = findKey(root, ref.path);
+        return key ? change(*key, changed) : ERROR_KEY_DELETED;
+    });
+}
+
 } // namespace
 
 RegistryBatch::RegistryBatch()
@@ -226,21 +260,10 @@ void describe(const RegistryValue &value, quint32 *type, QString *data, quint32 
 
 LSTATUS setValue(HKEY hKey, const QString &valueName, const RegistryValue &value)
 {
-    std::lock_guard guard(registry().mutex);
-    KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
-        return status;
-    if (ref.hive == Hive::Machine)
-        return ERROR_ACCESS_DENIED;
-    if (!(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (!isValidName(valueName))
-        return ERROR_INVALID_PARAMETER;
-    return modifyHive(ref.hive, [&](RegistryKey &root, bool &changed) {
-        RegistryKey *key = findKey(root, ref.path);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        if (RegistryValue *existing = key->findValue(valueName)) {
+    return changeKey(hKey, KEY_SET_VALUE, [&](RegistryKey &key, bool &changed) {
+        if (!isValidName(valueName))
+            return ERROR_INVALID_PARAMETER;
+        if (RegistryValue *existing = key.findValue(valueName)) {
             if (existing->sameData(value))
                 return ERROR_SUCCESS;
             // The value keeps the spelling it was created with.
@@ -250,7 +273,7 @@ LSTATUS setValue(HKEY hKey, const QString &valueName, const RegistryValue &value
         } else {
             RegistryValue added = value;
             added.name = valueName;
-            key->addValue(std::move(added));
+            key.addValue(std::move(added));
         }
         changed = true;
         return ERROR_SUCCESS;
@@ -330,17 +353,8 @@ LSTATUS RegCreateKeyExA(HKEY hKey, const QString &subKey, quint32 options, quint
 LSTATUS RegQueryValueExA(HKEY hKey, const QString &valueName, quint32 *type, QString *data,
                          quint32 *dataSize)
 {
-    std::lock_guard guard(registry().mutex);
-    KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
-        return status;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return readHive(ref.hive, [&](RegistryKey &root) {
-        RegistryKey *key = findKey(root, ref.path);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        const RegistryValue *value = key->findValue(valueName);
+    return readKey(hKey, KEY_QUERY_VALUE, [&](RegistryKey &key) {
+        const RegistryValue *value = key.findValue(valueName);
         if (!value)
             return ERROR_FILE_NOT_FOUND;
         describe(*value, type, data, dataSize);
@@ -403,17 +417,8 @@ LSTATUS RegDeleteKeyA(HKEY hKey, const QString &subKey)
 
 LSTATUS RegDeleteValueA(HKEY hKey, const QString &valueName)
 {
-    std::lock_guard guard(registry().mutex);
-    KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
-        return status;
-    if (ref.hive == Hive::Machine || !(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return modifyHive(ref.hive, [&](RegistryKey &root, bool &changed) {
-        RegistryKey *key = findKey(root, ref.path);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        if (!key->removeValue(valueName))
+    return changeKey(hKey, KEY_SET_VALUE, [&](RegistryKey &key, bool &changed) {
+        if (!key.removeValue(valueName))
             return ERROR_FILE_NOT_FOUND;
         changed = true;
         return ERROR_SUCCESS;
@@ -430,20 +435,11 @@ LSTATUS RegCloseKey(HKEY hKey)
 
 LSTATUS RegEnumKeyExA(HKEY hKey, quint32 index, QString *name)
 {
-    std::lock_guard guard(registry().mutex);
-    KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
-        return status;
-    if (!(ref.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    return readHive(ref.hive, [&](RegistryKey &root) {
-        RegistryKey *key = findKey(root, ref.path);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        if (index >= key->subkeys.size())
+    return readKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](RegistryKey &key) {
+        if (index >= key.subkeys.size())
             return ERROR_NO_MORE_ITEMS;
         if (name)
-            *name = key->sortedSubkeys()[index]->name;
+            *name = key.sortedSubkeys()[index]->name;
         return ERROR_SUCCESS;
     });
 }
@@ -451,19 +447,10 @@ LSTATUS RegEnumKeyExA(HKEY hKey, quint32 index, QString *name)
 LSTATUS RegEnumValueA(HKEY hKey, quint32 index, QString *valueName, quint32 *type, QString *data,
                       quint32 *dataSize)
 {
-    std::lock_guard guard(registry().mutex);
-    KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
-        return status;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return readHive(ref.hive, [&](RegistryKey &root) {
-        RegistryKey *key = findKey(root, ref.path);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        if (index >= key->values.size())
+    return readKey(hKey, KEY_QUERY_VALUE, [&](RegistryKey &key) {
+        if (index >= key.values.size())
             return ERROR_NO_MORE_ITEMS;
-        const RegistryValue &value = key->values[index];
+        const RegistryValue &value = key.values[index];
         if (valueName)
             *valueName = value.name;
         describe(value, type, data, dataSize);

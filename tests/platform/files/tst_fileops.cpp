@@ -153,7 +153,7 @@ class TestFileOps : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { DirectoryIndex::instance().clear(); }
+    void init() { programIndex().clear(); }
 
     void move_data();
     void move();
@@ -273,7 +273,7 @@ void TestFileOps::caseOnlyRenameKeepsTheIndexCurrent()
 {
     TestTree tree;
     tree.create({QStringLiteral("a.jpg")});
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     QCOMPARE(index.find(tree.root(), QStringLiteral("A.jpg")), QStringLiteral("a.jpg"));
     QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("A.JPG"))));
     QCOMPARE(index.find(tree.root(), QStringLiteral("a.jpg")), QStringLiteral("A.JPG"));
@@ -284,7 +284,7 @@ void TestFileOps::ownMovesKeepTheIndexWithoutReadingItAgain()
 {
     TestTree tree;
     tree.create({QStringLiteral("a.jpg"), QStringLiteral("w.jpg"), QStringLiteral("sub/")});
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     const QString sub = tree.path(QStringLiteral("sub"));
     // Folders just written to are read again at each look until a change of our own comes
     // (their timestamps may not show a change made in the same tick): one move into each.
@@ -317,7 +317,7 @@ void TestFileOps::heldFolderSeesVariantsMadeByOthers()
     TestTree tree;
     createNamed(tree, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     {
-        DirectoryIndex::Hold hold;
+        DirectoryIndex::Hold hold(programIndex());
         QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("x.jpg"))));
         QVERIFY(descriptorsOn(tree.root()) > 0);
         tree.createFile(QStringLiteral("Y.JPG"), "Y.JPG");
@@ -342,9 +342,9 @@ void TestFileOps::manyMovesKeepTheIndexTrue()
     for (int i = 0; i < count; ++i)
         created << QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
     tree.create(created);
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     {
-        DirectoryIndex::Hold hold;
+        DirectoryIndex::Hold hold(programIndex());
         for (int i = 0; i < count; ++i) {
             QVERIFY(MoveFileA(tree.path(created[i]),
                               tree.path(QStringLiteral("Holiday%1.jpg").arg(i))));
@@ -551,7 +551,7 @@ void TestFileOps::moveReplacing()
             if (::geteuid() != 0)
                 continue;
             QCOMPARE(::chmod(nativePath(tree.root()).constData(), 0777), 0);
-            DirectoryIndex::instance().clear();
+            programIndex().clear();
             QCOMPARE(asNobody(move), error);
         } else {
             QCOMPARE(move(), error);
@@ -619,8 +619,7 @@ void TestFileOps::crossFileSystemMoveReplacing()
     QCOMPARE(source.listing(), QStringList());
     QCOMPARE(target.listing(), (names({"b.jpg", "c.jpg"}))); // no temporary copy is left
     QCOMPARE(target.read(QStringLiteral("b.jpg")), QByteArray("a.jpg"));
-    QCOMPARE(DirectoryIndex::instance().find(target.root(), QStringLiteral("B.JPG")),
-             QStringLiteral("b.jpg"));
+    QCOMPARE(programIndex().find(target.root(), QStringLiteral("B.JPG")), QStringLiteral("b.jpg"));
 }
 
 void TestFileOps::sourceChangedDuringCrossFileSystemMove_data()
@@ -726,7 +725,7 @@ void TestFileOps::leftoversOfEndedProcessesAreCleared()
                          QStringLiteral("b.jpg")};
     QCOMPARE(tree.listing(), sorted(expected));
     QCOMPARE(tree.read(QStringLiteral("IMG_7.JPG")), caughtRename.toUtf8());
-    QCOMPARE(DirectoryIndex::instance().find(tree.root(), QStringLiteral("img_7.jpg")),
+    QCOMPARE(programIndex().find(tree.root(), QStringLiteral("img_7.jpg")),
              QStringLiteral("IMG_7.JPG"));
 }
 

@@ -61,7 +61,7 @@ private slots:
 
 void TestFindFile::init()
 {
-    DirectoryIndex::instance().clear();
+    programIndex().clear();
 }
 
 void TestFindFile::resolvesEveryComponent_data()
@@ -161,7 +161,7 @@ void TestFindFile::exactSpellingWins()
     TestTree tree;
     tree.create({u"a.txt"_s, u"A.txt"_s, u"A.TXT"_s});
     QCOMPARE(foundName(tree.path(name)), stored);
-    const QStringList variants = DirectoryIndex::instance().variants(tree.root(), name);
+    const QStringList variants = programIndex().variants(tree.root(), name);
     QCOMPARE(sorted(variants), QStringList({u"A.TXT"_s, u"A.txt"_s, u"a.txt"_s}));
 }
 
@@ -243,7 +243,7 @@ void TestFindFile::linksCountAsWhatTheyPointTo()
 
     // The index answers for the entry by the name the listing holds.
     const QString folder = slash < 0 ? tree.root() : tree.path(u"Link"_s);
-    const std::optional<bool> listed = DirectoryIndex::instance().listedAsFolder(folder, stored);
+    const std::optional<bool> listed = programIndex().listedAsFolder(folder, stored);
     QCOMPARE(listed, listedAs == 0 ? std::nullopt : std::optional<bool>(isFolder));
 }
 
@@ -261,12 +261,12 @@ void TestFindFile::followsChangesByOthers()
     QCOMPARE(foundName(tree.path(u"dir/A.TXT"_s)), QString());
     QVERIFY(QFile::rename(tree.path(u"dir/B.txt"_s), tree.path(u"dir/b.TXT"_s)));
     QCOMPARE(foundName(tree.path(u"dir/B.txt"_s)), u"b.TXT"_s);
-    QCOMPARE(DirectoryIndex::instance().entries(dir), QStringList({u"b.TXT"_s}));
+    QCOMPARE(programIndex().entries(dir), QStringList({u"b.TXT"_s}));
 
     // The folder itself replaced by another one of the same name.
     QVERIFY(QFile::rename(dir, tree.path(u"old"_s)));
     tree.create({u"dir/C.txt"_s});
-    QCOMPARE(DirectoryIndex::instance().find(dir, u"b.txt"_s), std::nullopt);
+    QCOMPARE(programIndex().find(dir, u"b.txt"_s), std::nullopt);
     QCOMPARE(foundName(tree.path(u"DIR/c.txt"_s)), u"C.txt"_s);
 }
 
@@ -275,7 +275,7 @@ void TestFindFile::takesOwnChangesWithoutTrustingThem()
     TestTree tree;
     tree.create({u"dir/a.txt"_s});
     const QString dir = tree.path(u"dir"_s);
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     QCOMPARE(index.find(dir, u"A.TXT"_s), std::optional<QString>(u"a.txt"_s));
 
     // A change of our own, announced: the index takes it over.
@@ -311,7 +311,7 @@ void TestFindFile::listingNamesOnlyTheEntryFound()
     QCOMPARE(::link(nativePath(tree.path(u"same/a.txt"_s)).constData(),
                     nativePath(tree.path(u"same/A.txt"_s)).constData()),
              0);
-    DirectoryIndex &index = DirectoryIndex::instance();
+    DirectoryIndex &index = programIndex();
     QVERIFY(index.find(other, u"a.txt"_s));
     QVERIFY(index.find(same, u"a.txt"_s));
     // Both indexes now wrongly believe that only "A.txt" is left.
