@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -408,6 +409,8 @@ struct DirectoryIndex::Folder
     quint64 checkedIn = 0; // the operation that checked it last, 0 for none
     quint64 generation = 0;
     quint64 lastUse = 0;
+    int watch = -1; // the folder's watch for changes of its names, -1 for none
+    bool dirty = false; // the watch saw a change that was not the program's own
     NameTable names;
 
     Folder() = default;
@@ -416,7 +419,12 @@ struct DirectoryIndex::Folder
 };
 
 DirectoryIndex::DirectoryIndex() = default;
-DirectoryIndex::~DirectoryIndex() = default;
+
+DirectoryIndex::~DirectoryIndex()
+{
+    if (m_notify >= 0)
+        ::close(m_notify);
+}
 
 DirectoryIndex &programIndex()
 {
@@ -467,7 +475,115 @@ void DirectoryIndex::remove(QStringView folder)
 {
     if (m_last && m_last->path == folder)
         m_last = nullptr;
-    m_folders.remove(folder.toString());
+    const auto found = m_folders.constFind(folder.toString());
+    if (found == m_folders.cend())
+        return;
+    const int watch = (*found)->watch;
+    m_folders.erase(found);
+    releaseWatch(watch);
+}
+
+int DirectoryIndex::watchFolder(int fd)
+{
+    if (m_notify == kNoNotify)
+        m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notify < 0)
+        return -1;
+    // Through the descriptor, so that the watch is on the folder that is read.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int watch = ::inotify_add_watch(m_notify, self.constData(),
+                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                              | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    if (watch >= 0)
+        ++m_watchUsers[watch];
+    return watch;
+}
+
+void DirectoryIndex::releaseWatch(int watch)
+{
+    if (watch < 0)
+        return;
+    const auto users = m_watchUsers.find(watch);
+    if (users == m_watchUsers.end() || --*users > 0)
+        return;
+    m_watchUsers.erase(users);
+    m_expected.remove(watch);
+    ::inotify_rm_watch(m_notify, watch);
+}
+
+void DirectoryIndex::expect(Folder *index, bool added, QStringView name)
+{
+    if (index->watch < 0)
+        return;
+    // Another spelling of the same folder has an index of its own, which this change passes by.
+    if (m_watchUsers.value(index->watch) > 1) {
+        for (const std::shared_ptr<Folder> &other : std::as_const(m_folders)) {
+            if (other.get() != index && other->watch == index->watch)
+                other->dirty = true;
+        }
+    }
+    m_expected[index->watch].push_back(Expected{added, nativePath(name)});
+}
+
+void DirectoryIndex::markChanged(int watch, bool gone)
+{
+    m_expected.remove(watch);
+    for (const std::shared_ptr<Folder> &folder : std::as_const(m_folders)) {
+        if (folder->watch == watch) {
+            folder->dirty = true;
+            if (gone)
+                folder->watch = -1;
+        }
+    }
+    if (gone)
+        m_watchUsers.remove(watch);
+}
+
+void DirectoryIndex::drainEvents()
+{
+    if (m_notify < 0)
+        return;
+    constexpr size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
+    alignas(inotify_event) char buffer[16 * kLargest];
+    for (;;) {
+        const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return; // EAGAIN: nothing waits
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Changes were lost: nothing is known of any folder.
+                for (const std::shared_ptr<Folder> &folder : std::as_const(m_folders))
+                    folder->dirty = true;
+                m_expected.clear();
+                continue;
+            }
+            if (event->mask & IN_IGNORED) {
+                markChanged(event->wd, true); // the folder is gone or its file system unmounted
+                continue;
+            }
+            const bool added = event->mask & (IN_CREATE | IN_MOVED_TO);
+            const bool removed = event->mask & (IN_DELETE | IN_MOVED_FROM);
+            const auto expected = m_expected.find(event->wd);
+            if ((added || removed) && event->len > 0 && expected != m_expected.end()
+                && !expected->empty()) {
+                const Expected &next = expected->front();
+                const QByteArrayView name(event->name,
+                                          qsizetype(qstrnlen(event->name, event->len)));
+                if (next.added == added && next.name == name) {
+                    expected->pop_front();
+                    continue;
+                }
+            }
+            markChanged(event->wd, false);
+        }
+        // A read that left room for another event of any size took all there was.
+        if (size_t(got) + kLargest <= sizeof buffer)
+            return;
+    }
 }
 
 DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
@@ -494,28 +610,36 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
         return nullptr;
     }
 
-    if (index && index->stamp == stampOf(st)) {
+    bool trusted = false;
+    if (index && index->watch >= 0) {
+        // The watch reports every change of a name since the folder was read: when all of them
+        // were the program's own, already applied, the index is current, whatever the stamp
+        // says; a change of any other hand, or of the folder itself, is read again.
+        drainEvents();
+        trusted = !index->dirty && index->watch >= 0 && sameFolder(index->stamp, st);
+        if (trusted)
+            index->stamp = stampOf(st);
+    } else if (index && index->stamp == stampOf(st)) {
         const qint64 latest = std::max(index->stamp.mtime, index->stamp.ctime);
-        const bool readAgain = index->recent
-            && (fileClock() >= latest + kStampStepNs || index->names.size() <= kSmallFolder
-                || now - index->readDone >= kRereadRatio * index->readCost);
-        if (!readAgain) {
-            if (walked) {
-                index->walkedAt = now;
-                // A batch holds its folders from their next check on.
-                if (m_holds > 0 && !index->fd.valid()) {
-                    Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                    struct stat held;
-                    if (fd.valid() && ::fstat(fd.get(), &held) == 0
-                        && sameFolder(index->stamp, held))
-                        index->fd = std::move(fd);
-                }
+        trusted = !index->recent
+            || !(fileClock() >= latest + kStampStepNs || index->names.size() <= kSmallFolder
+                 || now - index->readDone >= kRereadRatio * index->readCost);
+    }
+    if (trusted) {
+        if (walked) {
+            index->walkedAt = now;
+            // A batch holds its folders from their next check on.
+            if (m_holds > 0 && !index->fd.valid()) {
+                Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct stat held;
+                if (fd.valid() && ::fstat(fd.get(), &held) == 0 && sameFolder(index->stamp, held))
+                    index->fd = std::move(fd);
             }
-            index->checkedAt = now;
-            index->checkedIn = inOperation ? m_operation : 0;
-            index->lastUse = ++m_useCounter;
-            return index;
         }
+        index->checkedAt = now;
+        index->checkedIn = inOperation ? m_operation : 0;
+        index->lastUse = ++m_useCounter;
+        return index;
     }
     // The folder is read again. A status that came through the descriptor says nothing of where
     // the path leads now, so the path is walked first.
@@ -555,10 +679,18 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     const qint64 started = monotonic();
     auto index = std::make_shared<Folder>();
     index->path = folder.toString();
+    // Events waiting now concern what this reading sees anyway; the watch is set before the
+    // reading, so that a change during it shows at the next check.
+    drainEvents();
+    const int previousWatch = previous ? previous->watch : -1;
+    if (previousWatch >= 0)
+        m_expected.remove(previousWatch);
+    index->watch = watchFolder(fd.get());
     struct stat st;
     // The stamp is the status of what is read, taken before the reading, so that a change
     // during the reading shows at the next check.
     if (::fstat(fd.get(), &st) != 0) {
+        releaseWatch(index->watch);
         remove(folder);
         return nullptr;
     }
@@ -579,6 +711,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
               }
           });
     if (!complete) {
+        releaseWatch(index->watch);
         remove(folder);
         return nullptr;
     }
@@ -596,11 +729,14 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
             [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
         if (oldest->get() == m_last)
             m_last = nullptr;
+        const int watch = (*oldest)->watch;
         m_folders.erase(oldest);
+        releaseWatch(watch);
     }
     Folder *result = index.get();
     m_folders.insert(result->path, index); // replaces (and frees) the previous index
     m_last = result;
+    releaseWatch(previousWatch); // the new index holds the watch again where it is the same
     return result;
 }
 
@@ -686,6 +822,9 @@ DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
     Folder *index = lookup(folder);
     if (!index)
         return nullptr;
+    // A watched folder's events will tell whether the change was the only one.
+    if (index->watch >= 0)
+        return index->dirty ? nullptr : index;
     // Our own change moved the folder's stamp; taking the new one keeps the index. That is
     // only sound right after the index was found current: one not checked for a while may have
     // missed a change by someone else, and is dropped instead. The recent-stamp mark goes as
@@ -706,14 +845,18 @@ DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
 
 void DirectoryIndex::noteAdded(QStringView folder, QStringView name)
 {
-    if (Folder *index = noted(folder))
+    if (Folder *index = noted(folder)) {
         index->names.insert(name, hashOf(name));
+        expect(index, true, name);
+    }
 }
 
 void DirectoryIndex::noteRemoved(QStringView folder, QStringView name)
 {
-    if (Folder *index = noted(folder))
+    if (Folder *index = noted(folder)) {
         index->names.erase(name, hashOf(name));
+        expect(index, false, name);
+    }
 }
 
 void DirectoryIndex::noteRenamed(QStringView folder, QStringView from, QStringView to)
@@ -722,6 +865,19 @@ void DirectoryIndex::noteRenamed(QStringView folder, QStringView from, QStringVi
         // The entry keeps its type under the new name.
         const quint8 type = index->names.erase(from, hashOf(from));
         index->names.insert(to, hashOf(to), type);
+        expect(index, false, from);
+        expect(index, true, to);
+    }
+}
+
+void DirectoryIndex::noteReplaced(QStringView folder, QStringView name)
+{
+    // The name stays; the entry under it is another one, of a type the listing has not told.
+    if (Folder *index = noted(folder)) {
+        const quint64 hash = hashOf(name);
+        index->names.erase(name, hash);
+        index->names.insert(name, hash);
+        expect(index, true, name);
     }
 }
 
@@ -734,6 +890,10 @@ void DirectoryIndex::clear()
 {
     m_last = nullptr;
     m_folders.clear();
+    for (auto it = m_watchUsers.cbegin(); it != m_watchUsers.cend(); ++it)
+        ::inotify_rm_watch(m_notify, it.key());
+    m_watchUsers.clear();
+    m_expected.clear();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -13,40 +14,52 @@ class Fd;
 
 // A per-folder index of folded entry names, so that a case-insensitive lookup in a folder of
 // 100,000 entries costs a hash probe and a look at the folder's status rather than a read of the
-// whole folder. The index of a folder is rebuilt when the folder's identity or change stamp
-// (times and size) differs from the one it was built at; the program's own moves and deletes
-// keep it current through noteAdded/noteRemoved/noteRenamed, so a batch of N renames costs O(N).
+// whole folder. The program's own moves and deletes keep it current through noteAdded/
+// noteRemoved/noteRenamed/noteReplaced, so a batch of N renames costs O(N); any other change
+// makes the next check read the folder again.
 //
-// When the index is checked. Outside an Operation, at every lookup: a stat of the folder's path.
-// Inside one (a single step of work: one rename of a batch, one move), once per folder, at its
-// first lookup; every later lookup of that step answers from the same check, and the step's own
-// changes are folded in as it makes them (taking the folder's status after each, one stat). A
-// change by someone else between that check and the step's move is the same race as between
-// any check and the act that follows it: the move is published without replacing, so the
-// exact name is never lost, and the next step sees the change. Nothing is trusted from one
-// step to the next.
+// How a change by someone else is told from the program's own. Each indexed folder is watched
+// (inotify), the watch set before the folder is read: every name created, removed or moved in
+// it since the reading is reported in order. The program's own changes are noted as they are
+// made; a check takes the reports waiting, and the index stays only when each of them is one of
+// the program's own changes, in its order, and the folder is still the same folder (device and
+// inode). So a change that another program makes at any moment, also between a check and the
+// program's own change that follows, shows at the next check, however the folder's timestamps
+// move. Where no watch can be set (the system's limit on watches reached), the folder's change
+// stamp (times and size) decides instead: it must be the one the index was built or last kept
+// at, and the program's own change takes over the folder's new stamp only right after a check;
+// a change by someone else in that moment, or in the same tick of the clock, can then go unseen
+// until the folder changes again, and the move never replaces, so no file is lost by it.
+//
+// When the index is checked. Outside an Operation, at every lookup: a stat of the folder's path
+// and the reports. Inside one (a single step of work: one rename of a batch, one move), once
+// per folder, at its first lookup; every later lookup of that step answers from the same check.
+// A change by someone else between that check and the step's move is the race there is between
+// any check and the act that follows it: the move is published without replacing, so the exact
+// name is never lost, and the next step sees the change.
 //
 // Held folders. While a Hold lives (a batch), the index keeps each folder it describes open.
 // Inside an Operation the check then reads the status through that descriptor (no walk of the
 // path), and a move can act through it, so that the check and the move concern one and the
 // same folder. The path is still walked at the first check a millisecond or more after the
-// last walk, and whenever the status differs: a folder moved away or replaced shows at once,
-// since that changes its own status. Only a path that comes to lead elsewhere while the folder
+// last walk, and whenever the folder is read again: a folder moved away or replaced shows at
+// once, since its watch reports that. Only a path that comes to lead elsewhere while the folder
 // itself stays untouched (an ancestor renamed, a mount laid over it) is seen up to a
 // millisecond late; until then the batch goes on in the folder it was working in. Descriptors
 // are closed when the last Hold ends: an idle program keeps no folder open (an open one would
-// keep a removable medium from being unmounted).
+// keep a removable medium from being unmounted; a watch does not).
 //
-// Timestamps. A folder's times move in steps of the kernel's clock tick, or of whole seconds on
-// some file systems, so a change made in the same step as the one before the folder was read
-// can leave the stamp as it was. An index whose folder changed within that span of its reading
-// is "recent": a lookup that finds its stamp unchanged reads the folder again, except that a
-// large folder is read again only once the readings have taken no more than a small share of
-// the time since the last one (so a batch started right after files were copied in is not
-// slowed), and once more when the span has passed. The program's own change clears the mark.
+// Timestamps, where a folder has no watch. A folder's times move in steps of the kernel's clock
+// tick, or of whole seconds on some file systems, so a change made in the same step as the one
+// before the folder was read can leave the stamp as it was. An index whose folder changed within
+// that span of its reading is "recent": a lookup that finds its stamp unchanged reads the folder
+// again, except that a large folder is read again only once the readings have taken no more
+// than a small share of the time since the last one (so a batch started right after files were
+// copied in is not slowed), and once more when the span has passed. The program's own change
+// clears the mark.
 //
-// Correctness never rests on the index alone: callers verify a hit on disk (lstat) before they
-// act on it, and every move is published without replacing.
+// Callers verify a hit on disk (lstat) before they act on it, and every move is published
+// without replacing.
 //
 // An index is used on one thread. Code that works on folders is handed the index to use; the
 // path-taking functions of the file services (MoveFileA, FindFirstFileA, Dir, DeleteFileA, which
@@ -123,12 +136,16 @@ public:
     quint64 generation(QStringView folder);
 
     // Keeps the index current across the program's own changes: the entry was just created
-    // or removed (or renamed within the folder) by this process. The folder's new stamp is taken
-    // over, one stat, only when the index was checked against the folder a moment before; an
-    // older index is dropped, since it may have missed someone else's change.
+    // or removed (or renamed within the folder) by this process, and the folder's watch will
+    // report it so. Where the folder has no watch, its new stamp is taken over, one stat, only
+    // when the index was checked against the folder a moment before; an older index is dropped,
+    // since it may have missed someone else's change. Each change is noted in the order the
+    // folder saw it, and before the folder's next check.
     void noteAdded(QStringView folder, QStringView name);
     void noteRemoved(QStringView folder, QStringView name);
     void noteRenamed(QStringView folder, QStringView from, QStringView to);
+    // The entry of this name was replaced by one moved onto it.
+    void noteReplaced(QStringView folder, QStringView name);
 
     // Forgets the folder (or every folder) so the next lookup reads it again.
     void invalidate(const QString &folder);
@@ -142,8 +159,24 @@ private:
     Folder *noted(QStringView folder);
     void remove(QStringView folder);
     void release();
+    int watchFolder(int fd);
+    void releaseWatch(int watch);
+    void expect(Folder *index, bool added, QStringView name);
+    void markChanged(int watch, bool gone);
+    void drainEvents();
+
+    // A change of a name that the program made itself, as its watch will report it.
+    struct Expected
+    {
+        bool added = false; // created or moved in; otherwise removed or moved out
+        QByteArray name;
+    };
+    static constexpr int kNoNotify = -2; // no watching tried yet
 
     QHash<QString, std::shared_ptr<Folder>> m_folders;
+    int m_notify = kNoNotify; // the watches' descriptor, -1 where the system offers none
+    QHash<int, int> m_watchUsers; // how many indexes share each watch (spellings of one folder)
+    QHash<int, std::deque<Expected>> m_expected; // the program's own changes, in their order
     Folder *m_last = nullptr; // the folder looked up last, since one step asks for it repeatedly
     int m_depth = 0; // open operations
     quint64 m_operation = 0; // the outermost operation's number

@@ -262,9 +262,12 @@ FileResult renameOntoPlaceholder(int fromDir, const char *from, int toDir, const
 // The no-replace rename for a file system that takes no flags (renameat2 answered EINVAL): a
 // hard link, which fails rather than replaces, and the removal of the old name; where there are
 // no hard links either, the placeholder.
-FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const char *to, bool folder)
+FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const char *to, bool folder,
+                              RenameWay *way)
 {
     if (!folder) {
+        if (way)
+            *way = RenameWay::Linked;
         if (::linkat(fromDir, from, toDir, to, 0) == 0) {
             if (::unlinkat(fromDir, from, 0) == 0)
                 return {};
@@ -275,6 +278,8 @@ FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const ch
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
             return failure(errno);
     }
+    if (way)
+        *way = RenameWay::Placeholder;
     return renameOntoPlaceholder(fromDir, from, toDir, to, folder);
 }
 
@@ -390,6 +395,27 @@ FileResult copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &
     return {};
 }
 
+// Notes a move in the index in the order the folders saw its steps: a rename takes the old name
+// away and then gives the new one; a hard link gives the new name first; a placeholder is made
+// under the new name and then replaced.
+void noteMove(DirectoryIndex &index, const QString &fromFolder, const QString &fromName,
+              const QString &toFolder, const QString &toName, RenameWay way)
+{
+    if (way == RenameWay::Renamed) {
+        if (fromFolder == toFolder) {
+            index.noteRenamed(toFolder, fromName, toName);
+        } else {
+            index.noteRemoved(fromFolder, fromName);
+            index.noteAdded(toFolder, toName);
+        }
+        return;
+    }
+    index.noteAdded(toFolder, toName);
+    index.noteRemoved(fromFolder, fromName);
+    if (way == RenameWay::Placeholder)
+        index.noteReplaced(toFolder, toName);
+}
+
 // A file moved to another file system: a complete, synced copy appears under the new name in
 // one step (or not at all), and only then does the source go, if it is still the file that was
 // copied. With `replaced`, the entry at the new name is replaced by that step, when it is still
@@ -411,6 +437,7 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
 
     const int dir = copy.dir.get();
     const QByteArray target = nativePath(dstName);
+    RenameWay way = RenameWay::Renamed;
     if (replaced) {
         // One rename onto the name, checked against the entry it replaces just before.
         if (const FileResult named = nameCopy(copy); !named)
@@ -436,10 +463,23 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
                 || ::linkat(copy.out.get(), "", dir, target.constData(), AT_EMPTY_PATH) != 0)
                 return discard(copy, failure(error == ENOENT ? errno : error));
         }
-    } else if (const FileResult published = renameWithoutReplacing(dir, copy.tempName.constData(),
-                                                                   dir, target.constData(), false);
+    } else if (const FileResult published = renameWithoutReplacing(
+                   dir, copy.tempName.constData(), dir, target.constData(), false, &way);
                !published) {
         return discard(copy, published);
+    }
+    // The folder saw the temporary name come and go, then the new name.
+    if (copy.tempName.isEmpty()) {
+        index.noteAdded(dstFolder, dstName);
+    } else {
+        const QString temporary = fromNativePath(copy.tempName);
+        index.noteAdded(dstFolder, temporary);
+        if (replaced) {
+            index.noteRemoved(dstFolder, temporary);
+            index.noteReplaced(dstFolder, dstName);
+        } else {
+            noteMove(index, dstFolder, temporary, dstFolder, dstName, way);
+        }
     }
     copy.tempName.clear();
     struct stat published;
@@ -447,8 +487,6 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     copy.out.reset();
     ::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
 
-    if (replaced)
-        index.noteRemoved(dstFolder, dstName);
     crossMoveStage(CrossMoveStage::Published, source.path);
 
     // The source goes only if it is still the file that was copied; when it changed, or cannot
@@ -467,7 +505,6 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
         return failure(error);
     }
     index.noteRemoved(source.folder, source.name);
-    index.noteAdded(dstFolder, dstName);
     return {};
 }
 
@@ -505,8 +542,9 @@ FileResult respell(DirectoryIndex &index, const Entry &source, const QString &ne
         renameWithoutReplacing(dir.get(), temp.constData(), dir.get(), from.constData(), folder);
         return renamed;
     }
-    index.noteRemoved(source.folder, source.name);
-    index.noteAdded(source.folder, newName);
+    const QString hidden = fromNativePath(temp);
+    index.noteRenamed(source.folder, source.name, hidden);
+    index.noteRenamed(source.folder, hidden, newName);
     return {};
 }
 
@@ -631,12 +669,7 @@ bool renameByIndex(DirectoryIndex &index, const EntryName &from, const EntryName
                     RENAME_NOREPLACE)
         != 0)
         return false;
-    if (from.folder == to.folder) {
-        index.noteRenamed(to.folder, from.name, to.name);
-    } else {
-        index.noteRemoved(from.folder, from.name);
-        index.noteAdded(to.folder, to.name);
-    }
+    noteMove(index, from.folder, from.name, to.folder, to.name, RenameWay::Renamed);
     return true;
 }
 
@@ -720,12 +753,12 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             return failure(errno);
         }
         index.noteRemoved(source.folder, source.name);
-        index.noteRemoved(dstFolder, dstName);
-        index.noteAdded(dstFolder, dstName);
+        index.noteReplaced(dstFolder, dstName);
         return {};
     }
 
     const bool isDir = S_ISDIR(source.st.st_mode);
+    RenameWay way = RenameWay::Renamed;
     if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(), RENAME_NOREPLACE)
         != 0) {
         const int error = errno;
@@ -748,25 +781,26 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             return failure(error);
         // The file system takes no flags (network mounts, FUSE).
         if (const FileResult moved = renameWithoutFlags(AT_FDCWD, fromPath.constData(), AT_FDCWD,
-                                                        toPath.constData(), isDir);
+                                                        toPath.constData(), isDir, &way);
             !moved)
             return moved;
     }
-    index.noteRemoved(source.folder, source.name);
-    index.noteAdded(dstFolder, dstName);
+    noteMove(index, source.folder, source.name, dstFolder, dstName, way);
     return {};
 }
 
 } // namespace
 
 FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
-                                  bool folder)
+                                  bool folder, RenameWay *way)
 {
+    if (way)
+        *way = RenameWay::Renamed;
     if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL)
         return failure(errno);
-    return renameWithoutFlags(fromDir, from, toDir, to, folder);
+    return renameWithoutFlags(fromDir, from, toDir, to, folder, way);
 }
 
 FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,

@@ -63,8 +63,10 @@ FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryNa
 // old name; where it has no hard links either, an exclusive create of the new name that the
 // rename then replaces. `folder` tells that the entry is a folder (no hard link then). Names
 // are relative to the folder descriptors, as for renameat; nothing is resolved or indexed.
+// `way`, where given, is set to the way taken, as far as it went.
+enum class RenameWay { Renamed, Linked, Placeholder };
 FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
-                                  bool folder);
+                                  bool folder, RenameWay *way = nullptr);
 
 // Deletes a file. Fails for a read-only file, a folder, or a missing path.
 bool DeleteFileA(const QString &path);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -161,6 +162,8 @@ private slots:
     void caseOnlyRenameKeepsTheIndexCurrent();
     void ownMovesKeepTheIndexWithoutReadingItAgain();
     void heldFolderSeesVariantsMadeByOthers();
+    void othersChangesShowInTheNextStep_data();
+    void othersChangesShowInTheNextStep();
     void manyMovesKeepTheIndexTrue();
     void deleteFile_data();
     void deleteFile();
@@ -329,6 +332,91 @@ void TestFileOps::heldFolderSeesVariantsMadeByOthers()
     QCOMPARE(tree.listing(), (names({"Y.JPG", "b.jpg", "x.jpg"})));
     QCOMPARE(tree.read(QStringLiteral("Y.JPG")), QByteArray("Y.JPG"));
     QCOMPARE(tree.read(QStringLiteral("x.jpg")), QByteArray("a.jpg"));
+}
+
+namespace {
+
+enum class OtherChange { CaseVariant, SameName, Deletion };
+enum class StepPoint { BeforeTheCheck, BetweenCheckAndMove, AfterTheMove, BetweenSteps };
+
+} // namespace
+
+void TestFileOps::othersChangesShowInTheNextStep_data()
+{
+    QTest::addColumn<OtherChange>("change");
+    QTest::addColumn<StepPoint>("point");
+    QTest::addColumn<bool>("held");
+    const std::pair<OtherChange, const char *> changes[] = {
+        {OtherChange::CaseVariant, "B.jpg created"},
+        {OtherChange::SameName, "b.jpg created"},
+        {OtherChange::Deletion, "z.jpg deleted"},
+    };
+    const std::pair<StepPoint, const char *> points[] = {
+        {StepPoint::BeforeTheCheck, "before the check"},
+        {StepPoint::BetweenCheckAndMove, "between the check and the move"},
+        {StepPoint::AfterTheMove, "after the move"},
+        {StepPoint::BetweenSteps, "between two steps"},
+    };
+    for (const auto &[change, changeName] : changes) {
+        for (const auto &[point, pointName] : points) {
+            for (const bool held : {false, true}) {
+                QTest::addRow("%s %s%s", changeName, pointName, held ? ", folder held" : "")
+                    << change << point << held;
+            }
+        }
+    }
+}
+
+void TestFileOps::othersChangesShowInTheNextStep()
+{
+    // One step of a batch checks the folder, moves x.jpg to a.jpg; another program changes the
+    // folder at some point of it. The next step must see the change: a name taken in any
+    // spelling stays taken, a deleted file is gone.
+    QFETCH(OtherChange, change);
+    QFETCH(StepPoint, point);
+    QFETCH(bool, held);
+    TestTree tree;
+    createNamed(tree, names({"x.jpg", "y.jpg", "z.jpg"}));
+    const QString root = tree.root();
+    DirectoryIndex index;
+    std::optional<DirectoryIndex::Hold> hold;
+    if (held)
+        hold.emplace(index);
+    const QString other = change == OtherChange::CaseVariant ? u"B.jpg"_s : u"b.jpg"_s;
+    const auto otherProgram = [&] {
+        if (change == OtherChange::Deletion)
+            QVERIFY(QFile::remove(tree.path(u"z.jpg"_s)));
+        else
+            tree.createFile(other, "another program's");
+    };
+    // The folder was read and used a moment ago, as in a batch.
+    QCOMPARE(index.find(root, u"y.jpg"_s), u"y.jpg"_s);
+    QVERIFY(moveEntry(index, {root, u"y.jpg"_s}, {root, u"w.jpg"_s}).ok());
+    QVERIFY(moveEntry(index, {root, u"w.jpg"_s}, {root, u"y.jpg"_s}).ok());
+    {
+        if (point == StepPoint::BeforeTheCheck)
+            otherProgram();
+        DirectoryIndex::Operation step(index);
+        QCOMPARE(index.find(root, u"a.jpg"_s), std::nullopt); // the step's check
+        if (point == StepPoint::BetweenCheckAndMove)
+            otherProgram();
+        QVERIFY(moveEntry(index, {root, u"x.jpg"_s}, {root, u"a.jpg"_s}).ok());
+        if (point == StepPoint::AfterTheMove)
+            otherProgram();
+    }
+    if (point == StepPoint::BetweenSteps)
+        otherProgram();
+
+    DirectoryIndex::Operation next(index);
+    if (change == OtherChange::Deletion) {
+        QCOMPARE(index.find(root, u"z.jpg"_s), std::nullopt);
+        QCOMPARE(sorted(index.entries(root)), names({"a.jpg", "y.jpg"}));
+        return;
+    }
+    QCOMPARE(index.find(root, u"b.jpg"_s), other);
+    QCOMPARE(moveEntry(index, {root, u"y.jpg"_s}, {root, u"b.jpg"_s}).code(), EEXIST);
+    QCOMPARE(tree.listing(), sorted({u"a.jpg"_s, other, u"y.jpg"_s, u"z.jpg"_s}));
+    QCOMPARE(tree.read(other), QByteArray("another program's"));
 }
 
 void TestFileOps::manyMovesKeepTheIndexTrue()
