@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cerrno>
+
 #include <limits>
 #include <map>
 #include <memory>
@@ -171,7 +173,32 @@ struct SeriesFolder
     QHash<QString, SeriesScan> scans; // by the enumeration's pattern
 };
 
-enum class Outcome { Renamed, SameName, Failed };
+RenameOutcome outcome(RenameStatus status)
+{
+    RenameOutcome result;
+    result.status = status;
+    return result;
+}
+
+// The reason a move that the engine found possible was refused.
+RenameStatus refusal(const FileResult &error, const QString &sourcePath, const QString &folder)
+{
+    struct stat st;
+    if (::lstat(nativePath(sourcePath).constData(), &st) != 0)
+        return RenameStatus::SourceGone;
+    if (::stat(nativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return RenameStatus::TargetFolderMissing;
+    switch (error.code()) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return RenameStatus::NoPermission;
+    case ENAMETOOLONG:
+        return RenameStatus::NameTooLong;
+    default:
+        return RenameStatus::FileSystemRefused;
+    }
+}
 
 } // namespace
 
@@ -444,8 +471,9 @@ struct RenameEngine::Private
         seriesAdded(to.key, dest);
     }
 
-    Outcome renameStep(const RenameOptions &o, const QString &sourceFolder, const QString &fileName,
-                       const QString &targetText, const QString &pattern, qint32 &plNumber)
+    RenameOutcome renameStep(const RenameOptions &o, const QString &sourceFolder,
+                             const QString &fileName, const QString &targetText,
+                             const QString &pattern, qint32 &plNumber)
     {
         // The source always lives in the folder shown, never in the target.
         const Folder &from = folder(sourceFolder);
@@ -458,15 +486,26 @@ struct RenameEngine::Private
             return naming::seriesName(o.cmbStub, number, pattern, extension);
         };
         Entry dest = lookUp(to, nameOf(plNumber));
+        RenameOutcome result;
+        result.moved = &to != &from && to.key != from.key;
+        const auto placed = [&](RenameStatus status) {
+            result.status = status;
+            if (dest.valid) {
+                result.newName = dest.name;
+                result.folder = to.key;
+            }
+            return result;
+        };
 
         // The file already has its new name (stored spellings compare, so also one that
         // differs in letter case only): the next file is offered the same number.
         if (source.valid && dest.valid && source.sameFullPathName(dest))
-            return Outcome::SameName;
+            return placed(RenameStatus::SameName);
 
         // The file "Overwrite existing" replaces, by identity: it goes only when the moved file
         // takes its name, and only if it is still this file then.
         std::optional<FileId> replaced;
+        const qint32 firstNumber = plNumber;
         if (dest.exists) {
             switch (duplicatePolicy(o.optDuplicate)) {
             case DuplicatePolicy::OverwriteExisting:
@@ -474,12 +513,12 @@ struct RenameEngine::Private
                 replaced = fileIdOf(dest.path());
                 // The user's own files are never the ones overwritten: the name stays taken.
                 if (replaced && isBatchFile(*replaced, source))
-                    return Outcome::Failed;
+                    return placed(RenameStatus::NameTakenByBatch);
                 break;
             case DuplicatePolicy::NextAvailable:
                 do {
                     if (plNumber == kMaxLong)
-                        return Outcome::Failed; // the series ends here, every name taken
+                        return placed(RenameStatus::NumbersUsedUp); // every name taken
                     ++plNumber;
                     dest = lookUp(to, nameOf(plNumber));
                 } while (dest.valid && dest.exists);
@@ -490,42 +529,54 @@ struct RenameEngine::Private
                 break;
             }
         }
+        result.numberRaised = plNumber != firstNumber;
+        result.raisedFrom = firstNumber;
 
-        if (!source.valid || !dest.valid)
-            return Outcome::Failed;
+        if (!source.valid)
+            return placed(RenameStatus::SourceGone);
+        if (!to.valid)
+            return placed(RenameStatus::TargetFolderMissing);
+        if (!dest.valid)
+            return placed(RenameStatus::NameTooLong);
         const EntryName fromEntry{from.key, source.name};
         const EntryName toEntry{to.key, dest.name};
+        FileResult moved;
         if (replaced) {
             const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
-            const bool moved = moveEntry(index, fromEntry, toEntry, &identity).ok();
+            moved = moveEntry(index, fromEntry, toEntry, &identity);
             // A failure after the replacing rename (the source changed, or stayed) leaves the
             // name without the other file.
-            if (moved || fileIdOf(dest.path()) != replaced)
+            const bool otherGone = moved.ok() || fileIdOf(dest.path()) != replaced;
+            if (otherGone)
                 noteDeleted(to, dest);
-            if (!moved)
-                return Outcome::Failed;
-        } else if (!moveEntry(index, fromEntry, toEntry)) {
-            return Outcome::Failed;
+            if (otherGone && moved.ok())
+                result.replaced = dest.name;
+        } else {
+            moved = moveEntry(index, fromEntry, toEntry);
+        }
+        if (!moved) {
+            result.error = moved;
+            return placed(refusal(moved, source.path(), to.key));
         }
         noteMoved(from, source, to, dest);
-        return Outcome::Renamed;
+        return placed(RenameStatus::Renamed);
     }
 
-    bool renameFile(const RenameOptions &o, const QString &sourceFolder, const QString &fileName,
-                    qint32 &plNumber)
+    RenameOutcome renameFile(const RenameOptions &o, const QString &sourceFolder,
+                             const QString &fileName, qint32 &plNumber)
     {
         const bool moving = o.chkMove != 0 && !o.cmbTarget.isEmpty();
         const QString &targetText = moving ? o.cmbTarget : sourceFolder;
         const QString &pattern = zeroPattern(o.chkEnable, o.txtDigits);
 
-        Outcome outcome = Outcome::Failed;
+        RenameOutcome result = outcome(RenameStatus::StubLeavesFolder);
         if (!stubLeavesFolder(o.cmbStub)) {
             // The step's lookups and its move share one check of each folder.
             DirectoryIndex::Operation operation(index);
-            outcome = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+            result = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
         }
-        if (outcome == Outcome::SameName)
-            return false;
+        if (result.status == RenameStatus::SameName)
+            return result;
 
         // The advance runs whether or not the rename worked; a step that cannot be read, or a
         // sum beyond the range, leaves the number as the collision step left it.
@@ -533,7 +584,7 @@ struct RenameEngine::Private
             if (const std::optional<qint32> next = naming::addLong(plNumber, *step))
                 plNumber = *next;
         }
-        return outcome == Outcome::Renamed;
+        return result;
     }
 };
 
@@ -553,17 +604,19 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
         d->hold.emplace(d->index);
 }
 
-bool RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
-                              const QString &fileName, qint32 &plNumber)
+RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
+                                       const QString &fileName, qint32 &plNumber)
 {
-    bool renamed = false;
+    RenameOutcome result = outcome(RenameStatus::FileSystemRefused);
     try {
-        renamed = d->renameFile(options, sourceFolder, fileName, plNumber);
+        result = d->renameFile(options, sourceFolder, fileName, plNumber);
     } catch (...) {
         // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
+        result = outcome(RenameStatus::FileSystemRefused);
+        result.error = FileResult::failure(ENOMEM);
     }
     // After the batch's last file the program keeps no folder open.
     if (d->hold && --d->remaining <= 0)
         d->hold.reset();
-    return renamed;
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rename/renameoptions.h"
+#include "rename/renameoutcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,10 @@ class DirectoryIndex;
 // another folder in the same step. One engine serves one batch: beginBatch names the files the
 // batch is about to rename, then renameFile runs once per file with the running number.
 //
-// Every failing step is abandoned on its own and the next one runs; nothing is shown and no
-// error reaches the caller. Nothing is ever replaced: the move fails rather than overwrite, and
-// under "Overwrite existing" only a file outside the batch is deleted. No folder is created.
+// Every failing step is abandoned on its own and the next one runs; nothing is shown, no
+// exception reaches the caller, and the step's outcome tells what happened. Nothing is ever
+// replaced: the move fails rather than overwrite, and under "Overwrite existing" only a file
+// outside the batch is deleted. No folder is created.
 //
 // A batch of N files costs O(N) file system work under every policy: names are looked up in the
 // folder index, and the scan of "Find highest free number" is read once and then kept current
@@ -47,9 +49,10 @@ public:
     // (the source folder unless moving). On return `plNumber` is the number for the next file:
     // raised by a collision search, then advanced by the increment, also when the rename failed.
     // When the new name is the file's own name (letter case aside) nothing happens and the
-    // number stays. Returns true when the file was renamed or moved.
-    bool renameFile(const RenameOptions &options, const QString &sourceFolder,
-                    const QString &fileName, qint32 &plNumber);
+    // number stays. Returns what happened to the file: true as a bool when it was renamed or
+    // moved.
+    RenameOutcome renameFile(const RenameOptions &options, const QString &sourceFolder,
+                             const QString &fileName, qint32 &plNumber);
 
 private:
     struct Private;

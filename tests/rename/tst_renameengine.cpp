@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -126,6 +128,9 @@ private slots:
     void batch();
     void scannedNumber_data();
     void scannedNumber();
+    void outcomes_data();
+    void outcomes();
+    void noPermissionIsTold();
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
     void findHighestCannotSeeHiddenNames();
@@ -447,6 +452,140 @@ void TestRenameEngine::scannedNumber()
     QFETCH(QString, name);
     QFETCH(std::optional<qint32>, number);
     QCOMPARE(naming::scannedNumber(name, 7), number);
+}
+
+void TestRenameEngine::outcomes_data()
+{
+    // One file of a batch, and what the step says happened to it.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("batch"); // the first one is the file renamed
+    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<qint32>("start");
+    QTest::addColumn<RenameStatus>("status");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("folder"); // relative to the tree; "." for its root
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<qint32>("raisedFrom"); // -1: not raised
+    QTest::addColumn<QString>("replaced");
+    QTest::addColumn<int>("error");
+
+    const QStringList one = list({"IMG_1.JPG"});
+    const QString longStub(300, u'x');
+    QTest::newRow("renamed in place")
+        << one << one << RenameOptions(Opt()) << 1 << RenameStatus::Renamed << s("Holiday001.JPG")
+        << s(".") << false << -1 << QString() << 0;
+    QTest::newRow("moved into the target")
+        << list({"IMG_1.JPG", "sub/"}) << one << RenameOptions(Opt().moveTo(s("sub"))) << 1
+        << RenameStatus::Renamed << s("Holiday001.JPG") << s("sub") << true << -1 << QString() << 0;
+    QTest::newRow("number raised past taken names")
+        << list({"IMG_1.JPG", "Holiday001.JPG", "Holiday002.JPG"}) << one
+        << RenameOptions(Opt().policy(kNextAvailable)) << 1 << RenameStatus::Renamed
+        << s("Holiday003.JPG") << s(".") << false << 1 << QString() << 0;
+    QTest::newRow("highest free number")
+        << list({"IMG_1.JPG", "Holiday001.JPG", "Holiday007.JPG"}) << one
+        << RenameOptions(Opt().policy(kFindHighest)) << 1 << RenameStatus::Renamed
+        << s("Holiday008.JPG") << s(".") << false << 1 << QString() << 0;
+    QTest::newRow("other file replaced")
+        << list({"IMG_1.JPG", "Holiday001.JPG"}) << one << RenameOptions(Opt().policy(kOverwrite))
+        << 1 << RenameStatus::Renamed << s("Holiday001.JPG") << s(".") << false << -1
+        << s("Holiday001.JPG") << 0;
+    QTest::newRow("name taken by a file of the batch")
+        << list({"IMG_1.JPG", "Holiday001.JPG"}) << list({"IMG_1.JPG", "Holiday001.JPG"})
+        << RenameOptions(Opt().policy(kOverwrite)) << 1 << RenameStatus::NameTakenByBatch
+        << s("Holiday001.JPG") << s(".") << false << -1 << QString() << 0;
+    QTest::newRow("already named so")
+        << list({"Holiday001.JPG"}) << list({"Holiday001.JPG"}) << RenameOptions(Opt()) << 1
+        << RenameStatus::SameName << s("Holiday001.JPG") << s(".") << false << -1 << QString() << 0;
+    QTest::newRow("stub with a slash")
+        << one << one << RenameOptions(Opt().stub(s("a/b"))) << 1 << RenameStatus::StubLeavesFolder
+        << QString() << QString() << false << -1 << QString() << 0;
+    QTest::newRow("name too long")
+        << one << one << RenameOptions(Opt().stub(longStub)) << 1 << RenameStatus::NameTooLong
+        << QString() << QString() << false << -1 << QString() << 0;
+    QTest::newRow("numbers used up")
+        << list({"IMG_1.JPG", "Holiday2147483647.JPG"}) << one
+        << RenameOptions(Opt().policy(kNextAvailable)) << kMaxLong << RenameStatus::NumbersUsedUp
+        << s("Holiday2147483647.JPG") << s(".") << false << -1 << QString() << 0;
+    QTest::newRow("source gone") << list({"other.JPG"}) << one << RenameOptions(Opt()) << 1
+                                 << RenameStatus::SourceGone << s("Holiday001") << s(".") << false
+                                 << -1 << QString() << ENOENT;
+    QTest::newRow("target folder missing")
+        << one << one << RenameOptions(Opt().moveTo(s("nowhere"))) << 1
+        << RenameStatus::TargetFolderMissing << s("Holiday001.JPG") << s("nowhere") << true << -1
+        << QString() << ENOENT;
+    QTest::newRow("file system refused: a folder under the name")
+        << list({"IMG_1.JPG", "Holiday001.JPG/"}) << one << RenameOptions(Opt().policy(kOverwrite))
+        << 1 << RenameStatus::FileSystemRefused << s("Holiday001.JPG") << s(".") << false << -1
+        << QString() << EISDIR;
+}
+
+void TestRenameEngine::outcomes()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, batch);
+    QFETCH(RenameOptions, options);
+    QFETCH(qint32, start);
+    QFETCH(RenameStatus, status);
+    QFETCH(QString, newName);
+    QFETCH(QString, folder);
+    QFETCH(bool, moved);
+    QFETCH(qint32, raisedFrom);
+    QFETCH(QString, replaced);
+    QFETCH(int, error);
+    TestTree tree;
+    createTree(tree, entries);
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
+    engine.beginBatch(tree.root(), batch);
+    qint32 number = start;
+    const RenameOutcome outcome
+        = engine.renameFile(inTree(options, tree), tree.root(), batch.first(), number);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(bool(outcome), status == RenameStatus::Renamed);
+    QCOMPARE(outcome.newName, newName);
+    const QString folderPath = folder.isEmpty() ? QString()
+        : folder == u'.'                        ? tree.root()
+                                                : tree.path(folder);
+    QCOMPARE(outcome.folder, folderPath);
+    QCOMPARE(outcome.moved, moved);
+    QCOMPARE(outcome.numberRaised, raisedFrom >= 0);
+    if (raisedFrom >= 0)
+        QCOMPARE(outcome.raisedFrom, raisedFrom);
+    QCOMPARE(outcome.replaced, replaced);
+    QCOMPARE(outcome.error.code(), error);
+    if (error != 0)
+        QVERIFY(!outcome.error.message().isEmpty());
+}
+
+void TestRenameEngine::noPermissionIsTold()
+{
+    // A folder the user may not write to: the step says so (as a user without privileges, since
+    // root may write anywhere).
+    TestTree tree;
+    createTree(tree, list({"locked/IMG_1.JPG"}));
+    const QString locked = tree.path(s("locked"));
+    QVERIFY(::chmod(platform::nativePath(tree.root()).constData(), 0755) == 0);
+    QVERIFY(::chmod(platform::nativePath(locked).constData(), 0555) == 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(125);
+        platform::DirectoryIndex index;
+        RenameEngine engine(index);
+        engine.beginBatch(locked, list({"IMG_1.JPG"}));
+        qint32 number = 1;
+        const RenameOutcome outcome = engine.renameFile(Opt(), locked, s("IMG_1.JPG"), number);
+        ::_exit(outcome.status == RenameStatus::NoPermission && outcome.error.code() == EACCES
+                    ? 0
+                    : 1 + int(outcome.status));
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(::chmod(platform::nativePath(locked).constData(), 0755) == 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(tree.listing(), list({"locked/", "locked/IMG_1.JPG"}));
 }
 
 void TestRenameEngine::readOnlyDestinationSurvivesOverwrite()
