@@ -1,6 +1,5 @@
 #include "rename/renameengine.h"
 
-#include "fileinfo/cfileinfo.h"
 #include "platform/files/casefold.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/fileattributes.h"
@@ -8,6 +7,7 @@
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 #include "platform/files/wildcard.h"
+#include "rename/folderaccess.h"
 #include "rename/renamenames.h"
 
 #include <QHash>
@@ -26,29 +26,6 @@ using namespace platform;
 namespace {
 
 constexpr qint32 kMaxLong = std::numeric_limits<qint32>::max();
-
-// One file, however many paths lead to it (a linked folder, a bind mount, a hard link).
-struct FileId
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-    friend bool operator==(const FileId &, const FileId &) = default;
-};
-
-size_t qHash(const FileId &id, size_t seed = 0)
-{
-    return qHashMulti(seed, quint64(id.dev), quint64(id.ino));
-}
-
-// The entry itself, not what a link at the end points to: deleting a link never deletes its
-// target.
-std::optional<FileId> fileIdOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(nativePath(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-}
 
 // A folder text as the engine uses it, worked out once per batch.
 struct Folder
@@ -70,6 +47,7 @@ struct Entry
     // the caller's) and the name.
     const QString *prefix = nullptr;
     const QString *folder = nullptr; // the stored spelling of the folder
+    const struct Folder *home = nullptr; // the folder it is looked up in
 
     // Where the entry is, or would be: the stored folder and the name. Made only when asked
     // for, since a collision search passes over many names it never acts on.
@@ -180,35 +158,15 @@ RenameOutcome outcome(RenameStatus status)
     return result;
 }
 
-// The reason a move that the engine found possible was refused.
-RenameStatus refusal(const FileResult &error, const QString &sourcePath, const QString &folder)
-{
-    struct stat st;
-    if (::lstat(nativePath(sourcePath).constData(), &st) != 0)
-        return RenameStatus::SourceGone;
-    if (::stat(nativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return RenameStatus::TargetFolderMissing;
-    switch (error.code()) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return RenameStatus::NoPermission;
-    case ENAMETOOLONG:
-        return RenameStatus::NameTooLong;
-    default:
-        return RenameStatus::FileSystemRefused;
-    }
-}
-
 } // namespace
 
 struct RenameEngine::Private
 {
-    explicit Private(DirectoryIndex &folderIndex)
-        : index(folderIndex)
+    explicit Private(FolderAccess &folders)
+        : access(folders)
     { }
 
-    DirectoryIndex &index;
+    FolderAccess &access;
     QString batchFolder;
     QStringList batchNames;
     // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
@@ -223,7 +181,7 @@ struct RenameEngine::Private
     QHash<QString, SeriesFolder> series; // by folder key
 
     // The batch's folders stay open while files of it remain to be renamed.
-    std::optional<DirectoryIndex::Hold> hold;
+    bool holding = false;
     qsizetype remaining = 0;
 
     // The last conversions, so that a batch does not read the same texts for every file.
@@ -248,10 +206,17 @@ struct RenameEngine::Private
         lastFolders[0] = lastFolders[1] = {};
         series.clear();
         stubRead = false;
-        hold.reset();
+        endHolding();
         remaining = 0;
         patternRead = false;
         incrementRead = false;
+    }
+
+    void endHolding()
+    {
+        if (holding)
+            access.endBatch();
+        holding = false;
     }
 
     const QString &zeroPattern(int chkEnable, const QString &txtDigits)
@@ -312,14 +277,8 @@ struct RenameEngine::Private
             f.normalized = *normalized;
             f.path = *normalized;
             if (f.path.size() > 1) {
-                const QString bare = f.path.chopped(1);
-                CFileInfo info;
-                info.setFullPathName(bare);
-                // Only the letter case may change: the object normalizes the text as a last
-                // name, which could name another folder.
-                if (info.FileExists() && (info.Attributes() & FILE_ATTRIBUTE_DIRECTORY)
-                    && namesEqualFolded(info.FullPathName(), bare))
-                    f.path = info.FullPathName() + QLatin1Char('/');
+                if (const std::optional<QString> stored = access.storedFolder(f.path.chopped(1)))
+                    f.path = *stored + QLatin1Char('/');
             }
             f.key = f.path.size() > 1 ? f.path.chopped(1) : f.path;
             f.nativeSize = nativePath(f.path).size();
@@ -342,13 +301,14 @@ struct RenameEngine::Private
         e.name = std::move(*name);
         e.prefix = &f.normalized;
         if (probe) {
-            if (std::optional<QString> stored = index.find(f.key, e.name)) {
+            if (std::optional<QString> stored = access.find(f.key, e.name)) {
                 e.exists = true;
                 e.name = std::move(*stored);
                 e.prefix = &f.path;
             }
         }
         e.folder = &f.path;
+        e.home = &f;
         return e;
     }
 
@@ -357,7 +317,8 @@ struct RenameEngine::Private
     bool isBatchFile(const FileId &id, const Entry &source)
     {
         if (source.valid) {
-            if (const std::optional<FileId> self = fileIdOf(source.path()); self && *self == id)
+            if (const std::optional<FileId> self = access.identity(source.home->key, source.name);
+                self && *self == id)
                 return true;
         }
         if (!members) {
@@ -366,14 +327,13 @@ struct RenameEngine::Private
                 const Folder &batch = folder(batchFolder);
                 if (batch.valid) {
                     for (const QString &name : std::as_const(batchNames)) {
-                        if (const std::optional<FileId> member
-                            = fileIdOf(joinPath(batch.path, name)))
+                        if (const std::optional<FileId> member = access.identity(batch.key, name))
                             members->insert(*member);
                     }
                 }
             }
             for (const auto &[folder, name] : std::as_const(produced)) {
-                if (const std::optional<FileId> member = fileIdOf(joinPath(folder->path, name)))
+                if (const std::optional<FileId> member = access.identity(folder->key, name))
                     members->insert(*member);
             }
         }
@@ -384,7 +344,7 @@ struct RenameEngine::Private
     {
         SeriesScan scan;
         scan.stubLength = stubLength;
-        const QStringList names = Dir(f.path + pattern, 0);
+        const QStringList names = access.listFiles(f.key, pattern);
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (const std::optional<qint32> number = naming::scannedNumber(names[i], stubLength)) {
                 scan.add(names[i], *number);
@@ -402,7 +362,7 @@ struct RenameEngine::Private
     {
         const QString pattern = stub + QStringLiteral("*.") + extension;
         // Asked before the folder is read, so a change during the reading shows next time.
-        const quint64 generation = index.generation(f.key);
+        const quint64 generation = access.generation(f.key);
         if (generation == 0) {
             series.remove(f.key);
             return scanSeries(f, pattern, stub.size()).highestFree(number);
@@ -440,19 +400,8 @@ struct RenameEngine::Private
             const std::optional<qint32> number = naming::scannedNumber(name, it->stubLength);
             if (!number)
                 continue;
-            if (!listed) {
-                // The enumeration lists neither folders nor hidden or system files, and counts
-                // a link as what it points to (a dangling one not at all). The folder index
-                // knows the entry's type from the listing, carried over by the move.
-                const QByteArray native = nativePath(added.path());
-                std::optional<bool> isFolder = index.listedAsFolder(folderKey, name);
-                struct stat st;
-                if (!isFolder && ::stat(native.constData(), &st) == 0)
-                    isFolder = S_ISDIR(st.st_mode);
-                listed = isFolder && !*isFolder
-                    && !(hiddenAndSystemBits(native, name)
-                         & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-            }
+            if (!listed)
+                listed = access.listedAsFile(folderKey, name);
             if (*listed)
                 it->add(name, *number);
         }
@@ -464,7 +413,7 @@ struct RenameEngine::Private
     {
         produced.append({&to, dest.name});
         if (members) {
-            if (const std::optional<FileId> id = fileIdOf(dest.path()))
+            if (const std::optional<FileId> id = access.identity(to.key, dest.name))
                 members->insert(*id); // a copy to another file system is a new file
         }
         seriesRemoved(from.key, source.name);
@@ -510,7 +459,7 @@ struct RenameEngine::Private
             switch (duplicatePolicy(o.optDuplicate)) {
             case DuplicatePolicy::OverwriteExisting:
                 // A file gone since the lookup leaves the name free.
-                replaced = fileIdOf(dest.path());
+                replaced = access.identity(to.key, dest.name);
                 // The user's own files are never the ones overwritten: the name stays taken.
                 if (replaced && isBatchFile(*replaced, source))
                     return placed(RenameStatus::NameTakenByBatch);
@@ -543,20 +492,20 @@ struct RenameEngine::Private
         FileResult moved;
         if (replaced) {
             const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
-            moved = moveEntry(index, fromEntry, toEntry, &identity);
+            moved = access.move(fromEntry, toEntry, &identity);
             // A failure after the replacing rename (the source changed, or stayed) leaves the
             // name without the other file.
-            const bool otherGone = moved.ok() || fileIdOf(dest.path()) != replaced;
+            const bool otherGone = moved.ok() || access.identity(to.key, dest.name) != replaced;
             if (otherGone)
                 noteDeleted(to, dest);
             if (otherGone && moved.ok())
                 result.replaced = dest.name;
         } else {
-            moved = moveEntry(index, fromEntry, toEntry);
+            moved = access.move(fromEntry, toEntry, nullptr);
         }
         if (!moved) {
             result.error = moved;
-            return placed(refusal(moved, source.path(), to.key));
+            return placed(access.refusal(moved, fromEntry, to.key));
         }
         noteMoved(from, source, to, dest);
         return placed(RenameStatus::Renamed);
@@ -572,8 +521,14 @@ struct RenameEngine::Private
         RenameOutcome result = outcome(RenameStatus::StubLeavesFolder);
         if (!stubLeavesFolder(o.cmbStub)) {
             // The step's lookups and its move share one check of each folder.
-            DirectoryIndex::Operation operation(index);
-            result = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+            access.beginStep();
+            try {
+                result = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+            } catch (...) {
+                access.endStep();
+                throw;
+            }
+            access.endStep();
         }
         if (result.status == RenameStatus::SameName)
             return result;
@@ -589,7 +544,8 @@ struct RenameEngine::Private
 };
 
 RenameEngine::RenameEngine(DirectoryIndex &index)
-    : d(std::make_unique<Private>(index))
+    : m_disk(std::make_unique<DiskFolders>(index))
+    , d(std::make_unique<Private>(*m_disk))
 { }
 
 RenameEngine::~RenameEngine() = default;
@@ -600,8 +556,10 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
     d->batchFolder = sourceFolder;
     d->batchNames = fileNames;
     d->remaining = fileNames.size();
-    if (d->remaining > 0)
-        d->hold.emplace(d->index);
+    if (d->remaining > 0) {
+        d->access.beginBatch();
+        d->holding = true;
+    }
 }
 
 RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
@@ -616,7 +574,29 @@ RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QStri
         result.error = FileResult::failure(ENOMEM);
     }
     // After the batch's last file the program keeps no folder open.
-    if (d->hold && --d->remaining <= 0)
-        d->hold.reset();
+    if (d->holding && --d->remaining <= 0)
+        d->endHolding();
     return result;
+}
+
+QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QString &sourceFolder,
+                                        const QStringList &fileNames, qint32 firstNumber)
+{
+    SnapshotFolders snapshot;
+    Private batch(snapshot);
+    batch.batchFolder = sourceFolder;
+    batch.batchNames = fileNames;
+    QList<RenameOutcome> steps;
+    steps.reserve(fileNames.size());
+    qint32 number = firstNumber;
+    for (const QString &name : fileNames) {
+        try {
+            steps.append(batch.renameFile(options, sourceFolder, name, number));
+        } catch (...) {
+            RenameOutcome failed = outcome(RenameStatus::FileSystemRefused);
+            failed.error = FileResult::failure(ENOMEM);
+            steps.append(failed);
+        }
+    }
+    return steps;
 }

@@ -11,6 +11,7 @@
 namespace platform {
 class DirectoryIndex;
 }
+class DiskFolders;
 
 // Renames files to the names of a numbered series (stub, padded number, the file's own
 // extension), settling a taken name by the duplicate policy and optionally moving the file into
@@ -54,7 +55,14 @@ public:
     RenameOutcome renameFile(const RenameOptions &options, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber);
 
+    // What a batch of `fileNames` in `sourceFolder` with these options would do, file by file,
+    // as beginBatch and renameFile for each name in turn (numbered from `firstNumber`) would
+    // do it now, worked out on a snapshot of the folders: nothing on disk changes.
+    static QList<RenameOutcome> plan(const RenameOptions &options, const QString &sourceFolder,
+                                     const QStringList &fileNames, qint32 firstNumber);
+
 private:
     struct Private;
+    std::unique_ptr<DiskFolders> m_disk;
     std::unique_ptr<Private> d;
 };

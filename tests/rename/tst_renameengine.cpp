@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(RenameOptions)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -130,6 +133,8 @@ private slots:
     void scannedNumber();
     void outcomes_data();
     void outcomes();
+    void planIsTheBatch_data();
+    void planIsTheBatch();
     void noPermissionIsTold();
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
@@ -555,6 +560,126 @@ void TestRenameEngine::outcomes()
     QCOMPARE(outcome.error.code(), error);
     if (error != 0)
         QVERIFY(!outcome.error.message().isEmpty());
+}
+
+void TestRenameEngine::planIsTheBatch_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::newRow("overwrite existing") << kOverwrite;
+    QTest::newRow("next available") << kNextAvailable;
+    QTest::newRow("find highest free number") << kFindHighest;
+}
+
+void TestRenameEngine::planIsTheBatch()
+{
+    // Random folders: the batch's files, names of the series in several spellings, widths and
+    // extensions, other files, folders and hidden files under series names, a move target with
+    // names of its own. For each, the plan made first must be what the batch then does, file
+    // by file. VARNOKE_PLAN_SEED gives another run.
+    QFETCH(int, policy);
+    const quint32 seed = qEnvironmentVariableIsSet("VARNOKE_PLAN_SEED")
+        ? quint32(qEnvironmentVariableIntValue("VARNOKE_PLAN_SEED"))
+        : 20261225u + quint32(policy);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](const QStringList &from) {
+        return from[int(random.bounded(quint32(from.size())))];
+    };
+    const QStringList stubs = list({"Holiday", "holiday", "HOLIDAY", "Trip"});
+    const QStringList extensions = list({"JPG", "jpg", "Jpg", "png", ""});
+    for (int round = 0; round < 100; ++round) {
+        TestTree tree;
+        const bool moving = random.bounded(3) == 0;
+        QStringList entries;
+        if (moving)
+            entries << s("target/");
+        const auto withExtension = [](const QString &base, const QString &extension) {
+            return extension.isEmpty() ? base : base + u'.' + extension;
+        };
+        const auto seriesName = [&] {
+            const int width = int(random.bounded(1, 5));
+            return QString(pick(stubs)
+                           + QString::number(random.bounded(0, 40)).rightJustified(width, u'0'));
+        };
+        QStringList batch;
+        const int files = int(random.bounded(1, 60));
+        for (int i = 0; i < files; ++i) {
+            const QString name = withExtension(u"IMG_"_s + QString::number(i), pick(extensions));
+            if (!entries.contains(name))
+                entries << name;
+        }
+        const int others = int(random.bounded(0, 120));
+        for (int i = 0; i < others; ++i) {
+            QString name = withExtension(seriesName(), pick(extensions));
+            switch (random.bounded(8)) {
+            case 0:
+                name = u'.' + name; // hidden
+                break;
+            case 1:
+                name += u'/'; // a folder
+                break;
+            case 2:
+                name = u"notes"_s + QString::number(i) + u".txt"_s;
+                break;
+            case 3:
+                if (moving)
+                    name = u"target/"_s + name;
+                break;
+            default:
+                break;
+            }
+            if (!entries.contains(name) && !entries.contains(name + u'/')
+                && !entries.contains(name.chopped(name.endsWith(u'/') ? 1 : 0)))
+                entries << name;
+        }
+        createTree(tree, entries);
+        for (const QString &entry : std::as_const(entries)) {
+            if (!entry.endsWith(u'/') && !entry.contains(u'/') && random.bounded(3) != 0)
+                batch << entry;
+        }
+        std::shuffle(batch.begin(), batch.end(), random);
+        if (batch.isEmpty())
+            continue;
+
+        RenameOptions options = Opt()
+                                    .stub(pick(stubs))
+                                    .zeros(int(random.bounded(2)))
+                                    .digits(QString::number(random.bounded(1, 5)))
+                                    .policy(policy)
+                                    .increment(QString::number(random.bounded(0, 4)));
+        if (moving)
+            options.chkMove = 1, options.cmbTarget = tree.path(s("target"));
+        const qint32 start = qint32(random.bounded(1, 30));
+
+        const QList<RenameOutcome> plan = RenameEngine::plan(options, tree.root(), batch, start);
+        platform::DirectoryIndex index;
+        RenameEngine engine(index);
+        engine.beginBatch(tree.root(), batch);
+        qint32 number = start;
+        QCOMPARE(plan.size(), batch.size());
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const RenameOutcome done = engine.renameFile(options, tree.root(), batch[i], number);
+            const RenameOutcome &planned = plan[i];
+            const QByteArray where
+                = QStringLiteral("seed %1, round %2, file %3 (%4): planned %5 %6, done %7 %8")
+                      .arg(seed)
+                      .arg(round)
+                      .arg(i)
+                      .arg(batch[i])
+                      .arg(int(planned.status))
+                      .arg(planned.newName)
+                      .arg(int(done.status))
+                      .arg(done.newName)
+                      .toUtf8();
+            QVERIFY2(planned.status == done.status, where.constData());
+            QVERIFY2(planned.newName == done.newName, where.constData());
+            QVERIFY2(planned.folder == done.folder, where.constData());
+            QVERIFY2(planned.moved == done.moved, where.constData());
+            QVERIFY2(planned.numberRaised == done.numberRaised, where.constData());
+            QVERIFY2(planned.raisedFrom == done.raisedFrom, where.constData());
+            QVERIFY2(planned.replaced == done.replaced, where.constData());
+            QVERIFY2(planned.error.code() == done.error.code(), where.constData());
+        }
+    }
 }
 
 void TestRenameEngine::noPermissionIsTold()
