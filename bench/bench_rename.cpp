@@ -10,10 +10,13 @@
 //            meet the name the file before it took
 // on tmpfs (/dev/shm) and on the disk (the temporary folder). Every run starts from a freshly
 // made folder, renamed at once: a batch started right after the files were copied in costs
-// what any other does. The engine's time includes reading the folder into its index. The
-// figures are medians.
+// what any other does. The engine's time includes reading the folder into its index. Also
+// timed: the plan of the same batch (RenameEngine::plan, which reads the folder and changes
+// nothing). The figures are medians; each ratio says what it compares.
 //
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
+// 1000000 is a size too (three folders of it at a time: some 3 GB of memory on tmpfs); with
+// both 100000 and 1000000 given, the last lines tell how the engine's time grew between them.
 
 #include "benchfiles.h"
 #include "platform/files/directoryindex.h"
@@ -132,15 +135,11 @@ double seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+RenameOptions optionsFor(Scenario scenario);
+
 double runEngine(Setup &setup, Scenario scenario)
 {
-    RenameOptions options;
-    options.cmbStub = QStringLiteral("Holiday");
-    options.chkEnable = 1;
-    options.txtDigits = QStringLiteral("6");
-    options.txtIncrement
-        = scenario == Scenario::Highest ? QStringLiteral("0") : QStringLiteral("1");
-    options.optDuplicate = scenario == Scenario::Highest ? 2 : 1;
+    const RenameOptions options = optionsFor(scenario);
 
     const auto start = Clock::now();
     RenameEngine engine(platform::programIndex());
@@ -149,6 +148,31 @@ double runEngine(Setup &setup, Scenario scenario)
     for (const QString &name : std::as_const(setup.names))
         engine.renameFile(options, setup.folder, name, number);
     const auto end = Clock::now();
+    return seconds(start, end);
+}
+
+RenameOptions optionsFor(Scenario scenario)
+{
+    RenameOptions options;
+    options.cmbStub = QStringLiteral("Holiday");
+    options.chkEnable = 1;
+    options.txtDigits = QStringLiteral("6");
+    options.txtIncrement
+        = scenario == Scenario::Highest ? QStringLiteral("0") : QStringLiteral("1");
+    options.optDuplicate = scenario == Scenario::Highest ? 2 : 1;
+    return options;
+}
+
+// The plan of the batch, checked against what the batch will do.
+double runPlan(Setup &setup, Scenario scenario, bool *right)
+{
+    const RenameOptions options = optionsFor(scenario);
+    const auto start = Clock::now();
+    const QList<RenameOutcome> plan = RenameEngine::plan(options, setup.folder, setup.names, 1);
+    const auto end = Clock::now();
+    *right = plan.size() == setup.names.size();
+    for (qsizetype i = 0; *right && i < plan.size(); ++i)
+        *right = plan[i].renamed() && plan[i].newName == seriesName(finalNumber(scenario, int(i)));
     return seconds(start, end);
 }
 
@@ -196,6 +220,10 @@ double median(std::vector<double> values)
 struct Result
 {
     QString label;
+    QString system;
+    QString scenario;
+    int size;
+    double engine;
     double ratio;
 };
 
@@ -227,7 +255,7 @@ int main(int argc, char **argv)
         for (const int n : std::as_const(sizes)) {
             for (const Scenario scenario : {Scenario::None, Scenario::Next, Scenario::Highest}) {
                 const int runs = reps > 0 ? reps : (n >= 100000 ? 3 : 5);
-                std::vector<double> engine, plain, moveFile;
+                std::vector<double> engine, plain, moveFile, plan;
                 for (int run = 0; run < runs; ++run) {
                     Setup forEngine(base, n, scenario);
                     Setup forPlain(base, n, scenario);
@@ -239,25 +267,47 @@ int main(int argc, char **argv)
                                      scenarioName(scenario), n, qPrintable(system));
                         return 1;
                     }
+                    bool planRight = false;
+                    plan.push_back(runPlan(forPlain, scenario, &planRight));
+                    if (!planRight) {
+                        std::fprintf(stderr, "plan/%s/%d/%s: wrong result\n",
+                                     scenarioName(scenario), n, qPrintable(system));
+                        return 1;
+                    }
+                    platform::programIndex().clear();
                     plain.push_back(runPlain(forPlain, scenario));
                     platform::programIndex().clear();
                     moveFile.push_back(runMoveFile(forMoveFile, scenario));
                 }
-                const double e = median(engine), p = median(plain), m = median(moveFile);
+                const double e = median(engine), p = median(plain), m = median(moveFile),
+                             planned = median(plan);
                 const QString label = QStringLiteral("%1/%2/%3")
                                           .arg(QLatin1String(scenarioName(scenario)))
                                           .arg(n)
                                           .arg(system);
-                std::printf("%-22s engine %9.1f ms (%6.2f us/file)  plain loop %9.1f ms "
-                            "(%6.2f us/file)  MoveFileA loop %9.1f ms: %.2fx plain loop\n",
-                            qPrintable(label), e * 1e3, e * 1e6 / n, p * 1e3, p * 1e6 / n, m * 1e3,
-                            m / p);
+                std::printf("%-22s engine %9.1f ms (%6.2f us/file, %.2fx plain loop)  plain loop "
+                            "%9.1f ms (%6.2f us/file)  bare MoveFileA loop %9.1f ms (%.2fx plain "
+                            "loop)  plan %8.1f ms\n",
+                            qPrintable(label), e * 1e3, e * 1e6 / n, e / p, p * 1e3, p * 1e6 / n,
+                            m * 1e3, m / p, planned * 1e3);
                 std::fflush(stdout);
-                results.push_back({label, e / p});
+                results.push_back(
+                    {label, system, QLatin1String(scenarioName(scenario)), n, e, e / p});
             }
         }
     }
     for (const Result &result : results)
         std::printf("engine/%s: %.2fx plain loop\n", qPrintable(result.label), result.ratio);
+    for (const Result &large : results) {
+        if (large.size != 1000000)
+            continue;
+        for (const Result &small : results) {
+            if (small.size == 100000 && small.system == large.system
+                && small.scenario == large.scenario)
+                std::printf("engine/%s/%s: t(1000000) / t(100000) = %.1f\n",
+                            qPrintable(large.scenario), qPrintable(large.system),
+                            large.engine / small.engine);
+        }
+    }
     return 0;
 }

@@ -8,8 +8,9 @@
 #include "platform/files/pathname.h"
 #include "platform/files/wildcard.h"
 
-#include <QMultiHash>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <dirent.h>
@@ -62,6 +63,21 @@ RenameStatus reasonFor(const FileResult &error, bool sourceThere, bool targetThe
 bool bytewiseLess(const QString &a, const QString &b)
 {
     return nativePath(a) < nativePath(b);
+}
+
+// A name as a key that hashes and compares folded, without making the folded text.
+struct FoldedKey
+{
+    QString name;
+    friend bool operator==(const FoldedKey &a, const FoldedKey &b)
+    {
+        return a.name == b.name || namesEqualFolded(a.name, b.name);
+    }
+};
+
+size_t qHash(const FoldedKey &key, size_t seed = 0)
+{
+    return size_t(DirectoryIndex::foldedHash(key.name)) ^ seed;
 }
 
 } // namespace
@@ -157,69 +173,112 @@ void DiskFolders::endBatch()
 struct SnapshotFolders::Entry
 {
     QString name;
-    QByteArray disk; // where the file is on disk: the path the reading found it under
+    // Where the file is on disk: the folder and name the reading found it under.
+    const QByteArray *origin = nullptr;
+    QString originalName;
     quint8 type = DT_UNKNOWN; // as the listing gave it
     bool live = true; // false once moved away or replaced
     qsizetype at = 0; // its place in its folder's entries
+    qsizetype next = -1; // the next live entry of the same folded name
     std::optional<FileId> copy; // a file that a move to another file system made
-    // Read from the disk when first asked.
-    bool statRead = false;
-    bool present = false;
-    struct stat st = {};
+    // Read from the disk when first asked, and shared by the entry's later places.
+    std::shared_ptr<std::optional<struct stat>> st;
+
+    QByteArray disk() const { return *origin + nativePath(originalName); }
 
     const struct stat *status()
     {
-        if (!statRead) {
-            statRead = true;
-            present = ::lstat(disk.constData(), &st) == 0;
+        if (!st) {
+            st = std::make_shared<std::optional<struct stat>>();
+            struct stat read;
+            if (::lstat(disk().constData(), &read) == 0)
+                *st = read;
         }
-        return present ? &st : nullptr;
+        return *st ? &**st : nullptr;
     }
 };
 
 struct SnapshotFolders::Folder
 {
     QString key;
+    QByteArray prefix; // the folder's path on its way to the kernel, ending in "/"
     bool exists = false;
     bool writable = false;
     dev_t device = 0;
     std::deque<Entry> entries; // in the order of the reading, names moved in at the end
-    QMultiHash<QString, qsizetype> byFolded; // the live entries by folded name
+    // One more than the place of the first live entry of each folded name (0: none); the others
+    // follow it through `next`.
+    QHash<FoldedKey, qsizetype> byFolded;
+
+    using Variants = QVarLengthArray<Entry *, 4>;
+    // The last two answers of variants(): a step asks for the same names again when it moves.
+    struct Memo
+    {
+        QString name;
+        Variants found;
+        bool valid = false;
+    };
+    Memo memo[2];
+
+    // Every live entry whose name folds as `name` does.
+    const Variants &variants(const QString &name)
+    {
+        for (const Memo &m : memo) {
+            if (m.valid && m.name == name)
+                return m.found;
+        }
+        memo[1] = std::move(memo[0]);
+        Memo &m = memo[0];
+        m.name = name;
+        m.found.clear();
+        m.valid = true;
+        const qsizetype head = byFolded.value(FoldedKey{name}) - 1;
+        for (qsizetype at = head; at >= 0; at = entries[size_t(at)].next)
+            m.found.append(&entries[size_t(at)]);
+        return m.found;
+    }
 
     Entry *exact(const QString &name)
     {
-        const QString folded = foldName(name);
-        for (auto it = byFolded.constFind(folded); it != byFolded.cend() && it.key() == folded;
-             ++it) {
-            if (entries[size_t(*it)].name == name)
-                return &entries[size_t(*it)];
+        for (Entry *entry : variants(name)) {
+            if (entry->name == name)
+                return entry;
         }
         return nullptr;
     }
 
-    // Every live entry whose name folds as `name` does.
-    QList<Entry *> variants(const QString &name)
-    {
-        QList<Entry *> found;
-        const QString folded = foldName(name);
-        for (auto it = byFolded.constFind(folded); it != byFolded.cend() && it.key() == folded;
-             ++it)
-            found << &entries[size_t(*it)];
-        return found;
-    }
-
     Entry &add(Entry entry)
     {
+        memo[0].valid = memo[1].valid = false;
         entry.at = qsizetype(entries.size());
         entries.push_back(std::move(entry));
-        byFolded.insert(foldName(entries.back().name), entries.back().at);
-        return entries.back();
+        Entry &added = entries.back();
+        qsizetype &head = byFolded[FoldedKey{added.name}];
+        added.next = head - 1;
+        head = added.at + 1;
+        return added;
     }
 
     void remove(Entry *entry)
     {
+        memo[0].valid = memo[1].valid = false;
         entry->live = false;
-        byFolded.remove(foldName(entry->name), entry->at);
+        auto head = byFolded.find(FoldedKey{entry->name});
+        if (head == byFolded.end())
+            return;
+        if (*head - 1 == entry->at) {
+            if (entry->next < 0)
+                byFolded.erase(head);
+            else
+                *head = entry->next + 1;
+            return;
+        }
+        for (qsizetype at = *head - 1; at >= 0; at = entries[size_t(at)].next) {
+            if (entries[size_t(at)].next == entry->at) {
+                entries[size_t(at)].next = entry->next;
+                return;
+            }
+        }
     }
 };
 
@@ -228,9 +287,21 @@ SnapshotFolders::~SnapshotFolders() = default;
 
 SnapshotFolders::Folder *SnapshotFolders::folder(const QString &key)
 {
+    // A batch asks for its one or two folders at every step.
+    for (Folder *recent : m_recent) {
+        if (recent && recent->key == key)
+            return recent;
+    }
     auto found = m_folders.find(key);
-    if (found != m_folders.end())
-        return found->get();
+    if (found == m_folders.end())
+        found = m_folders.insert(key, read(key));
+    m_recent[1] = m_recent[0];
+    m_recent[0] = found->get();
+    return m_recent[0];
+}
+
+std::shared_ptr<SnapshotFolders::Folder> SnapshotFolders::read(const QString &key)
+{
     auto made = std::make_shared<Folder>();
     Folder &f = *made;
     f.key = key;
@@ -240,22 +311,25 @@ SnapshotFolders::Folder *SnapshotFolders::folder(const QString &key)
     if (f.exists) {
         f.device = st.st_dev;
         f.writable = ::access(native.constData(), W_OK | X_OK) == 0;
+        f.prefix = native.endsWith('/') ? native : native + '/';
+        // Room for the names a batch moves in as well, so that the table is laid out once.
+        f.byFolded.reserve(qsizetype(std::min<off_t>(st.st_size / 10, 1 << 21)));
         const DirStream dir(::opendir(native.constData()));
         if (dir) {
-            const QByteArray prefix = native.endsWith('/') ? native : native + '/';
             while (const dirent *entry = ::readdir(dir.get())) {
                 const char *raw = entry->d_name;
                 if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
                     continue;
                 Entry e;
                 e.name = fromNativePath(raw);
-                e.disk = prefix + raw;
+                e.origin = &f.prefix;
+                e.originalName = e.name;
                 e.type = entry->d_type;
                 f.add(std::move(e));
             }
         }
     }
-    return m_folders.insert(key, made)->get();
+    return made;
 }
 
 std::optional<QString> SnapshotFolders::storedFolder(const QString &path)
@@ -267,9 +341,8 @@ std::optional<QString> SnapshotFolders::storedFolder(const QString &path)
 std::optional<QString> SnapshotFolders::find(const QString &folderKey, const QString &name)
 {
     Folder *f = folder(folderKey);
-    const QList<Entry *> variants = f->variants(name);
     std::optional<QString> first;
-    for (const Entry *entry : variants) {
+    for (const Entry *entry : f->variants(name)) {
         if (entry->name == name)
             return name;
         if (!first || bytewiseLess(entry->name, *first))
@@ -318,16 +391,23 @@ bool SnapshotFolders::listedAsFile(const QString &folderKey, const QString &name
         isFolder = true;
     else if (entry->type != DT_UNKNOWN && entry->type != DT_LNK)
         isFolder = false;
-    return listable(entry->disk, name, isFolder);
+    return listable(entry->disk(), name, isFolder);
 }
 
 FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
                                  const FileIdentity *replaced)
 {
     Folder *source = folder(from.folder);
-    const std::optional<QString> stored = find(from.folder, from.name);
-    Entry *moving = stored ? source->exact(*stored) : nullptr;
-    if (!source->exists || !moving || !moving->status())
+    Entry *moving = nullptr; // the exact spelling, else the first variant in bytewise order
+    for (Entry *entry : source->variants(from.name)) {
+        if (entry->name == from.name) {
+            moving = entry;
+            break;
+        }
+        if (!moving || bytewiseLess(entry->name, moving->name))
+            moving = entry;
+    }
+    if (!source->exists || !moving)
         return FileResult::failure(ENOENT);
     Folder *target = folder(to.folder);
     if (!target->exists)
@@ -338,15 +418,21 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
         return replaced && id && quint64(id->dev) == replaced->device
             && quint64(id->ino) == replaced->inode;
     };
-    Entry *there = target->exact(to.name);
+    const Folder::Variants taken = target->variants(to.name);
+    Entry *there = nullptr;
+    for (Entry *variant : taken) {
+        if (variant->name == to.name)
+            there = variant;
+    }
     if (replaced && !there)
         return FileResult::failure(ENOENT);
-    for (Entry *variant : target->variants(to.name)) {
+    for (Entry *variant : taken) {
         if (variant == moving || (replaced && variant == there) || isReplaced(variant))
             continue;
         // Another name of the source itself (a hard link) counts as the source.
         const struct stat *st = variant->status();
-        if (st && st->st_dev == moving->st.st_dev && st->st_ino == moving->st.st_ino)
+        const struct stat *self = moving->status();
+        if (st && self && st->st_dev == self->st_dev && st->st_ino == self->st_ino)
             continue;
         return FileResult::failure(EEXIST);
     }
@@ -356,11 +442,12 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
         const struct stat *st = there->status();
         if (!st)
             return FileResult::failure(ENOENT);
-        if (st->st_dev == moving->st.st_dev && st->st_ino == moving->st.st_ino)
+        const struct stat *self = moving->status();
+        if (self && st->st_dev == self->st_dev && st->st_ino == self->st_ino)
             return FileResult::failure(EEXIST);
         struct stat followed;
         if (S_ISDIR(st->st_mode)
-            || (S_ISLNK(st->st_mode) && ::stat(there->disk.constData(), &followed) == 0
+            || (S_ISLNK(st->st_mode) && ::stat(there->disk().constData(), &followed) == 0
                 && S_ISDIR(followed.st_mode)))
             return FileResult::failure(EISDIR);
         if ((st->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -369,8 +456,13 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
     if (!source->writable || !target->writable)
         return FileResult::failure(EACCES);
     const bool across = source->device != target->device;
-    if (across && !S_ISREG(moving->st.st_mode))
-        return FileResult::failure(EXDEV); // folders and special files stay on their file system
+    if (across) {
+        const struct stat *self = moving->status();
+        if (!self)
+            return FileResult::failure(ENOENT);
+        if (!S_ISREG(self->st_mode))
+            return FileResult::failure(EXDEV); // folders and special files stay where they are
+    }
 
     Entry moved = *moving;
     moved.name = to.name;

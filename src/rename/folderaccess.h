@@ -139,6 +139,8 @@ private:
     struct Entry;
     struct Folder;
     Folder *folder(const QString &key);
+    std::shared_ptr<Folder> read(const QString &key);
     QHash<QString, std::shared_ptr<Folder>> m_folders;
+    Folder *m_recent[2] = {nullptr, nullptr};
     quint64 m_copies = 0; // numbers the files that moves to another file system make
 };

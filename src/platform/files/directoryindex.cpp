@@ -355,6 +355,15 @@ quint64 hashOf(QStringView name)
     return NameTable::hashOf(name);
 }
 
+} // namespace
+
+quint64 DirectoryIndex::foldedHash(QStringView name)
+{
+    return hashOf(name);
+}
+
+namespace {
+
 // Calls f(name, length, ascii, type) for each entry of the folder but "." and "..", reading the
 // kernel's records (linux_dirent64) from the start; false when the folder cannot be read.
 template<typename F>

@@ -147,6 +147,10 @@ public:
     // The entry of this name was replaced by one moved onto it.
     void noteReplaced(QStringView folder, QStringView name);
 
+    // A hash of the name's folded form (see casefold.h), the same for every spelling that folds
+    // alike, seeded per run; computed without making the folded text.
+    static quint64 foldedHash(QStringView name);
+
     // Forgets the folder (or every folder) so the next lookup reads it again.
     void invalidate(const QString &folder);
     void clear();
