@@ -12,7 +12,9 @@
 // made folder, renamed at once: a batch started right after the files were copied in costs
 // what any other does. The engine's time includes reading the folder into its index. Also
 // timed: the plan of the same batch (RenameEngine::plan, which reads the folder and changes
-// nothing). The figures are medians; each ratio says what it compares.
+// nothing), and the engine over an index that watches no folder (stamps only), which tells
+// what the watch that proves a folder unchanged by others costs. The figures are medians; each
+// ratio says what it compares.
 //
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
 // 1000000 is a size too (three folders of it at a time: some 3 GB of memory on tmpfs); with
@@ -137,12 +139,12 @@ double seconds(Clock::time_point from, Clock::time_point to)
 
 RenameOptions optionsFor(Scenario scenario);
 
-double runEngine(Setup &setup, Scenario scenario)
+double runEngine(Setup &setup, Scenario scenario, platform::DirectoryIndex &index)
 {
     const RenameOptions options = optionsFor(scenario);
 
     const auto start = Clock::now();
-    RenameEngine engine(platform::programIndex());
+    RenameEngine engine(index);
     engine.beginBatch(setup.folder, setup.names);
     qint32 number = 1;
     for (const QString &name : std::as_const(setup.names))
@@ -255,14 +257,20 @@ int main(int argc, char **argv)
         for (const int n : std::as_const(sizes)) {
             for (const Scenario scenario : {Scenario::None, Scenario::Next, Scenario::Highest}) {
                 const int runs = reps > 0 ? reps : (n >= 100000 ? 3 : 5);
-                std::vector<double> engine, plain, moveFile, plan;
+                std::vector<double> engine, unwatched, plain, moveFile, plan;
                 for (int run = 0; run < runs; ++run) {
                     Setup forEngine(base, n, scenario);
+                    Setup forUnwatched(base, n, scenario);
                     Setup forPlain(base, n, scenario);
                     Setup forMoveFile(base, n, scenario);
                     settle();
-                    engine.push_back(runEngine(forEngine, scenario));
-                    if (!forEngine.verify(scenario)) {
+                    engine.push_back(runEngine(forEngine, scenario, platform::programIndex()));
+                    {
+                        platform::DirectoryIndex stampsOnly(
+                            platform::DirectoryIndex::Watching::StampsOnly);
+                        unwatched.push_back(runEngine(forUnwatched, scenario, stampsOnly));
+                    }
+                    if (!forEngine.verify(scenario) || !forUnwatched.verify(scenario)) {
                         std::fprintf(stderr, "engine/%s/%d/%s: wrong result\n",
                                      scenarioName(scenario), n, qPrintable(system));
                         return 1;
@@ -279,17 +287,18 @@ int main(int argc, char **argv)
                     platform::programIndex().clear();
                     moveFile.push_back(runMoveFile(forMoveFile, scenario));
                 }
-                const double e = median(engine), p = median(plain), m = median(moveFile),
-                             planned = median(plan);
+                const double e = median(engine), u = median(unwatched), p = median(plain),
+                             m = median(moveFile), planned = median(plan);
                 const QString label = QStringLiteral("%1/%2/%3")
                                           .arg(QLatin1String(scenarioName(scenario)))
                                           .arg(n)
                                           .arg(system);
-                std::printf("%-22s engine %9.1f ms (%6.2f us/file, %.2fx plain loop)  plain loop "
-                            "%9.1f ms (%6.2f us/file)  bare MoveFileA loop %9.1f ms (%.2fx plain "
-                            "loop)  plan %8.1f ms\n",
-                            qPrintable(label), e * 1e3, e * 1e6 / n, e / p, p * 1e3, p * 1e6 / n,
-                            m * 1e3, m / p, planned * 1e3);
+                std::printf("%-22s engine %9.1f ms (%6.2f us/file, %.2fx plain loop)  engine "
+                            "without folder watch %9.1f ms (%.2fx plain loop)  plain loop %9.1f ms "
+                            "(%6.2f us/file)  bare MoveFileA loop %9.1f ms (%.2fx plain loop)  "
+                            "plan %8.1f ms\n",
+                            qPrintable(label), e * 1e3, e * 1e6 / n, e / p, u * 1e3, u / p, p * 1e3,
+                            p * 1e6 / n, m * 1e3, m / p, planned * 1e3);
                 std::fflush(stdout);
                 results.push_back(
                     {label, system, QLatin1String(scenarioName(scenario)), n, e, e / p});

@@ -427,7 +427,9 @@ struct DirectoryIndex::Folder
     Folder &operator=(const Folder &) = delete;
 };
 
-DirectoryIndex::DirectoryIndex() = default;
+DirectoryIndex::DirectoryIndex(Watching watching)
+    : m_notify(watching == Watching::Changes ? kNoNotify : -1)
+{ }
 
 DirectoryIndex::~DirectoryIndex()
 {
@@ -609,10 +611,22 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
     if (!index)
         unindexed = nativePath(folder.toString());
     const QByteArray &native = index ? index->native : unindexed;
+    const bool pathFresh
+        = index && index->fd.valid() && inOperation && now - index->walkedAt < kPathRecheckNs;
+    // A held, watched folder whose path was walked a moment ago: its watch alone tells whether
+    // it changed (a folder moved away or removed reports that too), so no status is read.
+    if (pathFresh && index->watch >= 0) {
+        drainEvents();
+        if (!index->dirty && index->watch >= 0) {
+            index->checkedAt = now;
+            index->checkedIn = m_operation;
+            index->lastUse = ++m_useCounter;
+            return index;
+        }
+    }
     struct stat st;
     bool walked = true;
-    if (index && index->fd.valid() && inOperation && now - index->walkedAt < kPathRecheckNs
-        && ::fstat(index->fd.get(), &st) == 0) {
+    if (pathFresh && ::fstat(index->fd.get(), &st) == 0) {
         walked = false;
     } else if (!statFolder(native, &st)) {
         remove(folder);

@@ -67,7 +67,10 @@ class Fd;
 class DirectoryIndex
 {
 public:
-    DirectoryIndex();
+    // Whether folders are watched for changes (see above); without, the stamps alone decide, as
+    // they do where the system refuses a watch.
+    enum class Watching { Changes, StampsOnly };
+    explicit DirectoryIndex(Watching watching = Watching::Changes);
     ~DirectoryIndex();
     DirectoryIndex(const DirectoryIndex &) = delete;
     DirectoryIndex &operator=(const DirectoryIndex &) = delete;
