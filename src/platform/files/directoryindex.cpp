@@ -434,7 +434,7 @@ DirectoryIndex::DirectoryIndex(Watching watching)
 DirectoryIndex::~DirectoryIndex()
 {
     if (m_notify >= 0)
-        ::close(m_notify);
+        ::close(m_notify); // the watches go with it
 }
 
 DirectoryIndex &programIndex()

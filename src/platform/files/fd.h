@@ -34,6 +34,9 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    // Closes now, for a caller that must know whether the close succeeded (a file system may
+    // report a failed write only there): 0, or -1 with errno set.
+    int close() { return m_fd >= 0 ? ::close(release()) : 0; }
 
 private:
     int m_fd;

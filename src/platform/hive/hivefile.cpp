@@ -63,11 +63,9 @@ bool writeAll(int fd, const QByteArray &data)
 
 void syncFolder(const QByteArray &folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
 }
 
 // Temporary files are named "<hive>.tmp.<pid>.<six letters or digits>", beside the hive; the
@@ -102,64 +100,76 @@ bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
 // Writes the complete new content under a temporary name in the target's folder. Where the file
 // system has O_TMPFILE the file has no name at all until it is complete and flushed, so a process
 // killed while writing leaves nothing behind; it is then named just before the rename.
-bool writeTemporary(const QByteArray &target, const QByteArray &folder, const QByteArray &data,
-                    QByteArray *temporary)
+FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
+                          const QByteArray &data, QByteArray *temporary)
 {
+    // The whole file written, private to the user, flushed and closed: true, or false with
+    // errno telling why.
+    const auto complete = [&data](Fd &fd) {
+        const bool written = writeAll(fd.get(), data) && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0
+            && ::fsync(fd.get()) == 0;
+        const int error = errno;
+        const bool closed = fd.close() == 0;
+        if (!written)
+            errno = error;
+        return written && closed;
+    };
     temporary->clear();
-    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-        bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0
-            && nameUnnamedFile(fd, target, temporary);
-        ok = ::close(fd) == 0 && ok;
-        if (ok)
-            return true;
+    Fd unnamed(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (unnamed.valid()) {
+        if (nameUnnamedFile(unnamed.get(), target, temporary) && complete(unnamed))
+            return {};
         if (!temporary->isEmpty())
             ::unlink(temporary->constData());
     }
     // No unnamed files here (or no way to name one): a named file from the start.
     *temporary = temporaryPrefix(target) + "XXXXXX";
-    fd = ::mkostemp(temporary->data(), O_CLOEXEC);
-    if (fd < 0) {
+    Fd named(::mkostemp(temporary->data(), O_CLOEXEC));
+    if (!named.valid()) {
+        const int error = errno;
         temporary->clear();
-        return false;
+        return FileResult::failure(error);
     }
-    bool ok = writeAll(fd, data) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
+    if (!complete(named)) {
+        const int error = errno;
         ::unlink(temporary->constData());
         temporary->clear();
+        return FileResult::failure(error);
     }
-    return ok;
+    return {};
 }
 
 } // namespace
 
-bool replaceFile(const QString &path, const QByteArray &data)
+FileResult replaceFile(const QString &path, const QByteArray &data)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     QByteArray temporary;
-    if (!writeTemporary(target, folder, data, &temporary))
-        return false;
+    if (const FileResult written = writeTemporary(target, folder, data, &temporary); !written)
+        return written;
     if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
         ::unlink(temporary.constData());
-        return false;
+        return FileResult::failure(error);
     }
     syncFolder(folder);
-    return true;
+    return {};
 }
 
 // The parent as the user's umask has it (QDir::mkpath); the hive's own folder private to the
 // user. Someone else may make it at the same moment, which is as good.
-bool ensureFolder(const QString &path)
+FileResult ensureFolder(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(folder).isDir())
-        return true;
+        return {};
     if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
-        return false;
-    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        || QFileInfo(folder).isDir();
+        return FileResult::failure(errno ? errno : EACCES);
+    if (QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || QFileInfo(folder).isDir())
+        return {};
+    return FileResult::failure(errno ? errno : EACCES);
 }
 
 namespace {
@@ -270,26 +280,20 @@ HiveFile hiveFile(Hive hive, const HiveLocation &location)
 // earlier version locking "user.reg.lock" with flock would not exclude this one. The kernel's
 // lock is let go when its holder ends, whatever kills it.
 HiveLock::HiveLock(const QString &hivePath)
+    : m_fd(::open(QFile::encodeName(hivePath + QStringLiteral(".lock")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR))
 {
-    m_fd = ::open(QFile::encodeName(hivePath + QStringLiteral(".lock")).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (m_fd < 0)
+    if (!m_fd.valid())
         return;
     int result;
     do {
-        result = ::flock(m_fd, LOCK_EX);
+        result = ::flock(m_fd.get(), LOCK_EX);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    if (result != 0)
+        m_fd.reset();
 }
 
-HiveLock::~HiveLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+HiveLock::~HiveLock() = default;
 
 LoadedHive loadHive(const HiveFile &location, bool locked)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/fd.h"
+#include "platform/files/fileresult.h"
 #include "platform/hive/hivelocation.h"
 #include "platform/hive/keytree.h"
 #include "platform/hive/regtypes.h"
@@ -44,10 +46,10 @@ public:
     HiveLock(const HiveLock &) = delete;
     HiveLock &operator=(const HiveLock &) = delete;
 
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return m_fd.valid(); }
 
 private:
-    int m_fd = -1;
+    Fd m_fd;
 };
 
 struct LoadedHive
@@ -64,10 +66,10 @@ LoadedHive loadHive(const HiveFile &file, bool locked);
 
 // Makes the folder of the hive at path when it is missing (the folder itself private to the
 // user, mode 0700; the folders above it as the user's umask has them).
-bool ensureFolder(const QString &path);
+FileResult ensureFolder(const QString &path);
 
 // Replaces the file whole: a reader sees the old content or the new, never a mixture, and a
 // crash leaves one of the two. The new file has mode 0600.
-bool replaceFile(const QString &path, const QByteArray &data);
+FileResult replaceFile(const QString &path, const QByteArray &data);
 
 } // namespace platform::hive

@@ -112,7 +112,7 @@ LoadedHive *batchHive(LSTATUS *status)
     PendingBatch &batch = pendingBatch();
     if (!batch.loaded && batch.status == ERROR_SUCCESS) {
         batch.location = locate(Hive::User);
-        if (batch.location.path.isEmpty() || !ensureFolder(batch.location.path)) {
+        if (batch.location.path.isEmpty() || !ensureFolder(batch.location.path).ok()) {
             batch.status = ERROR_CANTWRITE;
         } else {
             batch.lock = std::make_unique<HiveLock>(batch.location.path);
@@ -165,7 +165,7 @@ LSTATUS modifyHive(Hive hive, Change &&change)
         return status;
     }
     const HiveFile location = locate(hive);
-    if (location.path.isEmpty() || !ensureFolder(location.path))
+    if (location.path.isEmpty() || !ensureFolder(location.path).ok())
         return ERROR_CANTWRITE;
     HiveLock lock(location.path);
     if (!lock.isLocked())
@@ -179,7 +179,7 @@ LSTATUS modifyHive(Hive hive, Change &&change)
     const LSTATUS status = change(loaded.root, changed);
     if (status != ERROR_SUCCESS || !changed)
         return status;
-    return replaceFile(location.path, serializeHive(loaded.root, location.rootName))
+    return replaceFile(location.path, serializeHive(loaded.root, location.rootName)).ok()
         ? ERROR_SUCCESS
         : ERROR_CANTWRITE;
 }
@@ -232,10 +232,13 @@ RegistryBatch::~RegistryBatch()
     PendingBatch &batch = pendingBatch();
     if (--batch.depth > 0)
         return;
-    if (batch.loaded && batch.changed
-        && !replaceFile(batch.location.path,
-                        serializeHive(batch.loaded->root, batch.location.rootName)))
-        qWarning("The settings could not be written to %s.", qUtf8Printable(batch.location.path));
+    if (batch.loaded && batch.changed) {
+        const FileResult written = replaceFile(
+            batch.location.path, serializeHive(batch.loaded->root, batch.location.rootName));
+        if (!written)
+            qWarning("The settings could not be written to %s: %s.",
+                     qUtf8Printable(batch.location.path), qUtf8Printable(written.message()));
+    }
     batch = PendingBatch();
 }
 
