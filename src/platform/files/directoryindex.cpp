@@ -350,16 +350,28 @@ private:
     qsizetype m_garbage = 0; // units of text no slot refers to
 };
 
-quint64 hashOf(QStringView name)
-{
-    return NameTable::hashOf(name);
-}
-
 } // namespace
 
 quint64 DirectoryIndex::foldedHash(QStringView name)
 {
-    return hashOf(name);
+    return NameTable::hashOf(name);
+}
+
+// Hashing a name costs about 170 instructions, and a step of a batch hashed each of its two
+// names three times (its lookup, the move's probe, the noted change): about 700 instructions a
+// file (callgrind, 10,000 files) that the memory of the last four saves.
+quint64 DirectoryIndex::hashOf(const QString &name)
+{
+    for (const HashedName &hashed : m_hashed) {
+        if (hashed.name.constData() == name.constData() && hashed.name.size() == name.size()
+            && !name.isNull())
+            return hashed.hash;
+    }
+    HashedName &slot = m_hashed[m_nextHashed];
+    m_nextHashed = (m_nextHashed + 1) % 4;
+    slot.name = name;
+    slot.hash = NameTable::hashOf(name);
+    return slot.hash;
 }
 
 namespace {
@@ -400,6 +412,23 @@ bool forEachEntry(int fd, F f)
             f(name, size, ascii, quint8(record[kTypeAt]));
         }
     }
+}
+
+// Whether the text names the entry the kernel reported under these bytes.
+bool sameName(const QString &name, QByteArrayView bytes)
+{
+    if (name.size() == bytes.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; ascii && i < name.size(); ++i) {
+            const char16_t u = name[i].unicode();
+            ascii = u < 0x80 && uchar(bytes[i]) < 0x80;
+            if (ascii && u != char16_t(uchar(bytes[i])))
+                return false;
+        }
+        if (ascii)
+            return true;
+    }
+    return nativePath(name) == bytes;
 }
 
 } // namespace
@@ -522,7 +551,7 @@ void DirectoryIndex::releaseWatch(int watch)
     ::inotify_rm_watch(m_notify, watch);
 }
 
-void DirectoryIndex::expect(Folder *index, bool added, QStringView name)
+void DirectoryIndex::expect(Folder *index, bool added, const QString &name)
 {
     if (index->watch < 0)
         return;
@@ -533,7 +562,7 @@ void DirectoryIndex::expect(Folder *index, bool added, QStringView name)
                 other->dirty = true;
         }
     }
-    m_expected[index->watch].push_back(Expected{added, nativePath(name)});
+    m_expected[index->watch].push_back(Expected{added, name});
 }
 
 void DirectoryIndex::markChanged(int watch, bool gone)
@@ -584,7 +613,7 @@ void DirectoryIndex::drainEvents()
                 const Expected &next = expected->front();
                 const QByteArrayView name(event->name,
                                           qsizetype(qstrnlen(event->name, event->len)));
-                if (next.added == added && next.name == name) {
+                if (next.added == added && sameName(next.name, name)) {
                     expected->pop_front();
                     continue;
                 }
@@ -794,7 +823,7 @@ QStringList DirectoryIndex::entries(const QString &folder)
     return names;
 }
 
-DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, QStringView name, bool build)
+DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, const QString &name, bool build)
 {
     Probe result;
     Folder *index = current(folder, build);
@@ -808,7 +837,7 @@ DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, QStringView name
     return result;
 }
 
-std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, QStringView name)
+std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, const QString &name)
 {
     Folder *index = current(folder);
     if (!index)
@@ -866,7 +895,7 @@ DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
     return index;
 }
 
-void DirectoryIndex::noteAdded(QStringView folder, QStringView name)
+void DirectoryIndex::noteAdded(QStringView folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
         index->names.insert(name, hashOf(name));
@@ -874,7 +903,7 @@ void DirectoryIndex::noteAdded(QStringView folder, QStringView name)
     }
 }
 
-void DirectoryIndex::noteRemoved(QStringView folder, QStringView name)
+void DirectoryIndex::noteRemoved(QStringView folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
         index->names.erase(name, hashOf(name));
@@ -882,7 +911,7 @@ void DirectoryIndex::noteRemoved(QStringView folder, QStringView name)
     }
 }
 
-void DirectoryIndex::noteRenamed(QStringView folder, QStringView from, QStringView to)
+void DirectoryIndex::noteRenamed(QStringView folder, const QString &from, const QString &to)
 {
     if (Folder *index = noted(folder)) {
         // The entry keeps its type under the new name.
@@ -893,7 +922,7 @@ void DirectoryIndex::noteRenamed(QStringView folder, QStringView from, QStringVi
     }
 }
 
-void DirectoryIndex::noteReplaced(QStringView folder, QStringView name)
+void DirectoryIndex::noteReplaced(QStringView folder, const QString &name)
 {
     // The name stays; the entry under it is another one, of a type the listing has not told.
     if (Folder *index = noted(folder)) {

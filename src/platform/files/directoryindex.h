@@ -124,13 +124,13 @@ public:
         bool taken = false;
         bool exact = false;
     };
-    Probe probe(QStringView folder, QStringView name, bool build = true);
+    Probe probe(QStringView folder, const QString &name, bool build = true);
 
     // Whether the entry of exactly this name is a folder, as the folder's listing gave its type
     // and the program's own renames within the folder carried it; a link is what it points to
     // at the time of the call. nullopt when the listing gave no type, lists no such entry, or
     // the entry is a link that leads nowhere.
-    std::optional<bool> listedAsFolder(QStringView folder, QStringView name);
+    std::optional<bool> listedAsFolder(QStringView folder, const QString &name);
 
     // Changes whenever the folder's index is built from the disk again, that is whenever the
     // folder was seen changed by someone else (or forgotten); the program's own noted changes
@@ -144,11 +144,11 @@ public:
     // when the index was checked against the folder a moment before; an older index is dropped,
     // since it may have missed someone else's change. Each change is noted in the order the
     // folder saw it, and before the folder's next check.
-    void noteAdded(QStringView folder, QStringView name);
-    void noteRemoved(QStringView folder, QStringView name);
-    void noteRenamed(QStringView folder, QStringView from, QStringView to);
+    void noteAdded(QStringView folder, const QString &name);
+    void noteRemoved(QStringView folder, const QString &name);
+    void noteRenamed(QStringView folder, const QString &from, const QString &to);
     // The entry of this name was replaced by one moved onto it.
-    void noteReplaced(QStringView folder, QStringView name);
+    void noteReplaced(QStringView folder, const QString &name);
 
     // A hash of the name's folded form (see casefold.h), the same for every spelling that folds
     // alike, seeded per run; computed without making the folded text.
@@ -168,15 +168,16 @@ private:
     void release();
     int watchFolder(int fd);
     void releaseWatch(int watch);
-    void expect(Folder *index, bool added, QStringView name);
+    void expect(Folder *index, bool added, const QString &name);
     void markChanged(int watch, bool gone);
     void drainEvents();
+    quint64 hashOf(const QString &name);
 
     // A change of a name that the program made itself, as its watch will report it.
     struct Expected
     {
         bool added = false; // created or moved in; otherwise removed or moved out
-        QByteArray name;
+        QString name;
     };
     static constexpr int kNoNotify = -2; // no watching tried yet
 
@@ -184,6 +185,15 @@ private:
     int m_notify = kNoNotify; // the watches' descriptor, -1 where the system offers none
     QHash<int, int> m_watchUsers; // how many indexes share each watch (spellings of one folder)
     QHash<int, std::deque<Expected>> m_expected; // the program's own changes, in their order
+    // The hashes of the names asked for last: a step asks for its two names several times. The
+    // copies keep the texts as they were (a change to a shared text makes a new one).
+    struct HashedName
+    {
+        QString name;
+        quint64 hash = 0;
+    };
+    HashedName m_hashed[4];
+    int m_nextHashed = 0;
     Folder *m_last = nullptr; // the folder looked up last, since one step asks for it repeatedly
     int m_depth = 0; // open operations
     quint64 m_operation = 0; // the outermost operation's number

@@ -46,31 +46,72 @@ bool isDotName(QStringView name)
         || (name.size() == 2 && name[0] == u'.' && name[1] == u'.');
 }
 
-// A folder path without runs of separators and without a trailing one ("/" stays). A batch
+// Whether a folder path holds no run of separators and no trailing one ("/" is clean). A batch
 // hands in the same folder for every file, so the last one found clean is remembered.
-QString cleanFolder(const QString &folder)
+bool isCleanFolder(const QString &folder)
 {
     static QString clean;
     if (folder.size() == clean.size() && folder == clean)
-        return folder;
+        return true;
     bool plain = folder.size() == 1 || !folder.endsWith(u'/');
     for (qsizetype i = 1; plain && i < folder.size(); ++i)
         plain = !(folder[i] == u'/' && folder[i - 1] == u'/');
-    if (plain) {
+    if (plain)
         clean = folder;
+    return plain;
+}
+
+// The folder path made clean (see isCleanFolder).
+QString cleanFolder(const QString &folder)
+{
+    if (isCleanFolder(folder))
         return folder;
-    }
     return QLatin1Char('/') + folder.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// Whether an end of a move names an entry: an absolute folder and one name.
+bool isEntryName(const EntryName &end)
+{
+    return end.folder.startsWith(u'/') && !end.name.isEmpty() && !isDotName(end.name)
+        && !end.name.contains(u'/');
 }
 
 // An end of a move as the caller named it, made clean; nullopt when it is no entry name.
 std::optional<EntryName> checkedEnd(const EntryName &end)
 {
-    if (!end.folder.startsWith(u'/') || end.name.isEmpty() || isDotName(end.name)
-        || end.name.contains(u'/'))
+    if (!isEntryName(end))
         return std::nullopt;
     return EntryName{cleanFolder(end.folder), end.name};
 }
+
+// A name or path on its way to the kernel, on the stack where it is short and plain ASCII (as
+// nearly every name is): a move converts two of them, and a buffer on the heap for each cost
+// about 400 instructions a file of a batch (callgrind, 10,000 files).
+class KernelName
+{
+public:
+    explicit KernelName(QStringView text)
+    {
+        const qsizetype size = text.size();
+        bool ascii = size < qsizetype(sizeof m_small);
+        for (qsizetype i = 0; ascii && i < size; ++i) {
+            const char16_t u = text[i].unicode();
+            ascii = u != 0 && u < 0x80;
+            m_small[i] = char(u);
+        }
+        if (ascii) {
+            m_small[size] = '\0';
+        } else {
+            m_large = nativePath(text);
+            m_small[0] = '\0';
+        }
+    }
+    const char *get() const { return m_large.isNull() ? m_small : m_large.constData(); }
+
+private:
+    char m_small[256];
+    QByteArray m_large;
+};
 
 // A path cut at its last separator into a move's end. A path that ends in "/" names no entry,
 // and "." and ".." name none of their own.
@@ -660,13 +701,10 @@ bool renameByIndex(DirectoryIndex &index, const EntryName &from, const EntryName
     const DirectoryIndex::Probe src = index.probe(from.folder, from.name, false);
     if (src.indexed && !src.exact)
         return false;
-    const QByteArray fromName
-        = nativePath(src.descriptor >= 0 ? from.name : joinPath(from.folder, from.name));
-    const QByteArray toName
-        = nativePath(dst.descriptor >= 0 ? to.name : joinPath(to.folder, to.name));
-    if (::renameat2(src.descriptor >= 0 ? src.descriptor : AT_FDCWD, fromName.constData(),
-                    dst.descriptor >= 0 ? dst.descriptor : AT_FDCWD, toName.constData(),
-                    RENAME_NOREPLACE)
+    const KernelName fromName(src.descriptor >= 0 ? from.name : joinPath(from.folder, from.name));
+    const KernelName toName(dst.descriptor >= 0 ? to.name : joinPath(to.folder, to.name));
+    if (::renameat2(src.descriptor >= 0 ? src.descriptor : AT_FDCWD, fromName.get(),
+                    dst.descriptor >= 0 ? dst.descriptor : AT_FDCWD, toName.get(), RENAME_NOREPLACE)
         != 0)
         return false;
     noteMove(index, from.folder, from.name, to.folder, to.name, RenameWay::Renamed);
@@ -806,16 +844,22 @@ FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, cons
 FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,
                      const FileIdentity *replaced)
 {
-    const std::optional<EntryName> source = checkedEnd(from);
-    const std::optional<EntryName> destination = checkedEnd(to);
-    if (!source || !destination)
+    if (!isEntryName(from) || !isEntryName(to))
         return failure(EINVAL);
-    sweepFoldersOf(index, source->folder, destination->folder);
+    // Copies only of an end whose folder is not written cleanly.
+    std::optional<EntryName> cleanFrom, cleanTo;
+    if (!isCleanFolder(from.folder))
+        cleanFrom = checkedEnd(from);
+    if (!isCleanFolder(to.folder))
+        cleanTo = checkedEnd(to);
+    const EntryName &source = cleanFrom ? *cleanFrom : from;
+    const EntryName &destination = cleanTo ? *cleanTo : to;
+    sweepFoldersOf(index, source.folder, destination.folder);
     // One check of each folder serves the whole move.
     DirectoryIndex::Operation operation(index);
-    if (!replaced && renameByIndex(index, *source, *destination))
+    if (!replaced && renameByIndex(index, source, destination))
         return {};
-    return moveResolving(index, *source, *destination, replaced);
+    return moveResolving(index, source, destination, replaced);
 }
 
 namespace {
