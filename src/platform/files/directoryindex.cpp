@@ -502,19 +502,29 @@ void DirectoryIndex::release()
         folder->fd.reset();
 }
 
-DirectoryIndex::Folder *DirectoryIndex::lookup(QStringView folder)
+DirectoryIndex::Folder *DirectoryIndex::lookup(const QString &folder)
 {
-    if (m_last && m_last->path == folder)
+    // A step asks for its one or two folders many times, in one and the same text: the copy
+    // kept here holds that text as it was, so the same buffer means the same folder.
+    if (m_last && folder.constData() == m_lastText.constData()
+        && folder.size() == m_lastText.size())
         return m_last;
-    const auto found = m_folders.constFind(folder.toString());
+    if (m_last && m_last->path == folder) {
+        m_lastText = folder;
+        return m_last;
+    }
+    const auto found = m_folders.constFind(folder);
     m_last = found == m_folders.cend() ? nullptr : found->get();
+    m_lastText = m_last ? folder : QString();
     return m_last;
 }
 
 void DirectoryIndex::remove(QStringView folder)
 {
-    if (m_last && m_last->path == folder)
+    if (m_last && m_last->path == folder) {
         m_last = nullptr;
+        m_lastText.clear();
+    }
     const auto found = m_folders.constFind(folder.toString());
     if (found == m_folders.cend())
         return;
@@ -626,7 +636,7 @@ void DirectoryIndex::drainEvents()
     }
 }
 
-DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
+DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool build)
 {
     Folder *index = lookup(folder);
     if (!index && !build)
@@ -638,7 +648,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(QStringView folder, bool build)
     const qint64 now = monotonic();
     QByteArray unindexed;
     if (!index)
-        unindexed = nativePath(folder.toString());
+        unindexed = nativePath(folder);
     const QByteArray &native = index ? index->native : unindexed;
     const bool pathFresh
         = index && index->fd.valid() && inOperation && now - index->walkedAt < kPathRecheckNs;
@@ -779,8 +789,10 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
         const auto oldest = std::min_element(
             m_folders.begin(), m_folders.end(),
             [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
-        if (oldest->get() == m_last)
+        if (oldest->get() == m_last) {
             m_last = nullptr;
+            m_lastText.clear();
+        }
         const int watch = (*oldest)->watch;
         m_folders.erase(oldest);
         releaseWatch(watch);
@@ -788,6 +800,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     Folder *result = index.get();
     m_folders.insert(result->path, index); // replaces (and frees) the previous index
     m_last = result;
+    m_lastText.clear();
     releaseWatch(previousWatch); // the new index holds the watch again where it is the same
     return result;
 }
@@ -823,7 +836,7 @@ QStringList DirectoryIndex::entries(const QString &folder)
     return names;
 }
 
-DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, const QString &name, bool build)
+DirectoryIndex::Probe DirectoryIndex::probe(const QString &folder, const QString &name, bool build)
 {
     Probe result;
     Folder *index = current(folder, build);
@@ -837,7 +850,7 @@ DirectoryIndex::Probe DirectoryIndex::probe(QStringView folder, const QString &n
     return result;
 }
 
-std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, const QString &name)
+std::optional<bool> DirectoryIndex::listedAsFolder(const QString &folder, const QString &name)
 {
     Folder *index = current(folder);
     if (!index)
@@ -863,13 +876,13 @@ std::optional<bool> DirectoryIndex::listedAsFolder(QStringView folder, const QSt
     }
 }
 
-quint64 DirectoryIndex::generation(QStringView folder)
+quint64 DirectoryIndex::generation(const QString &folder)
 {
     Folder *index = current(folder);
     return index ? index->generation : 0;
 }
 
-DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
+DirectoryIndex::Folder *DirectoryIndex::noted(const QString &folder)
 {
     Folder *index = lookup(folder);
     if (!index)
@@ -895,7 +908,7 @@ DirectoryIndex::Folder *DirectoryIndex::noted(QStringView folder)
     return index;
 }
 
-void DirectoryIndex::noteAdded(QStringView folder, const QString &name)
+void DirectoryIndex::noteAdded(const QString &folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
         index->names.insert(name, hashOf(name));
@@ -903,7 +916,7 @@ void DirectoryIndex::noteAdded(QStringView folder, const QString &name)
     }
 }
 
-void DirectoryIndex::noteRemoved(QStringView folder, const QString &name)
+void DirectoryIndex::noteRemoved(const QString &folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
         index->names.erase(name, hashOf(name));
@@ -911,7 +924,7 @@ void DirectoryIndex::noteRemoved(QStringView folder, const QString &name)
     }
 }
 
-void DirectoryIndex::noteRenamed(QStringView folder, const QString &from, const QString &to)
+void DirectoryIndex::noteRenamed(const QString &folder, const QString &from, const QString &to)
 {
     if (Folder *index = noted(folder)) {
         // The entry keeps its type under the new name.
@@ -922,7 +935,7 @@ void DirectoryIndex::noteRenamed(QStringView folder, const QString &from, const 
     }
 }
 
-void DirectoryIndex::noteReplaced(QStringView folder, const QString &name)
+void DirectoryIndex::noteReplaced(const QString &folder, const QString &name)
 {
     // The name stays; the entry under it is another one, of a type the listing has not told.
     if (Folder *index = noted(folder)) {
@@ -941,6 +954,7 @@ void DirectoryIndex::invalidate(const QString &folder)
 void DirectoryIndex::clear()
 {
     m_last = nullptr;
+    m_lastText.clear();
     m_folders.clear();
     for (auto it = m_watchUsers.cbegin(); it != m_watchUsers.cend(); ++it)
         ::inotify_rm_watch(m_notify, it.key());

@@ -124,19 +124,19 @@ public:
         bool taken = false;
         bool exact = false;
     };
-    Probe probe(QStringView folder, const QString &name, bool build = true);
+    Probe probe(const QString &folder, const QString &name, bool build = true);
 
     // Whether the entry of exactly this name is a folder, as the folder's listing gave its type
     // and the program's own renames within the folder carried it; a link is what it points to
     // at the time of the call. nullopt when the listing gave no type, lists no such entry, or
     // the entry is a link that leads nowhere.
-    std::optional<bool> listedAsFolder(QStringView folder, const QString &name);
+    std::optional<bool> listedAsFolder(const QString &folder, const QString &name);
 
     // Changes whenever the folder's index is built from the disk again, that is whenever the
     // folder was seen changed by someone else (or forgotten); the program's own noted changes
     // leave it as it is. 0 when the folder cannot be indexed. What a caller derives from the
     // folder's entries stays valid while the value stays, if it follows the same changes.
-    quint64 generation(QStringView folder);
+    quint64 generation(const QString &folder);
 
     // Keeps the index current across the program's own changes: the entry was just created
     // or removed (or renamed within the folder) by this process, and the folder's watch will
@@ -144,11 +144,11 @@ public:
     // when the index was checked against the folder a moment before; an older index is dropped,
     // since it may have missed someone else's change. Each change is noted in the order the
     // folder saw it, and before the folder's next check.
-    void noteAdded(QStringView folder, const QString &name);
-    void noteRemoved(QStringView folder, const QString &name);
-    void noteRenamed(QStringView folder, const QString &from, const QString &to);
+    void noteAdded(const QString &folder, const QString &name);
+    void noteRemoved(const QString &folder, const QString &name);
+    void noteRenamed(const QString &folder, const QString &from, const QString &to);
     // The entry of this name was replaced by one moved onto it.
-    void noteReplaced(QStringView folder, const QString &name);
+    void noteReplaced(const QString &folder, const QString &name);
 
     // A hash of the name's folded form (see casefold.h), the same for every spelling that folds
     // alike, seeded per run; computed without making the folded text.
@@ -160,10 +160,10 @@ public:
 
 private:
     struct Folder;
-    Folder *lookup(QStringView folder);
-    Folder *current(QStringView folder, bool build = true);
+    Folder *lookup(const QString &folder);
+    Folder *current(const QString &folder, bool build = true);
     Folder *read(QStringView folder, Folder *previous, Fd fd);
-    Folder *noted(QStringView folder);
+    Folder *noted(const QString &folder);
     void remove(QStringView folder);
     void release();
     int watchFolder(int fd);
@@ -195,6 +195,7 @@ private:
     HashedName m_hashed[4];
     int m_nextHashed = 0;
     Folder *m_last = nullptr; // the folder looked up last, since one step asks for it repeatedly
+    QString m_lastText; // the text it was asked for under
     int m_depth = 0; // open operations
     quint64 m_operation = 0; // the outermost operation's number
     int m_holds = 0;
