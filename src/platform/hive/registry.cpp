@@ -186,15 +186,24 @@ LSTATUS modifyHive(Hive hive, Change &&change)
 
 // Runs read(key) on the key that the handle names, as the hive holds it now; the handle must
 // allow `access`.
+// The key that a handle names, where the handle allows `access`; a change is never made to
+// the machine hive.
+LSTATUS keyFor(HKEY hKey, quint32 access, bool change, KeyRef *ref)
+{
+    if (const LSTATUS status = resolve(hKey, ref))
+        return status;
+    if ((change && ref->hive == Hive::Machine) || !(ref->access & access))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 template<typename Read>
 LSTATUS readKey(HKEY hKey, quint32 access, Read &&read)
 {
     std::lock_guard guard(registry().mutex);
     KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
+    if (const LSTATUS status = keyFor(hKey, access, false, &ref))
         return status;
-    if (!(ref.access & access))
-        return ERROR_ACCESS_DENIED;
     return readHive(ref.hive, [&](RegistryKey &root) {
         RegistryKey *key = findKey(root, ref.path);
         return key ? read(*key) : ERROR_KEY_DELETED;
@@ -208,10 +217,8 @@ LSTATUS changeKey(HKEY hKey, quint32 access, Change &&change)
 {
     std::lock_guard guard(registry().mutex);
     KeyRef ref;
-    if (const LSTATUS status = resolve(hKey, &ref))
+    if (const LSTATUS status = keyFor(hKey, access, true, &ref))
         return status;
-    if (ref.hive == Hive::Machine || !(ref.access & access))
-        return ERROR_ACCESS_DENIED;
     return modifyHive(ref.hive, [&](RegistryKey &root, bool &changed) {
         RegistryKey *key = findKey(root, ref.path);
         return key ? change(*key, changed) : ERROR_KEY_DELETED;
