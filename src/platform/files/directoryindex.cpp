@@ -533,17 +533,29 @@ void DirectoryIndex::remove(QStringView folder)
     releaseWatch(watch);
 }
 
-int DirectoryIndex::watchFolder(int fd)
+int DirectoryIndex::watchFolder(int fd, const QByteArray &native)
 {
     if (m_notify == kNoNotify)
         m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_notify < 0)
         return -1;
-    // Through the descriptor, so that the watch is on the folder that is read.
+    constexpr quint32 kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+        | IN_MOVE_SELF | IN_ONLYDIR;
+    // Through the descriptor, so that the watch is on the folder that is read; without /proc,
+    // through the path, when it still leads to that folder afterwards.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    const int watch = ::inotify_add_watch(m_notify, self.constData(),
-                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                              | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    int watch = ::inotify_add_watch(m_notify, self.constData(), kEvents);
+    if (watch < 0 && errno == ENOENT) {
+        watch = ::inotify_add_watch(m_notify, native.constData(), kEvents);
+        struct stat read, watched;
+        if (watch >= 0
+            && (::fstat(fd, &read) != 0 || !statFolder(native, &watched)
+                || read.st_dev != watched.st_dev || read.st_ino != watched.st_ino)) {
+            if (!m_watchUsers.contains(watch))
+                ::inotify_rm_watch(m_notify, watch);
+            watch = -1;
+        }
+    }
     if (watch >= 0)
         ++m_watchUsers[watch];
     return watch;
@@ -747,7 +759,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     const int previousWatch = previous ? previous->watch : -1;
     if (previousWatch >= 0)
         m_expected.remove(previousWatch);
-    index->watch = watchFolder(fd.get());
+    index->watch = watchFolder(fd.get(), previous ? previous->native : nativePath(folder));
     struct stat st;
     // The stamp is the status of what is read, taken before the reading, so that a change
     // during the reading shows at the next check.

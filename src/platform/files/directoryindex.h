@@ -166,7 +166,7 @@ private:
     Folder *noted(const QString &folder);
     void remove(QStringView folder);
     void release();
-    int watchFolder(int fd);
+    int watchFolder(int fd, const QByteArray &native);
     void releaseWatch(int watch);
     void expect(Folder *index, bool added, const QString &name);
     void markChanged(int watch, bool gone);
