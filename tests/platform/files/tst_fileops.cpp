@@ -164,6 +164,7 @@ private slots:
     void heldFolderSeesVariantsMadeByOthers();
     void othersChangesShowInTheNextStep_data();
     void othersChangesShowInTheNextStep();
+    void indexWithoutWatchFollowsOwnMoves();
     void manyMovesKeepTheIndexTrue();
     void deleteFile_data();
     void deleteFile();
@@ -417,6 +418,34 @@ void TestFileOps::othersChangesShowInTheNextStep()
     QCOMPARE(moveEntry(index, {root, u"y.jpg"_s}, {root, u"b.jpg"_s}).code(), EEXIST);
     QCOMPARE(tree.listing(), sorted({u"a.jpg"_s, other, u"y.jpg"_s, u"z.jpg"_s}));
     QCOMPARE(tree.read(other), QByteArray("another program's"));
+}
+
+void TestFileOps::indexWithoutWatchFollowsOwnMoves()
+{
+    // Where no folder can be watched, the stamps decide: the program's own moves keep the index
+    // without a new reading, and what it lists stays what the folder holds.
+    TestTree tree;
+    createNamed(tree, names({"a.jpg", "b.jpg", "sub/"}));
+    const QString root = tree.root();
+    const QString sub = tree.path(u"sub"_s);
+    DirectoryIndex index(DirectoryIndex::Watching::StampsOnly);
+    DirectoryIndex::Hold hold(index);
+    QCOMPARE(index.find(root, u"A.JPG"_s), u"a.jpg"_s);
+    QCOMPARE(index.find(sub, u"x"_s), std::nullopt);
+    // One move into each folder first: folders just written to are read again until then.
+    QVERIFY(moveEntry(index, {root, u"a.jpg"_s}, {root, u"c.jpg"_s}).ok());
+    QVERIFY(moveEntry(index, {root, u"c.jpg"_s}, {sub, u"c.jpg"_s}).ok());
+    const quint64 inRoot = index.generation(root);
+    const quint64 inSub = index.generation(sub);
+    for (int i = 0; i < 20; ++i) {
+        DirectoryIndex::Operation step(index);
+        const QString from = i == 0 ? u"b.jpg"_s : u"B%1.JPG"_s.arg(i - 1);
+        QVERIFY(moveEntry(index, {root, from}, {root, u"B%1.JPG"_s.arg(i)}).ok());
+    }
+    QCOMPARE(index.generation(root), inRoot);
+    QCOMPARE(index.generation(sub), inSub);
+    QCOMPARE(sorted(index.entries(root)), names({"B19.JPG", "sub"}));
+    QCOMPARE(index.find(sub, u"C.JPG"_s), u"c.jpg"_s);
 }
 
 void TestFileOps::manyMovesKeepTheIndexTrue()
