@@ -13,6 +13,11 @@ void clsSetDisabled::setTargetForm(QWidget *pfrmTarget)
     end();
     if (!pfrmTarget)
         return;
+    // A guard inside another one (the batch's, around each file's) finds the window blocked and
+    // the hourglass up: it has nothing to change, nor anything to put back.
+    if (!platform::formEnabled(pfrmTarget)
+        && platform::Screen::MousePointer() == platform::Screen::vbHourglass)
+        return;
     m_target = pfrmTarget;
     m_savedEnabled = platform::formEnabled(pfrmTarget);
     m_savedPointer = platform::Screen::MousePointer();

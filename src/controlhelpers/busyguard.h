@@ -7,7 +7,8 @@
 // ends, the window ignores input as a whole (no control's own enabled state changes) and the
 // application-wide pointer is the hourglass. The end puts back exactly what the assignment
 // found, so guards nest, and however a handler ends (an exception included) its guard restores
-// the window.
+// the window. A guard that finds its window already blocked and the hourglass up does nothing
+// at all, so a guard per file inside a batch's guard costs no request to the display server.
 class clsSetDisabled
 {
 public:

@@ -85,10 +85,15 @@ void tst_clsSetDisabled::nestedGuards()
 {
     auto outer = std::make_unique<clsSetDisabled>();
     outer->setTargetForm(m_form.get());
-    {
+    // A batch's inner guards, one a file: nothing reaches the display server.
+    const int requests = Screen::pointerRequests();
+    for (int i = 0; i < 1000; ++i) {
         clsSetDisabled inner;
         inner.setTargetForm(m_form.get());
+        QVERIFY(!formEnabled(m_form.get()));
+        QCOMPARE(Screen::MousePointer(), 11);
     }
+    QCOMPARE(Screen::pointerRequests(), requests);
     QVERIFY(!formEnabled(m_form.get()));
     QCOMPARE(Screen::MousePointer(), 11);
     outer.reset();

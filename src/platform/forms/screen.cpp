@@ -13,6 +13,7 @@ int s_pointer = Screen::vbDefault;
 // the pointer value never puts more than one on it, so setting 0 always brings back the
 // windows' own shapes.
 bool s_pushed = false;
+int s_requests = 0;
 
 Qt::CursorShape shapeFor(int value)
 {
@@ -56,19 +57,31 @@ int Screen::MousePointer()
 
 void Screen::setMousePointer(int value)
 {
+    const bool same = value == s_pointer;
     s_pointer = value;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (value == vbDefault) {
-        if (s_pushed)
+        if (s_pushed) {
             QGuiApplication::restoreOverrideCursor();
+            ++s_requests;
+        }
         s_pushed = false;
     } else if (s_pushed) {
-        QGuiApplication::changeOverrideCursor(QCursor(shapeFor(value)));
+        if (!same) {
+            QGuiApplication::changeOverrideCursor(QCursor(shapeFor(value)));
+            ++s_requests;
+        }
     } else {
         QGuiApplication::setOverrideCursor(QCursor(shapeFor(value)));
         s_pushed = true;
+        ++s_requests;
     }
+}
+
+int Screen::pointerRequests()
+{
+    return s_requests;
 }
 
 void DoEvents()

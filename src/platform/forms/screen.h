@@ -12,7 +12,12 @@ public:
     static constexpr int vbHourglass = 11;
 
     static int MousePointer();
+    // Setting the value it has already sends nothing to the window system.
     static void setMousePointer(int value);
+
+    // How many times a pointer was sent to the window system so far (each is a request to the
+    // display server), for tests and benchmarks.
+    static int pointerRequests();
 };
 
 // Lets the events that are waiting run once, then returns.
