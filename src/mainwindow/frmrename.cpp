@@ -11,6 +11,7 @@
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
 #include "platform/files/directoryindex.h"
+#include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
@@ -378,27 +379,40 @@ bool frmRename::openCommandLine()
         DoEvents();
         if (listShowsFolder(folder)) {
             // Every item is looked up by its name in the folder of the first, whatever folder
-            // it names; one that matches no entry selects nothing.
+            // it names; one that matches no entry selects nothing. The list's names are mapped
+            // to their rows once, and all rows are selected in one change: a search of the
+            // list and a change of the selection for each item made 10,000 items take 15 s.
+            QHash<QString, qint32> rows;
+            rows.reserve(filFiles->ListCount());
+            for (qint32 i = filFiles->ListCount() - 1; i >= 0; --i)
+                rows.insert(filFiles->List(i), i); // the first of equal names wins
+            QList<qint32> selected;
+            selected.reserve(items.size());
+            QString name = info.FileName(); // what the file information holds for the item
             for (const QString &item : items) {
-                info.setFullPathName(item);
-                const qint32 index = commandLineEntry(info.FileName());
+                // The item's stored name, as the file information object reports it; an item
+                // that is not found leaves the name as it was.
+                if (const std::optional<QString> full = GetFullPathNameA(item)) {
+                    if (const std::optional<FindData> found = FindFirstFileA(*full))
+                        name = found->cFileName;
+                }
+                const qint32 index = commandLineEntry(name, rows);
                 if (index >= 0)
-                    filFiles->setSelected(index, true);
+                    selected.append(index);
             }
+            filFiles->selectItems(selected);
         }
     }
     mbCommandLine = true;
     return true;
 }
 
-qint32 frmRename::commandLineEntry(const QString &name) const
+qint32 frmRename::commandLineEntry(const QString &name, const QHash<QString, qint32> &rows) const
 {
     // The entry of exactly that name: a case twin that sorts before it (A.jpg beside a.jpg) is
     // another file.
-    for (qint32 i = 0; i < filFiles->ListCount(); ++i) {
-        if (filFiles->List(i) == name)
-            return i;
-    }
+    if (const auto exact = rows.constFind(name); exact != rows.cend())
+        return *exact;
     // Otherwise the first entry that begins with the name, in any letter case.
     return lngfunSetListIndex(filFiles, name, false);
 }

@@ -4,6 +4,7 @@
 #include "rename/renameoptions.h"
 #include "settings/cregsettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -148,7 +149,7 @@ private:
     int selectedDuplicate() const;
 
     bool openCommandLine();
-    qint32 commandLineEntry(const QString &name) const;
+    qint32 commandLineEntry(const QString &name, const QHash<QString, qint32> &rows) const;
     bool listShowsFolder(const QString &folder) const;
     void restoreOptions();
     void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);

@@ -65,6 +65,35 @@ void ListControl::setSelected(qint32 index, bool NewVal)
     item(index)->setSelected(NewVal);
 }
 
+void ListControl::selectItems(QList<qint32> indexes)
+{
+    for (const qint32 index : std::as_const(indexes))
+        checkIndex(index);
+    if (indexes.isEmpty())
+        return;
+    if (MultiSelect() == vbMultiSelectNone) {
+        setSelected(indexes.last(), true);
+        return;
+    }
+    // Runs of neighbouring items become one range each.
+    std::sort(indexes.begin(), indexes.end());
+    QItemSelection selection;
+    qint32 first = indexes.first();
+    qint32 last = first;
+    const auto addRun
+        = [&] { selection.select(model()->index(first, 0), model()->index(last, 0)); };
+    for (const qint32 index : std::as_const(indexes)) {
+        if (index <= last + 1) {
+            last = std::max(last, index);
+            continue;
+        }
+        addRun();
+        first = last = index;
+    }
+    addRun();
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
 int ListControl::MultiSelect() const
 {
     switch (selectionMode()) {

@@ -32,6 +32,10 @@ public:
     // Raise error 381 for an index outside the list.
     bool Selected(qint32 index) const;
     void setSelected(qint32 index, bool NewVal);
+    // Selects all these items (in any order, repeats allowed) in one change of the selection, as
+    // setSelected(index, true) for each would; raises error 381 for an index outside the list
+    // before selecting any.
+    void selectItems(QList<qint32> indexes);
 
     int MultiSelect() const;
     void setMultiSelect(int NewVal);

@@ -70,6 +70,7 @@ private slots:
     void refreshOfAVanishedFolderEmptiesTheList();
     void ctrlASelectsAllAndCtrlShiftADoesNot();
     void extendedSelectionWithClicks();
+    void manyItemsSelectedInOneChange();
     void keyUpReportsKeyCodeAndShift();
     void doubleClickNamesTheFile();
     void indexesBeyond16Bits();
@@ -316,6 +317,29 @@ void tst_FileListBox::ctrlASelectsAllAndCtrlShiftADoesNot()
     QCOMPARE(selection(list), QList<qint32>());
     QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selection(list), (QList<qint32>{0, 1, 2}));
+}
+
+void tst_FileListBox::manyItemsSelectedInOneChange()
+{
+    TestTree tree;
+    for (int i = 0; i < 10; ++i)
+        tree.create({QStringLiteral("f%1.txt").arg(i)});
+    FileListBox list;
+    list.setPath(tree.root());
+    QSignalSpy changes(&list, &QListWidget::itemSelectionChanged);
+    // In any order, with repeats and runs of neighbours.
+    list.selectItems({7, 2, 3, 3, 9, 0, 8});
+    QCOMPARE(selection(list), (QList<qint32>{0, 2, 3, 7, 8, 9}));
+    QCOMPARE(changes.count(), 1);
+    // An index outside the list raises error 381 and selects nothing of the rest.
+    bool raised = false;
+    try {
+        list.selectItems({1, 10});
+    } catch (const VbError &error) {
+        raised = error.Number() == 381;
+    }
+    QVERIFY(raised);
+    QCOMPARE(selection(list), (QList<qint32>{0, 2, 3, 7, 8, 9}));
 }
 
 void tst_FileListBox::extendedSelectionWithClicks()
