@@ -1,6 +1,7 @@
 // The file list pointed at a folder of 100,000 files: filling it (reading, sorting and inserting
 // the names), filling it and painting it on a shown window, and selecting every entry with
-// Ctrl+A and reading the selection back as the batch does. Runs offscreen.
+// Ctrl+A and reading the selection back as the batch does; a refresh of the filled list (as after
+// a batch) and a change of its mask (as at each keystroke). Runs offscreen.
 
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/sendmessage.h"
@@ -58,6 +59,31 @@ void BM_Fill(benchmark::State &state)
     state.counters["entries"] = list.ListCount();
 }
 
+// What the window does after a batch (Refresh) and at each keystroke in the mask (Pattern).
+void BM_Refresh(benchmark::State &state)
+{
+    const QString folder = folderOf(int(state.range(0)));
+    FileListBox list;
+    list.setPath(folder);
+    for (auto _ : state) {
+        list.Refresh();
+        benchmark::DoNotOptimize(list.ListCount());
+    }
+}
+
+void BM_Mask(benchmark::State &state)
+{
+    const QString folder = folderOf(int(state.range(0)));
+    FileListBox list;
+    list.setPath(folder);
+    const QString masks[] = {QStringLiteral("I*"), QStringLiteral("IMG*"), QStringLiteral("*")};
+    int next = 0;
+    for (auto _ : state) {
+        list.setPattern(masks[next++ % 3]);
+        benchmark::DoNotOptimize(list.ListCount());
+    }
+}
+
 void BM_FillAndPaint(benchmark::State &state)
 {
     const QString folder = folderOf(int(state.range(0)));
@@ -94,6 +120,8 @@ void BM_SelectAll(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Fill)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mask)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillAndPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAll)->Arg(100000)->Unit(benchmark::kMillisecond);
 

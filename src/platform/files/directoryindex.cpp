@@ -2,6 +2,7 @@
 
 #include "platform/files/casefold.h"
 #include "platform/files/fd.h"
+#include "platform/files/fileattributes.h"
 #include "platform/files/pathname.h"
 
 #include <QElapsedTimer>
@@ -97,6 +98,14 @@ bool sameFolder(const Stamp &stamp, const struct stat &st)
 {
     return stamp.dev == st.st_dev && stamp.ino == st.st_ino;
 }
+
+// An entry's kind in the index: its type as a listing gives it (DT_*, four bits) and, once read,
+// its hidden and system attributes. They travel with the entry when the program renames it.
+constexpr quint8 kTypeMask = 0x0F;
+constexpr quint8 kAttributesKnown = 0x10; // the attribute was read
+constexpr quint8 kAttributeStored = 0x20; // the entry has one; otherwise its name decides
+constexpr quint8 kStoredHidden = 0x40;
+constexpr quint8 kStoredSystem = 0x80;
 
 // Spellings of one folded name in bytewise order of their file names.
 bool bytewiseLess(const QString &a, const QString &b)
@@ -219,7 +228,18 @@ public:
     quint8 typeOf(QStringView name, quint64 hash) const
     {
         const size_t i = findExact(name, hash);
-        return i == kNone ? quint8(DT_UNKNOWN) : m_slots[i].type;
+        return i == kNone ? quint8(DT_UNKNOWN) : quint8(m_slots[i].type & kTypeMask);
+    }
+
+    // Calls f(name, kind) for each entry, where kind is the entry's type (the low four bits) and
+    // what is known of its attributes (see kAttributesKnown), for f to change.
+    template<typename F>
+    void forEachKind(F f)
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.hash >= kFirstHash)
+                f(text(slot), slot.type);
+        }
     }
 
     template<typename F>
@@ -956,6 +976,59 @@ void DirectoryIndex::noteReplaced(const QString &folder, const QString &name)
         index->names.insert(name, hash);
         expect(index, true, name);
     }
+}
+
+std::optional<QStringList> DirectoryIndex::visibleFiles(const QString &folder,
+                                                        bool readAttributesAgain)
+{
+    Folder *index = current(folder);
+    if (!index)
+        return std::nullopt;
+    const QByteArray prefix = index->native.endsWith('/') ? index->native : index->native + '/';
+    QStringList names;
+    names.reserve(index->names.size());
+    index->names.forEachKind([&](QStringView name, quint8 &kind) {
+        quint8 type = kind & kTypeMask;
+        if (type == DT_DIR)
+            return;
+        QByteArray entry;
+        if (type == DT_LNK || type == DT_UNKNOWN || readAttributesAgain
+            || !(kind & kAttributesKnown))
+            entry = prefix + nativePath(name);
+        if (type == DT_UNKNOWN) {
+            // Told once by the entry itself, and kept.
+            struct stat own;
+            if (::lstat(entry.constData(), &own) != 0)
+                return;
+            type = S_ISLNK(own.st_mode) ? DT_LNK : S_ISDIR(own.st_mode) ? DT_DIR : DT_REG;
+            kind = quint8((kind & ~kTypeMask) | type);
+            if (type == DT_DIR)
+                return;
+        }
+        if (type == DT_LNK) {
+            // A link is what it points to now; one that leads nowhere is not listed.
+            struct stat target;
+            if (::stat(entry.constData(), &target) != 0 || S_ISDIR(target.st_mode))
+                return;
+        }
+        if (readAttributesAgain || !(kind & kAttributesKnown)) {
+            kind = quint8((kind & kTypeMask) | kAttributesKnown);
+            if (const std::optional<quint32> stored = storedHiddenAndSystemBits(entry)) {
+                kind |= kAttributeStored;
+                if (*stored & FILE_ATTRIBUTE_HIDDEN)
+                    kind |= kStoredHidden;
+                if (*stored & FILE_ATTRIBUTE_SYSTEM)
+                    kind |= kStoredSystem;
+            }
+        }
+        const QString text = name.toString();
+        const bool hidden = (kind & kAttributeStored)
+            ? (kind & (kStoredHidden | kStoredSystem)) != 0
+            : hiddenByName(text) != 0;
+        if (!hidden)
+            names << text;
+    });
+    return names;
 }
 
 void DirectoryIndex::invalidate(const QString &folder)

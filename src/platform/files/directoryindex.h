@@ -110,6 +110,15 @@ public:
     // Every entry of `folder` whose folded name equals the folded `name`.
     QStringList variants(const QString &folder, const QString &name);
 
+    // The folder's files that a listing shows, unsorted: neither folders (a link counts as what
+    // it points to; one that leads nowhere is left out) nor hidden or system files, as Dir with
+    // no attributes asked for tells them. nullopt when the folder cannot be read. The hidden
+    // and system attributes are read once per entry and kept with the index (they travel with
+    // the program's own renames); a change of those attributes alone by another program, which
+    // leaves the folder's names as they are, shows when the folder is read again or when
+    // `readAttributesAgain` asks for it.
+    std::optional<QStringList> visibleFiles(const QString &folder, bool readAttributesAgain);
+
     // Every entry name of the folder, unsorted ("." and ".." left out). Empty when unreadable.
     QStringList entries(const QString &folder);
 

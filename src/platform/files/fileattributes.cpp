@@ -151,6 +151,19 @@ std::optional<FindData> readFindData(const QString &path, const QString &storedN
     return data;
 }
 
+std::optional<quint32> storedHiddenAndSystemBits(const QByteArray &native)
+{
+    const DosAttrib dos = readDosAttrib(native);
+    if (!dos.present)
+        return std::nullopt;
+    return dos.bits & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+quint32 hiddenByName(const QString &name)
+{
+    return startsWithDot(name) ? FILE_ATTRIBUTE_HIDDEN : 0;
+}
+
 quint32 hiddenAndSystemBits(const QByteArray &native, const QString &name)
 {
     const DosAttrib dos = readDosAttrib(native);

@@ -22,6 +22,13 @@ std::optional<FindData> readFindData(const QString &path, const QString &storedN
 // enumeration needs to filter, without a full stat.
 quint32 hiddenAndSystemBits(const QByteArray &native, const QString &name);
 
+// The hidden and system bits that the entry's user.DOSATTRIB attribute holds (not followed);
+// nullopt when it holds none, where the name alone decides (see hiddenAndSystemBits).
+std::optional<quint32> storedHiddenAndSystemBits(const QByteArray &native);
+
+// The hidden bit that a name alone gives: one beginning with ".".
+quint32 hiddenByName(const QString &name);
+
 // The attribute word of `path`, or INVALID_FILE_ATTRIBUTES when it does not exist.
 quint32 GetFileAttributesA(const QString &path);
 

@@ -1,5 +1,7 @@
 #include "platform/forms/filelistbox.h"
 
+#include "platform/files/directoryindex.h"
+
 #include "platform/files/casefold.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
@@ -94,26 +96,30 @@ QStringList inListOrder(const QStringList &names, const QLocale &locale)
 }
 
 // The folder's regular, visible files that match any piece, in list order. nullopt when the
-// folder cannot be listed.
-std::optional<QStringList> readFolder(const QString &path, const QString &pattern)
+// folder cannot be listed. The folder's names come from the folder index, which reads the
+// folder only when it changed (the engine's batch then starts from the same reading), and keeps
+// the hidden and system attributes it read, so a new mask or a refresh after a batch reads no
+// attribute again. A change of those attributes alone by another program (which leaves the
+// folder's names as they are) shows when the folder changes by another hand or is chosen again
+// (`fresh`, which reads them all again).
+std::optional<QStringList> readFolder(const QString &path, const QString &pattern,
+                                      bool fresh = false)
 {
     const std::optional<QString> folder = listableFolder(path);
     if (!folder)
         return std::nullopt;
     const QStringList pieces = patternPieces(pattern);
-    const QString prefix = *folder == u"/" ? QString() : *folder;
-    // One pass over the folder whatever the number of pieces; a single piece is matched there.
-    const QString first = pieces.size() == 1 ? pieces.first() : QStringLiteral("*");
-    QStringList names = pieces.isEmpty() ? QStringList() : platform::Dir(prefix + u'/' + first);
-    if (pieces.size() > 1) {
-        names.removeIf([&pieces](const QString &name) {
-            return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
-                return platform::matchesPattern(name, piece);
-            });
+    if (pieces.isEmpty())
+        return QStringList();
+    std::optional<QStringList> names = platform::programIndex().visibleFiles(*folder, fresh);
+    if (!names)
+        return std::nullopt;
+    names->removeIf([&pieces](const QString &name) {
+        return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
+            return platform::matchesPattern(name, piece);
         });
-    }
-
-    return inListOrder(names, QLocale::system());
+    });
+    return inListOrder(*names, QLocale::system());
 }
 
 // Shows each byte of a name that is not UTF-8 as the replacement mark; the item's text, which
@@ -149,7 +155,8 @@ FileListBox::FileListBox(QWidget *parent)
 void FileListBox::setPath(const QString &NewVal)
 {
     const std::optional<QString> folder = listableFolder(NewVal);
-    const std::optional<QStringList> names = folder ? readFolder(*folder, m_pattern) : std::nullopt;
+    const std::optional<QStringList> names
+        = folder ? readFolder(*folder, m_pattern, true) : std::nullopt;
     if (!names)
         raiseError(76);
     m_path = *folder;

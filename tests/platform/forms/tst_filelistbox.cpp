@@ -68,6 +68,7 @@ private slots:
     void patternWithSlashRaises380();
     void refreshReadsTheFolderAgain();
     void refreshOfAVanishedFolderEmptiesTheList();
+    void attributesReadAgainWhenTheFolderIsChosenAgain();
     void ctrlASelectsAllAndCtrlShiftADoesNot();
     void extendedSelectionWithClicks();
     void manyItemsSelectedInOneChange();
@@ -289,6 +290,27 @@ void tst_FileListBox::refreshReadsTheFolderAgain()
     QCOMPARE(entries(list), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     QCOMPARE(selection(list), QList<qint32>());
     QCOMPARE(list.ListIndex(), -1);
+}
+
+void tst_FileListBox::attributesReadAgainWhenTheFolderIsChosenAgain()
+{
+    // The hidden flag set by another program touches no name of the folder: the list keeps what
+    // it read until the folder is chosen again; a new file shows at once.
+    TestTree tree;
+    tree.create({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    FileListBox list;
+    list.setPath(tree.root());
+    const QByteArray hidden = "0x2";
+    QCOMPARE(::lsetxattr(nativePath(tree.path(QStringLiteral("b.txt"))).constData(),
+                         "user.DOSATTRIB", hidden.constData(), size_t(hidden.size()), 0),
+             0);
+    list.setPattern(QStringLiteral("*.txt"));
+    QCOMPARE(entries(list), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    list.setPath(tree.root());
+    QCOMPARE(entries(list), (QStringList{QStringLiteral("a.txt")}));
+    tree.create({QStringLiteral("c.txt")});
+    list.Refresh();
+    QCOMPARE(entries(list), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
 }
 
 void tst_FileListBox::refreshOfAVanishedFolderEmptiesTheList()
