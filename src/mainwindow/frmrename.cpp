@@ -624,8 +624,12 @@ void frmRename::cmdRename_Click()
         for (qint32 i : std::as_const(selected))
             names.append(filFiles->List(i));
         m_engine.beginBatch(filFiles->Path(), names);
+        // The window takes no input until the batch ends, so the options, the folder and the
+        // names cannot change between files: they are read once here for every file.
+        m_batch.emplace(Batch{currentOptions(), filFiles->Path(), selected, names});
         for (qint32 i : std::as_const(selected))
             subRename(i, lNumber);
+        m_batch.reset();
 
         filFiles->Refresh();
 
@@ -636,6 +640,7 @@ void frmRename::cmdRename_Click()
         if (mbCommandLine)
             close();
     } catch (...) {
+        m_batch.reset();
         ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
     }
 }
@@ -648,6 +653,16 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
         // The names are the list's, so they are looked up in the folder the list shows. The tree
         // selects that same folder (every change of its selection is passed on to the list);
         // should it ever lose its selection, its empty path would put these names at the root.
+        if (m_batch) {
+            // The batch's rows are in ascending order, each with its name at the same place.
+            const auto row
+                = std::lower_bound(m_batch->rows.cbegin(), m_batch->rows.cend(), piIndex);
+            if (row != m_batch->rows.cend() && *row == piIndex) {
+                m_engine.renameFile(m_batch->options, m_batch->folder,
+                                    m_batch->names.at(row - m_batch->rows.cbegin()), plNumber);
+                return;
+            }
+        }
         m_engine.renameFile(currentOptions(), filFiles->Path(), filFiles->List(piIndex), plNumber);
     } catch (const std::exception &) {
         // A file that cannot be renamed is left as it is; the batch goes on.

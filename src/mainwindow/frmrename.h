@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -159,5 +160,15 @@ private:
     CRegSettings m_settings;
     std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
     RenameEngine m_engine;
+    // What a running batch read once for all its files: the options, the folder, and the rows
+    // with their names.
+    struct Batch
+    {
+        RenameOptions options;
+        QString folder;
+        QList<qint32> rows;
+        QStringList names;
+    };
+    std::optional<Batch> m_batch;
     bool m_unloaded = false;
 };
