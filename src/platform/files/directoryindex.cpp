@@ -857,6 +857,19 @@ QStringList DirectoryIndex::variants(const QString &folder, const QString &name)
     return index ? index->names.spellings(name, hashOf(name)) : QStringList();
 }
 
+QStringList DirectoryIndex::namesBeginningWith(const QString &folder, QStringView prefix)
+{
+    Folder *index = current(folder);
+    QStringList names;
+    if (!index)
+        return names;
+    index->names.forEach([&](QStringView name) {
+        if (name.startsWith(prefix))
+            names << name.toString();
+    });
+    return names;
+}
+
 QStringList DirectoryIndex::entries(const QString &folder)
 {
     Folder *index = current(folder);

@@ -119,6 +119,10 @@ public:
     // `readAttributesAgain` asks for it.
     std::optional<QStringList> visibleFiles(const QString &folder, bool readAttributesAgain);
 
+    // The entries of the folder whose names begin with `prefix`, unsorted. Empty when none or
+    // when the folder cannot be read.
+    QStringList namesBeginningWith(const QString &folder, QStringView prefix);
+
     // Every entry name of the folder, unsorted ("." and ".." left out). Empty when unreadable.
     QStringList entries(const QString &folder);
 
