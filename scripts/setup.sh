@@ -8,8 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xdg-utils shared-mime-info adwaita-icon-theme hicolor-icon-theme
     # tests and benchmarks: extended attributes, a display server for the desktop check,
-    # Google Benchmark
-    attr xvfb xauth libbenchmark-dev
+    # Google Benchmark, and xdotool and bc for timing the real window on that server
+    attr xvfb xauth libbenchmark-dev xdotool bc
     # the desktop entry and AppStream checks, and the Debian package (dpkg-shlibdeps, file)
     desktop-file-utils appstream dpkg-dev file
     # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
