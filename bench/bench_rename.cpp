@@ -94,8 +94,7 @@ struct Setup
         : dir(base + QStringLiteral("/varnoke-bench-XXXXXX"))
     {
         if (!dir.isValid()) {
-            std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(base));
-            std::exit(1);
+            throw BenchFailure("cannot make a folder in " + base.toStdString());
         }
         folder = dir.path();
         const QString prefix = folder + QLatin1Char('/');
@@ -231,7 +230,7 @@ struct Result
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes{1000, 10000, 100000};
@@ -319,4 +318,9 @@ int main(int argc, char **argv)
         }
     }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return runBench([&] { return benchMain(argc, argv); });
 }

@@ -62,8 +62,7 @@ struct Folder
         : dir(base + QStringLiteral("/varnoke-bench-XXXXXX"))
     {
         if (!dir.isValid()) {
-            std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(base));
-            std::exit(1);
+            throw BenchFailure("cannot make a folder in " + base.toStdString());
         }
         path = dir.path();
         names.reserve(n);
@@ -134,9 +133,8 @@ double runWindowBatch(frmRename &window, Folder &folder, const QString &elsewher
     int shift = 2;
     window.filFiles_KeyUp(keyCode, shift);
     if (window.filFiles->selectedCount() != folder.names.size()) {
-        std::fprintf(stderr, "the list shows %d of %d files\n",
-                     int(window.filFiles->selectedCount()), int(folder.names.size()));
-        std::exit(1);
+        throw BenchFailure("the list shows " + std::to_string(window.filFiles->selectedCount())
+                           + " of " + std::to_string(folder.names.size()) + " files");
     }
     const auto start = Clock::now();
     window.cmdRename_Click();
@@ -161,7 +159,7 @@ double runEngine(Folder &folder)
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchMain(int argc, char **argv)
 {
     // A window without a screen, and settings in a folder of the run's own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -242,4 +240,9 @@ int main(int argc, char **argv)
                 "2x)\n",
                 batchSize, qPrintable(system), w * 1e3, e * 1e3, w / e);
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return runBench([&] { return benchMain(argc, argv); });
 }
