@@ -17,8 +17,9 @@
 // ratio says what it compares.
 //
 // Usage: bench_rename [--sizes 1000,10000,100000] [--reps N] [--fs tmpfs,disk]
-// 1000000 is a size too (three folders of it at a time: some 3 GB of memory on tmpfs); with
-// both 100000 and 1000000 given, the last lines tell how the engine's time grew between them.
+// 1000000 is a size too (one folder of it at a time: some 1 GB of memory on tmpfs); with both
+// 100000 and 1000000 given, the last lines tell how the engine's time grew between them. Each
+// timed folder is made, written out and removed around its own timing.
 
 #include "benchfiles.h"
 #include "platform/files/directoryindex.h"
@@ -258,33 +259,44 @@ int benchMain(int argc, char **argv)
                 const int runs = reps > 0 ? reps : (n >= 100000 ? 3 : 5);
                 std::vector<double> engine, unwatched, plain, moveFile, plan;
                 for (int run = 0; run < runs; ++run) {
-                    Setup forEngine(base, n, scenario);
-                    Setup forUnwatched(base, n, scenario);
-                    Setup forPlain(base, n, scenario);
-                    Setup forMoveFile(base, n, scenario);
-                    settle();
-                    engine.push_back(runEngine(forEngine, scenario, platform::programIndex()));
+                    // One folder at a time, made, written out and removed again around its
+                    // timing, so that a million files fit the inodes of a tmpfs.
+                    const auto wrong = [&](const char *what) {
+                        std::fprintf(stderr, "%s/%s/%d/%s: wrong result\n", what,
+                                     scenarioName(scenario), n, qPrintable(system));
+                        return 1;
+                    };
                     {
+                        Setup forEngine(base, n, scenario);
+                        settle();
+                        engine.push_back(runEngine(forEngine, scenario, platform::programIndex()));
+                        if (!forEngine.verify(scenario))
+                            return wrong("engine");
+                    }
+                    {
+                        Setup forUnwatched(base, n, scenario);
+                        settle();
                         platform::DirectoryIndex stampsOnly(
                             platform::DirectoryIndex::Watching::StampsOnly);
                         unwatched.push_back(runEngine(forUnwatched, scenario, stampsOnly));
+                        if (!forUnwatched.verify(scenario))
+                            return wrong("engine without watch");
                     }
-                    if (!forEngine.verify(scenario) || !forUnwatched.verify(scenario)) {
-                        std::fprintf(stderr, "engine/%s/%d/%s: wrong result\n",
-                                     scenarioName(scenario), n, qPrintable(system));
-                        return 1;
+                    {
+                        Setup forPlain(base, n, scenario);
+                        settle();
+                        bool planRight = false;
+                        plan.push_back(runPlan(forPlain, scenario, &planRight));
+                        if (!planRight)
+                            return wrong("plan");
+                        platform::programIndex().clear();
+                        plain.push_back(runPlain(forPlain, scenario));
                     }
-                    bool planRight = false;
-                    plan.push_back(runPlan(forPlain, scenario, &planRight));
-                    if (!planRight) {
-                        std::fprintf(stderr, "plan/%s/%d/%s: wrong result\n",
-                                     scenarioName(scenario), n, qPrintable(system));
-                        return 1;
+                    {
+                        Setup forMoveFile(base, n, scenario);
+                        settle();
+                        moveFile.push_back(runMoveFile(forMoveFile, scenario));
                     }
-                    platform::programIndex().clear();
-                    plain.push_back(runPlain(forPlain, scenario));
-                    platform::programIndex().clear();
-                    moveFile.push_back(runMoveFile(forMoveFile, scenario));
                 }
                 const double e = median(engine), u = median(unwatched), p = median(plain),
                              m = median(moveFile), planned = median(plan);
