@@ -757,7 +757,16 @@ DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool buil
     Folder *result = read(folder, index, std::move(fd));
     if (result) {
         result->native = path;
-        result->checkedAt = now;
+        // The index is as current as the folder's status after the reading says: when it is
+        // still the stamp taken before it, nothing changed meanwhile. A reading of a folder of
+        // millions of names takes more than a second, and an index counted as checked at its
+        // start would be dropped by the next change of the program's own (see noted()), and
+        // read again at every step of a batch.
+        struct stat after;
+        const bool unchanged = (result->fd.valid() ? ::fstat(result->fd.get(), &after) == 0
+                                                   : statFolder(path, &after))
+            && stampOf(after) == result->stamp;
+        result->checkedAt = unchanged ? monotonic() : now;
         result->walkedAt = now;
         result->checkedIn = inOperation ? m_operation : 0;
         const qint64 latest = std::max(result->stamp.mtime, result->stamp.ctime);
