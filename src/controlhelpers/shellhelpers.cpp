@@ -1,10 +1,10 @@
 #include "controlhelpers/shellhelpers.h"
 
+#include "platform/forms/listcontrol.h"
 #include "platform/forms/sendmessage.h"
 #include "platform/shell/shellexecute.h"
 
 #include <QComboBox>
-#include <QListWidget>
 
 #include <limits>
 
@@ -16,7 +16,7 @@ qint32 lngfunSetListIndex(QWidget *pctlList, const QString &psText, bool pbSelec
         if (qobject_cast<QComboBox *>(pctlList))
             return SendMessageA(pctlList, pbSelect ? CB_SELECTSTRING : CB_FINDSTRING, -1, psText);
         // Anything else is asked as a list box; a control that is none has no items to find.
-        if (qobject_cast<QListWidget *>(pctlList))
+        if (qobject_cast<ListControl *>(pctlList))
             return SendMessageA(pctlList, pbSelect ? LB_SELECTSTRING : LB_FINDSTRING, -1, psText);
     } catch (...) { }
     return -1;

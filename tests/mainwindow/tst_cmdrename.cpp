@@ -13,7 +13,6 @@
 #include "support/testtree.h"
 
 #include <QFile>
-#include <QListWidgetItem>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,33 +36,6 @@ protected:
             ++closes;
         return QObject::eventFilter(watched, event);
     }
-};
-
-// A file list entry that notes the window's busy state each time its name is read while it
-// watches a window: the rename reads the name of the file it renames.
-class ProbeEntry : public QListWidgetItem
-{
-public:
-    using QListWidgetItem::QListWidgetItem;
-
-    struct State
-    {
-        bool formEnabled;
-        int pointer;
-    };
-
-    void watch(QWidget *window) { m_window = window; }
-    QVariant data(int role) const override
-    {
-        if (role == Qt::DisplayRole && m_window)
-            seen.append({formEnabled(m_window), Screen::MousePointer()});
-        return QListWidgetItem::data(role);
-    }
-
-    mutable QList<State> seen;
-
-private:
-    QWidget *m_window = nullptr;
 };
 
 } // namespace
@@ -373,10 +345,6 @@ void tst_cmdRename::engineGuardNestsInsideTheBatchGuard()
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
     m_window->cmbStub->setText(u"Holiday"_s);
-    FileListBox *files = m_window->filFiles;
-    delete files->takeItem(0);
-    auto *probe = new ProbeEntry(u"a.jpg"_s);
-    files->insertItem(0, probe);
     qint32 number = 1;
 
     std::optional<clsSetDisabled> batch;
@@ -384,17 +352,13 @@ void tst_cmdRename::engineGuardNestsInsideTheBatchGuard()
         batch.emplace();
         batch->setTargetForm(m_window.get());
     }
-    probe->watch(m_window.get());
+    const int requests = Screen::pointerRequests();
     m_window->subRename(0, number);
-    probe->watch(nullptr);
 
-    // The rename ran under the engine's own guard...
-    QVERIFY(!probe->seen.isEmpty());
-    for (const ProbeEntry::State &state : std::as_const(probe->seen)) {
-        QVERIFY(!state.formEnabled);
-        QCOMPARE(state.pointer, Screen::vbHourglass);
-    }
-    // ...whose end gave back what it found: the batch's busy window, or a usable one.
+    // On its own the rename put the hourglass up and took it down again; inside the batch's
+    // guard it found the window busy and sent nothing...
+    QCOMPARE(Screen::pointerRequests() - requests, insideBatch ? 0 : 2);
+    // ...and its end gave back what it found: the batch's busy window, or a usable one.
     QCOMPARE(formEnabled(m_window.get()), !insideBatch);
     QCOMPARE(Screen::MousePointer(), insideBatch ? Screen::vbHourglass : Screen::vbDefault);
     batch.reset();

@@ -270,9 +270,9 @@ void tst_FilePane::doubleClickOpensTheFile()
     RecordingLauncher launcher;
     setShellLauncher(&launcher);
     const auto restore = qScopeGuard([] { setShellLauncher(nullptr); });
-    const QList<QListWidgetItem *> items = m_window->filFiles->findItems(name, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    const QRect place = m_window->filFiles->visualItemRect(items.constFirst());
+    const qint32 row = qint32(m_window->filFiles->items().indexOf(name));
+    QVERIFY(row >= 0);
+    const QRect place = m_window->filFiles->itemRect(row);
     QTest::mouseClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
     QTest::mouseDClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
 

@@ -185,11 +185,7 @@ void FileListBox::Refresh()
 
 void FileListBox::showNames(const QStringList &names)
 {
-    // Filled in one go: one insertion of all rows, painted once.
-    setUpdatesEnabled(false);
-    clear();
-    addItems(names);
-    setUpdatesEnabled(true);
+    setItems(names);
 }
 
 void FileListBox::keyReleaseEvent(QKeyEvent *event)

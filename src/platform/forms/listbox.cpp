@@ -31,16 +31,16 @@ ListBox::ListBox(QWidget *parent)
 
 void ListBox::AddItem(const QString &item, qint32 index)
 {
-    if (index < -1 || index > count())
+    if (index < -1 || index > ListCount())
         raiseError(5);
-    insertItem(index == -1 ? count() : index, item);
+    insertItem(index == -1 ? ListCount() : index, item);
 }
 
 void ListBox::RemoveItem(qint32 index)
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= ListCount())
         raiseError(5);
-    delete takeItem(index);
+    removeItem(index);
 }
 
 void ListBox::keyPressEvent(QKeyEvent *event)

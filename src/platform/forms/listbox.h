@@ -17,7 +17,7 @@ public:
     void AddItem(const QString &item, qint32 index = -1);
     // Raises error 5 for an index outside the list.
     void RemoveItem(qint32 index);
-    void Clear() { clear(); }
+    void Clear() { clearItems(); }
 
 signals:
     void KeyPress(int *KeyAscii);

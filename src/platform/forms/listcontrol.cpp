@@ -2,24 +2,106 @@
 
 #include "platform/runtime/vberror.h"
 
-#include <QItemSelectionModel>
+#include <QAbstractListModel>
 
 #include <algorithm>
 
 namespace platform {
 
-ListControl::ListControl(QWidget *parent)
-    : QListWidget(parent)
+// The items' texts as a model of one column.
+class NameListModel : public QAbstractListModel
 {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(texts.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= texts.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+            return texts.at(index.row());
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    void reset(QStringList replacement)
+    {
+        beginResetModel();
+        texts = std::move(replacement);
+        endResetModel();
+    }
+
+    void insert(qint32 row, const QString &text)
+    {
+        beginInsertRows(QModelIndex(), row, row);
+        texts.insert(row, text);
+        endInsertRows();
+    }
+
+    void remove(qint32 row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        texts.removeAt(row);
+        endRemoveRows();
+    }
+
+    QStringList texts;
+};
+
+ListControl::ListControl(QWidget *parent)
+    : QListView(parent)
+    , m_model(new NameListModel(this))
+{
+    setModel(m_model);
     // Every row has the same height, which keeps the layout of a list of 100,000 names cheap.
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListControl::itemSelectionChanged);
+}
+
+qint32 ListControl::ListCount() const
+{
+    return qint32(m_model->texts.size());
 }
 
 QString ListControl::List(qint32 index) const
 {
-    const QListWidgetItem *entry = item(index);
-    return entry ? entry->text() : QString();
+    return index >= 0 && index < m_model->texts.size() ? m_model->texts.at(index) : QString();
+}
+
+const QStringList &ListControl::items() const
+{
+    return m_model->texts;
+}
+
+qint32 ListControl::ListIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? qint32(current.row()) : -1;
+}
+
+QModelIndex ListControl::itemIndex(qint32 index) const
+{
+    return m_model->index(index, 0);
+}
+
+void ListControl::makeCurrent(qint32 index, QItemSelectionModel::SelectionFlags how)
+{
+    const QModelIndex row = itemIndex(index);
+    selectionModel()->setCurrentIndex(row, how);
+    scrollTo(row);
 }
 
 void ListControl::setListIndex(qint32 NewVal)
@@ -30,39 +112,35 @@ void ListControl::setListIndex(qint32 NewVal)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    if (NewVal < 0 || NewVal >= count())
+    if (NewVal < 0 || NewVal >= ListCount())
         raiseError(380);
-    if (MultiSelect() == vbMultiSelectNone)
-        setCurrentRow(NewVal, QItemSelectionModel::ClearAndSelect);
-    else
-        setCurrentRow(NewVal, QItemSelectionModel::NoUpdate);
-    scrollToItem(item(NewVal));
+    makeCurrent(NewVal,
+                MultiSelect() == vbMultiSelectNone ? QItemSelectionModel::ClearAndSelect
+                                                   : QItemSelectionModel::NoUpdate);
 }
 
 void ListControl::checkIndex(qint32 index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= ListCount())
         raiseError(381, QString(), QStringLiteral("Invalid property array index"));
 }
 
 bool ListControl::Selected(qint32 index) const
 {
     checkIndex(index);
-    return item(index)->isSelected();
+    return selectionModel()->isSelected(itemIndex(index));
 }
 
 void ListControl::setSelected(qint32 index, bool NewVal)
 {
     checkIndex(index);
-    if (MultiSelect() == vbMultiSelectNone) {
+    if (MultiSelect() == vbMultiSelectNone && NewVal) {
         // One selected item at most: selecting one replaces the other and makes it current.
-        if (NewVal)
-            setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        else
-            item(index)->setSelected(false);
+        selectionModel()->setCurrentIndex(itemIndex(index), QItemSelectionModel::ClearAndSelect);
         return;
     }
-    item(index)->setSelected(NewVal);
+    selectionModel()->select(itemIndex(index),
+                             NewVal ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void ListControl::selectItems(QList<qint32> indexes)
@@ -80,8 +158,7 @@ void ListControl::selectItems(QList<qint32> indexes)
     QItemSelection selection;
     qint32 first = indexes.first();
     qint32 last = first;
-    const auto addRun
-        = [&] { selection.select(model()->index(first, 0), model()->index(last, 0)); };
+    const auto addRun = [&] { selection.select(itemIndex(first), itemIndex(last)); };
     for (const qint32 index : std::as_const(indexes)) {
         if (index <= last + 1) {
             last = std::max(last, index);
@@ -139,6 +216,26 @@ QList<qint32> ListControl::selectedIndexes32() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+void ListControl::setItems(QStringList texts)
+{
+    m_model->reset(std::move(texts));
+}
+
+void ListControl::insertItem(qint32 index, const QString &text)
+{
+    m_model->insert(index, text);
+}
+
+void ListControl::removeItem(qint32 index)
+{
+    m_model->remove(index);
+}
+
+void ListControl::clearItems()
+{
+    m_model->reset({});
 }
 
 } // namespace platform

@@ -1,13 +1,20 @@
 #pragma once
 
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QStringList>
 
 namespace platform {
+
+class NameListModel;
 
 // What the list box and the file list box share: indexed items, the current item (ListIndex)
 // and the selection in one of three modes. Indexes are 32-bit, so a folder of more than 32,767
 // files is an ordinary list.
-class ListControl : public QListWidget
+//
+// The items are one list of texts behind a view: no object per item, so a list of 100,000
+// names costs little more than the names.
+class ListControl : public QListView
 {
     Q_OBJECT
 public:
@@ -19,12 +26,14 @@ public:
 
     explicit ListControl(QWidget *parent = nullptr);
 
-    qint32 ListCount() const { return qint32(count()); }
+    qint32 ListCount() const;
     // The text of an item; empty outside the list.
     QString List(qint32 index) const;
+    // Every item's text, in list order.
+    const QStringList &items() const;
 
     // The current item (in a multi-selection list the one with the focus frame), -1 for none.
-    qint32 ListIndex() const { return qint32(currentRow()); }
+    qint32 ListIndex() const;
     // A single-selection list also selects the item; a multi-selection list only moves the focus
     // frame. -1 takes the current item away; any other index outside the list raises error 380.
     void setListIndex(qint32 NewVal);
@@ -44,8 +53,27 @@ public:
     qint32 selectedCount() const;
     QList<qint32> selectedIndexes32() const;
 
+    // The row of an item in the view; nothing is checked.
+    QModelIndex itemIndex(qint32 index) const;
+    // Makes an item current with `how` applied to the selection, and scrolls it into view.
+    void makeCurrent(qint32 index, QItemSelectionModel::SelectionFlags how);
+    // Where an item is drawn in the viewport.
+    QRect itemRect(qint32 index) const { return visualRect(itemIndex(index)); }
+
+signals:
+    // The set of selected items changed, by the user or by the program.
+    void itemSelectionChanged();
+
 protected:
     void checkIndex(qint32 index) const;
+    // Replaces every item in one change: one reset of the view, painted once.
+    void setItems(QStringList texts);
+    void insertItem(qint32 index, const QString &text);
+    void removeItem(qint32 index);
+    void clearItems();
+
+private:
+    NameListModel *m_model = nullptr;
 };
 
 } // namespace platform

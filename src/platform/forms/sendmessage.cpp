@@ -2,10 +2,10 @@
 
 #include "platform/files/casefold.h"
 #include "platform/forms/combobox.h"
+#include "platform/forms/listcontrol.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QListWidget>
 
 #include <algorithm>
 
@@ -13,11 +13,9 @@ namespace platform {
 
 namespace {
 
-bool isMultiSelect(const QListWidget *list)
+bool isMultiSelect(const ListControl *list)
 {
-    const auto mode = list->selectionMode();
-    return mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection
-        || mode == QAbstractItemView::ContiguousSelection;
+    return list->MultiSelect() != ListControl::vbMultiSelectNone;
 }
 
 // The wrapping search over `count` items whose texts `textAt` gives.
@@ -41,18 +39,6 @@ qint32 findItem(qint32 count, qint32 start, const QString &text, bool exact, Tex
     return LB_ERR;
 }
 
-QList<qint32> selectedRows(const QListWidget *list)
-{
-    QList<qint32> rows;
-    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
 void chooseComboItem(QComboBox *combo, qint32 index)
 {
     if (auto *own = qobject_cast<ComboBox *>(combo)) {
@@ -64,23 +50,23 @@ void chooseComboItem(QComboBox *combo, qint32 index)
         combo->setEditText(combo->itemText(index));
 }
 
-qint32 listMessage(QListWidget *list, quint32 msg, qint32 wParam, qint32 lParam)
+qint32 listMessage(ListControl *list, quint32 msg, qint32 wParam, qint32 lParam)
 {
-    const qint32 count = qint32(list->count());
+    const qint32 count = list->ListCount();
     const bool multi = isMultiSelect(list);
     switch (msg) {
     case LB_GETCOUNT:
         return count;
     case LB_GETCURSEL:
         if (multi)
-            return qint32(list->currentRow());
+            return list->ListIndex();
         return list->selectionModel()->hasSelection()
             ? qint32(list->selectionModel()->selectedRows().value(0).row())
             : LB_ERR;
     case LB_GETSEL:
         if (wParam < 0 || wParam >= count)
             return LB_ERR;
-        return list->item(wParam)->isSelected() ? 1 : 0;
+        return list->Selected(wParam) ? 1 : 0;
     case LB_SETCURSEL:
         if (multi)
             return LB_ERR;
@@ -88,8 +74,7 @@ qint32 listMessage(QListWidget *list, quint32 msg, qint32 wParam, qint32 lParam)
             list->clearSelection();
             return LB_ERR;
         }
-        list->setCurrentRow(wParam, QItemSelectionModel::ClearAndSelect);
-        list->scrollToItem(list->item(wParam));
+        list->makeCurrent(wParam, QItemSelectionModel::ClearAndSelect);
         return wParam;
     case LB_SETSEL: {
         if (!multi || lParam < -1 || lParam >= count)
@@ -99,15 +84,15 @@ qint32 listMessage(QListWidget *list, quint32 msg, qint32 wParam, qint32 lParam)
                 list->clearSelection();
             else if (count > 0)
                 list->selectionModel()->select(
-                    QItemSelection(list->model()->index(0, 0), list->model()->index(count - 1, 0)),
+                    QItemSelection(list->itemIndex(0), list->itemIndex(count - 1)),
                     QItemSelectionModel::Select);
             return 0;
         }
-        list->item(lParam)->setSelected(wParam != 0);
+        list->setSelected(lParam, wParam != 0);
         return 0;
     }
     case LB_GETSELCOUNT:
-        return multi ? qint32(selectedRows(list).size()) : LB_ERR;
+        return multi ? list->selectedCount() : LB_ERR;
     default:
         return 0;
     }
@@ -134,7 +119,7 @@ qint32 comboMessage(QComboBox *combo, quint32 msg, qint32 wParam)
 
 qint32 SendMessageA(QWidget *hWnd, quint32 msg, qint32 wParam, qint32 lParam)
 {
-    if (auto *list = qobject_cast<QListWidget *>(hWnd))
+    if (auto *list = qobject_cast<ListControl *>(hWnd))
         return listMessage(list, msg, wParam, lParam);
     if (auto *combo = qobject_cast<QComboBox *>(hWnd))
         return comboMessage(combo, msg, wParam);
@@ -143,20 +128,18 @@ qint32 SendMessageA(QWidget *hWnd, quint32 msg, qint32 wParam, qint32 lParam)
 
 qint32 SendMessageA(QWidget *hWnd, quint32 msg, qint32 wParam, const QString &lParam)
 {
-    if (auto *list = qobject_cast<QListWidget *>(hWnd)) {
+    if (auto *list = qobject_cast<ListControl *>(hWnd)) {
         if (msg != LB_FINDSTRING && msg != LB_FINDSTRINGEXACT && msg != LB_SELECTSTRING)
             return 0;
-        const qint32 found
-            = findItem(qint32(list->count()), wParam, lParam, msg == LB_FINDSTRINGEXACT,
-                       [list](qint32 i) { return list->item(i)->text(); });
+        const qint32 found = findItem(list->ListCount(), wParam, lParam, msg == LB_FINDSTRINGEXACT,
+                                      [list](qint32 i) { return list->List(i); });
         if (msg == LB_SELECTSTRING && found != LB_ERR) {
             if (isMultiSelect(list)) {
                 // A multi-selection list adds the item to its selection and moves the focus frame.
-                list->setCurrentRow(found, QItemSelectionModel::Select);
+                list->makeCurrent(found, QItemSelectionModel::Select);
             } else {
-                list->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
+                list->makeCurrent(found, QItemSelectionModel::ClearAndSelect);
             }
-            list->scrollToItem(list->item(found));
         }
         return found;
     }
@@ -175,12 +158,12 @@ qint32 SendMessageA(QWidget *hWnd, quint32 msg, qint32 wParam, const QString &lP
 
 qint32 SendMessageA(QWidget *hWnd, quint32 msg, qint32 wParam, QList<qint32> *lParam)
 {
-    auto *list = qobject_cast<QListWidget *>(hWnd);
+    auto *list = qobject_cast<ListControl *>(hWnd);
     if (!list || msg != LB_GETSELITEMS || !lParam)
         return 0;
     if (!isMultiSelect(list))
         return LB_ERR;
-    const QList<qint32> rows = selectedRows(list);
+    const QList<qint32> rows = list->selectedIndexes32();
     const qsizetype given = std::clamp<qsizetype>(wParam, 0, rows.size());
     *lParam = rows.first(given);
     return qint32(given);

@@ -8,7 +8,7 @@ class QWidget;
 namespace platform {
 
 // The list and combo box messages, handled by a small dispatcher onto the controls' own items and
-// selection (list boxes are QListWidget, combo boxes QComboBox). Searches ignore letter case,
+// selection (list boxes are ListControl, combo boxes QComboBox). Searches ignore letter case,
 // start with the item after the index in wParam (-1: from the first item), run to the end and
 // go on from the top up to and including that index.
 constexpr quint32 CB_GETCOUNT = 0x0146;

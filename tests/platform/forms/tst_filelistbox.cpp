@@ -348,7 +348,7 @@ void tst_FileListBox::manyItemsSelectedInOneChange()
         tree.create({QStringLiteral("f%1.txt").arg(i)});
     FileListBox list;
     list.setPath(tree.root());
-    QSignalSpy changes(&list, &QListWidget::itemSelectionChanged);
+    QSignalSpy changes(&list, &ListControl::itemSelectionChanged);
     // In any order, with repeats and runs of neighbours.
     list.selectItems({7, 2, 3, 3, 9, 0, 8});
     QCOMPARE(selection(list), (QList<qint32>{0, 2, 3, 7, 8, 9}));
@@ -374,8 +374,7 @@ void tst_FileListBox::extendedSelectionWithClicks()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     const auto click = [&list](int row, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
-                          list.visualItemRect(list.item(row)).center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.itemRect(row).center());
     };
 
     click(1, Qt::NoModifier);
@@ -426,7 +425,7 @@ void tst_FileListBox::doubleClickNamesTheFile()
     QString named;
     connect(&list, &FileListBox::DblClick, this, [&] { named = list.FileName(); });
 
-    const QPoint centre = list.visualItemRect(list.item(1)).center();
+    const QPoint centre = list.itemRect(1).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(named, QStringLiteral("b.txt"));
