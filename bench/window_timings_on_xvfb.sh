@@ -5,11 +5,13 @@
 #   enter  Enter in the New name field to the program's exit, renaming the N files of a folder
 #          named on the command line (all selected), beside a perl loop renaming the same names
 #          the way perl's rename does (no replacing: an existing name is skipped)
+# Each run also gives the program's peak resident memory (VmHWM, read until it ends).
 # Builds Varnoke with optimization into build-bench/ (or VARNOKE_BENCH_BUILD). Files go to
 # /dev/shm (--fs tmpfs, the default) or the temporary folder (--fs disk). N files named on a
 # command line must fit the kernel's argument limit (`getconf ARG_MAX`); raise it with
 # `ulimit -s` for 100,000.
 # Usage: bench/window_timings_on_xvfb.sh [--files 10000] [--reps 3] [--fs tmpfs|disk]
+#            [--cases named,enter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,12 +24,13 @@ if [ "${VARNOKE_ON_XVFB:-}" != 1 ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-files=10000 reps=3 fs=tmpfs
+files=10000 reps=3 fs=tmpfs cases=named,enter
 while [ $# -gt 1 ]; do
     case "$1" in
         --files) files=$2 ;;
         --reps) reps=$2 ;;
         --fs) fs=$2 ;;
+        --cases) cases=$2 ;;
     esac
     shift 2
 done
@@ -46,6 +49,16 @@ make_files() { # folder count
 
 now() { date +%s.%N; }
 
+peak() { # pid: sets kb to the process's peak resident memory so far (read without a new process)
+    local key value rest
+    { while read -r key value rest; do
+        [ "$key" = VmHWM: ] && kb=$value && return 0
+    done <"/proc/$1/status"; } 2>/dev/null
+    return 1
+}
+
+mb() { echo "scale=1; $1 / 1024" | bc; }
+
 shown() { # pid: waits until the program's window is shown
     until xdotool search --onlyvisible --pid "$1" --name Varnoke >/dev/null 2>&1; do
         kill -0 "$1" 2>/dev/null || return 1
@@ -54,6 +67,7 @@ shown() { # pid: waits until the program's window is shown
 }
 
 for run in $(seq 1 "$reps"); do
+    [[ ",$cases," == *,named,* ]] || break
     make_files "$work/named" "$files"
     mapfile -t named < <(find "$work/named" -type f | sort)
     start=$(now)
@@ -61,12 +75,17 @@ for run in $(seq 1 "$reps"); do
     pid=$!
     shown "$pid"
     end=$(now)
+    sleep 1
+    peak "$pid"
+    memory=$(mb "$kb")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "named/$files/$fs run $run: shown with all selected after $(echo "$end - $start" | bc) s"
+    echo "named/$files/$fs run $run: shown with all selected after $(echo "$end - $start" | bc) s," \
+        "peak memory ${memory} MB"
 done
 
 for run in $(seq 1 "$reps"); do
+    [[ ",$cases," == *,enter,* ]] || break
     make_files "$work/folder" "$files"
     "$VARNOKE_BIN" "$work/folder" >/dev/null 2>&1 &
     pid=$!
@@ -79,8 +98,13 @@ for run in $(seq 1 "$reps"); do
     sleep 0.3
     start=$(now)
     xdotool key Return
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.005; done
+    kb=0
+    while kill -0 "$pid" 2>/dev/null; do
+        peak "$pid" || true
+        sleep 0.005
+    done
     end=$(now)
+    memory=$(mb "$kb")
     left=$(find "$work/folder" -name 'IMG_*' | wc -l)
     program=$(echo "$end - $start" | bc)
 
@@ -89,6 +113,7 @@ for run in $(seq 1 "$reps"); do
     (cd "$work/folder" && ls | perl -e 'my $i = 1; while (<STDIN>) { chomp;
         my $new = sprintf("Holiday%03d.JPG", $i++); next if -e $new; rename $_, $new; }')
     end=$(now)
-    echo "enter/$files/$fs run $run: Varnoke $program s (files left unrenamed: $left)," \
+    echo "enter/$files/$fs run $run: Varnoke $program s (files left unrenamed: $left," \
+        "peak memory ${memory} MB)," \
         "perl loop $(echo "$end - $start" | bc) s"
 done

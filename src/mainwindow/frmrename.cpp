@@ -616,20 +616,23 @@ void frmRename::cmdRename_Click()
         // List indexes are 32-bit: a folder of more than 32,767 files is an ordinary list. The
         // list is not read again during the loop, so every index keeps naming the same file;
         // the selected indexes, in ascending order, are the entries the loop renames.
-        const qint32 last = filFiles->ListCount() - 1;
-        QList<qint32> selected = filFiles->selectedIndexes32();
-        selected.removeIf([last](qint32 i) { return i > last; });
-        QStringList names;
-        names.reserve(selected.size());
-        for (qint32 i : std::as_const(selected))
-            names.append(filFiles->List(i));
-        m_engine.beginBatch(filFiles->Path(), names);
-        // The window takes no input until the batch ends, so the options, the folder and the
-        // names cannot change between files: they are read once here for every file.
-        m_batch.emplace(Batch{currentOptions(), filFiles->Path(), selected, names});
-        for (qint32 i : std::as_const(selected))
-            subRename(i, lNumber);
-        m_batch.reset();
+        {
+            const qint32 last = filFiles->ListCount() - 1;
+            QList<qint32> selected = filFiles->selectedIndexes32();
+            selected.removeIf([last](qint32 i) { return i > last; });
+            QStringList names;
+            names.reserve(selected.size());
+            for (qint32 i : std::as_const(selected))
+                names.append(filFiles->List(i));
+            m_engine.beginBatch(filFiles->Path(), names);
+            // The window takes no input until the batch ends, so the options, the folder and
+            // the names cannot change between files: they are read once here for every file.
+            m_batch.emplace(
+                Batch{currentOptions(), filFiles->Path(), std::move(selected), std::move(names)});
+            for (qint32 i : std::as_const(m_batch->rows))
+                subRename(i, lNumber);
+            m_batch.reset();
+        }
 
         filFiles->Refresh();
 

@@ -186,8 +186,11 @@ public:
     void insert(const Unit *units, qsizetype length, quint64 hash, quint8 type = DT_UNKNOWN)
     {
         // Renames leave the old names' text behind; it goes when the slots are laid out anew.
+        // Emptied slots count as used until the slots are laid out anew: where they are many,
+        // the table is laid out at its size again instead of growing (a batch of renames
+        // empties a slot for each name it adds).
         if ((m_used + 1) * 10 > qsizetype(m_slots.size()) * 7)
-            rehash(2 * (m_live + 1) * 10 / 7 + 16);
+            rehash((m_live + 1) * 15 / 7 + 16);
         else if (m_garbage > 4096 && m_garbage * 2 > qsizetype(m_text.size()))
             rehash(qsizetype(m_slots.size()));
         size_t slot = kNone;

@@ -177,6 +177,8 @@ void FileListBox::setPattern(const QString &NewVal)
 
 void FileListBox::Refresh()
 {
+    // The old names go first, so that the list never holds two readings at once.
+    setItems({});
     const std::optional<QStringList> names = readFolder(m_path, m_pattern);
     showNames(names.value_or(QStringList()));
     if (!names)
