@@ -1,0 +1,68 @@
+#pragma once
+
+#include "preview/outcometext.h"
+#include "rename/renameoutcome.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+class QPalette;
+
+// The files of a batch beside what happens to each: its name, its new name and the outcome in
+// plain words, one row a file in the batch's order. It holds the two lists it is given and
+// nothing per row beyond them, so a batch of any size is set with one reset; every text is made
+// when a view asks for it.
+//
+// A file that replaces another for good is a warning: its row is drawn in the palette's warning
+// colours and a screen reader hears "warning" with it.
+//
+// The outcomes may be those of a dry run or those of a batch that ran; the stage only changes the
+// tense of the replacement.
+class PlanModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, NewNameColumn, WhatHappensColumn, ColumnCount };
+    enum Role {
+        OutcomeRole = Qt::UserRole + 1, // the row's RenameOutcome
+        KindRole, // the row's PlanKind, as an int
+        WarningRole, // true for a row that replaces another file
+    };
+
+    explicit PlanModel(QObject *parent = nullptr);
+
+    // `currentNames` are the files' names as they are, one for each outcome of `plan`.
+    // `targetFolderShown` is the target folder as the user sees it, named by the rows that move;
+    // when empty, those rows name their outcome's folder.
+    void setPlan(const QStringList &currentNames, const QList<RenameOutcome> &plan,
+                 const QString &targetFolderShown = QString(),
+                 PlanStage stage = PlanStage::Planned);
+    void clear();
+
+    const QStringList &currentNames() const { return m_names; }
+    const QList<RenameOutcome> &plan() const { return m_plan; }
+    QString targetFolderShown() const { return m_folderShown; }
+    PlanStage stage() const { return m_stage; }
+    // The outcome of a row, which must exist.
+    const RenameOutcome &outcome(int row) const { return m_plan.at(row); }
+
+    // The colours of a warning row in `palette`: the base colour tinted towards amber, under the
+    // palette's own text colour, so that the row stays readable in a light and a dark palette.
+    static QColor warningBackground(const QPalette &palette);
+    static QColor warningForeground(const QPalette &palette);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QString text(int row, int column) const;
+
+    QStringList m_names;
+    QList<RenameOutcome> m_plan;
+    QString m_folderShown;
+    PlanStage m_stage = PlanStage::Planned;
+};

@@ -1,0 +1,214 @@
+#include "outcomes.h"
+#include "preview/plancounts.h"
+#include "preview/statustext.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using Outcomes = QList<RenameOutcome>;
+
+namespace {
+
+Outcomes repeat(qsizetype n, const RenameOutcome &outcome)
+{
+    return Outcomes(n, outcome);
+}
+
+} // namespace
+
+class tst_StatusText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countsLine_data();
+    void countsLine();
+    void countsAddUpToTheFiles();
+    void selectionLine_data();
+    void selectionLine();
+    void resultLine_data();
+    void resultLine();
+    void resultDetailsListsTheFilesNotRenamed();
+    void resultDetailsStopsAfterItsLines();
+};
+
+void tst_StatusText::countsLine_data()
+{
+    QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("line");
+
+    const RenameOutcome renamed = done(QStringLiteral("H001.JPG"));
+    const RenameOutcome replaces = done(QStringLiteral("H001.JPG")).replacing(QStringLiteral("x"));
+    const int planned = int(PlanStage::Planned);
+
+    QTest::newRow("no files") << Outcomes() << planned << QStringLiteral("No files selected");
+    QTest::newRow("one file is singular")
+        << Outcomes{renamed} << planned << QStringLiteral("1 file: 1 renamed");
+    QTest::newRow("only the kinds that occur")
+        << repeat(38, renamed) + repeat(2, replaces) << planned
+        << QStringLiteral("40 files: 38 renamed, 2 replace other files");
+    QTest::newRow("one replacement is singular")
+        << Outcomes{renamed, replaces} << planned
+        << QStringLiteral("2 files: 1 renamed, 1 replaces another file");
+    QTest::newRow("after a batch replacements are past")
+        << Outcomes{replaces, replaces} << int(PlanStage::Done)
+        << QStringLiteral("2 files: 2 replaced other files");
+    QTest::newRow("every kind in a fixed order")
+        << Outcomes{failed(RenameStatus::SameName, QStringLiteral("a")),
+                    failed(RenameStatus::SourceGone),
+                    replaces,
+                    done(QStringLiteral("b")).raisedFrom(3),
+                    done(QStringLiteral("c")).movedTo(QStringLiteral("/t")),
+                    renamed}
+        << planned
+        << QStringLiteral("6 files: 1 renamed, 1 moved, 1 number raised, 1 replaces another "
+                          "file, 1 not renamed, 1 unchanged");
+    QTest::newRow("numbers are grouped")
+        << repeat(1200, done(QStringLiteral("b")).raisedFrom(3)) << planned
+        << QStringLiteral("1,200 files: 1,200 numbers raised");
+    QTest::newRow("every refusal counts as not renamed")
+        << Outcomes{failed(RenameStatus::NameTakenByBatch), failed(RenameStatus::NameTooLong),
+                    failed(RenameStatus::FileSystemRefused, {}, platform::FileResult::failure(EIO))}
+        << planned << QStringLiteral("3 files: 3 not renamed");
+}
+
+void tst_StatusText::countsLine()
+{
+    QFETCH(Outcomes, outcomes);
+    QFETCH(int, stage);
+    QFETCH(QString, line);
+    QCOMPARE(::countsLine(outcomes, PlanStage(stage)), line);
+}
+
+void tst_StatusText::countsAddUpToTheFiles()
+{
+    // A file that is moved, raised and replaces another counts once, as the replacement.
+    const Outcomes outcomes{done(QStringLiteral("a"))
+                                .movedTo(QStringLiteral("/t"))
+                                .raisedFrom(2)
+                                .replacing(QStringLiteral("x")),
+                            done(QStringLiteral("b")).movedTo(QStringLiteral("/t")).raisedFrom(2),
+                            done(QStringLiteral("c")).movedTo(QStringLiteral("/t"))};
+    const PlanCounts counts = planCounts(outcomes);
+    QCOMPARE(counts.files, 3);
+    QCOMPARE(counts.count(PlanKind::Replaces), 1);
+    QCOMPARE(counts.count(PlanKind::NumberRaised), 1);
+    QCOMPARE(counts.count(PlanKind::Moved), 1);
+    QCOMPARE(counts.count(PlanKind::Renamed), 0);
+}
+
+void tst_StatusText::selectionLine_data()
+{
+    QTest::addColumn<qsizetype>("selected");
+    QTest::addColumn<qsizetype>("total");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("line");
+
+    const QString first = QStringLiteral("Holiday001.JPG");
+    const QString last = QStringLiteral("Holiday012.JPG");
+    QTest::newRow("several files name the first and last new names")
+        << qsizetype(12) << qsizetype(40) << first << last
+        << QStringLiteral("12 of 40 selected - Holiday001.JPG to Holiday012.JPG");
+    QTest::newRow("one file names its new name")
+        << qsizetype(1) << qsizetype(40) << first << first
+        << QStringLiteral("1 of 40 selected - Holiday001.JPG");
+    QTest::newRow("none selected names nothing")
+        << qsizetype(0) << qsizetype(40) << first << last << QStringLiteral("0 of 40 selected");
+    QTest::newRow("no new name leaves the names out")
+        << qsizetype(3) << qsizetype(40) << QString() << QString()
+        << QStringLiteral("3 of 40 selected");
+    QTest::newRow("numbers are grouped")
+        << qsizetype(1000) << qsizetype(100000) << first << last
+        << QStringLiteral("1,000 of 100,000 selected - Holiday001.JPG to Holiday012.JPG");
+    QTest::newRow("bytes that are not UTF-8 show as the replacement mark")
+        << qsizetype(1) << qsizetype(1) << QStringLiteral("H\xdcff.JPG") << QString()
+        << QStringLiteral("1 of 1 selected - H\xfffd.JPG");
+}
+
+void tst_StatusText::selectionLine()
+{
+    QFETCH(qsizetype, selected);
+    QFETCH(qsizetype, total);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, line);
+    QCOMPARE(::selectionLine(selected, total, first, last), line);
+}
+
+void tst_StatusText::resultLine_data()
+{
+    QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<QString>("line");
+
+    const RenameOutcome renamed = done(QStringLiteral("H001.JPG"));
+    const RenameOutcome taken = failed(RenameStatus::NameTakenByBatch, QStringLiteral("H002.JPG"));
+    const RenameOutcome gone = failed(RenameStatus::SourceGone);
+
+    QTest::newRow("nothing") << Outcomes() << QStringLiteral("0 renamed");
+    QTest::newRow("all renamed") << repeat(12, renamed) << QStringLiteral("12 renamed");
+    QTest::newRow("one reason goes without its count") << repeat(12, renamed)
+            + repeat(2, taken) << QStringLiteral("12 renamed, 2 not renamed (name taken)");
+    QTest::newRow("several reasons in the order they occur, with counts")
+        << Outcomes{gone, taken, renamed, taken}
+        << QStringLiteral("1 renamed, 3 not renamed (1 file gone, 2 name taken)");
+    QTest::newRow("a refusal of the system reads in its own words")
+        << Outcomes{failed(RenameStatus::FileSystemRefused, {}, platform::FileResult::failure(EIO)),
+                    failed(RenameStatus::NoPermission),
+                    failed(RenameStatus::NameTooLong),
+                    failed(RenameStatus::TargetFolderMissing),
+                    failed(RenameStatus::NumbersUsedUp),
+                    failed(RenameStatus::StubLeavesFolder)}
+        << QStringLiteral("0 renamed, 6 not renamed (1 input/output error, 1 no permission, 1 "
+                          "name too long, 1 target folder missing, 1 numbers used up, 1 name "
+                          "holds \"/\")");
+    QTest::newRow("replaced files are told")
+        << Outcomes{renamed, done(QStringLiteral("b")).replacing(QStringLiteral("x"))}
+        << QStringLiteral("2 renamed, 1 other file replaced");
+    QTest::newRow("unchanged files are told apart")
+        << Outcomes{failed(RenameStatus::SameName, QStringLiteral("H001.JPG")), taken,
+                    done(QStringLiteral("b")).replacing(QStringLiteral("x")),
+                    done(QStringLiteral("c")).replacing(QStringLiteral("y"))}
+        << QStringLiteral("2 renamed, 1 not renamed (name taken), 1 unchanged, 2 other files "
+                          "replaced");
+}
+
+void tst_StatusText::resultLine()
+{
+    QFETCH(Outcomes, outcomes);
+    QFETCH(QString, line);
+    QCOMPARE(::resultLine(outcomes), line);
+}
+
+void tst_StatusText::resultDetailsListsTheFilesNotRenamed()
+{
+    const QStringList names{QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_\xdcff.JPG"),
+                            QStringLiteral("IMG_3.JPG"), QStringLiteral("IMG_4.JPG")};
+    const Outcomes outcomes{
+        done(QStringLiteral("H001.JPG")),
+        failed(RenameStatus::NameTakenByBatch, QStringLiteral("H002.JPG")),
+        failed(RenameStatus::SameName, QStringLiteral("IMG_3.JPG")),
+        failed(RenameStatus::FileSystemRefused, {}, platform::FileResult::failure(EROFS))};
+    QCOMPARE(resultDetails(names, outcomes),
+             QStringLiteral("IMG_\xfffd.JPG: the name is taken by another file of the batch\n"
+                            "IMG_4.JPG: Read-only file system"));
+    QCOMPARE(resultDetails(names.mid(0, 1), outcomes.mid(0, 1)), QString());
+}
+
+void tst_StatusText::resultDetailsStopsAfterItsLines()
+{
+    QStringList names;
+    for (int i = 0; i < 25; ++i)
+        names << QStringLiteral("f%1").arg(i);
+    const QString details = resultDetails(names, repeat(25, failed(RenameStatus::SourceGone)));
+    const QStringList lines = details.split(u'\n');
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.first(), QStringLiteral("f0: the file is gone"));
+    QCOMPARE(lines.at(19), QStringLiteral("f19: the file is gone"));
+    QCOMPARE(lines.last(), QStringLiteral("and 5 more"));
+}
+
+QTEST_GUILESS_MAIN(tst_StatusText)
+#include "tst_statustext.moc"
