@@ -10,6 +10,7 @@
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
+#include "mainwindow/notify.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
@@ -31,6 +32,8 @@
 #include "platform/runtime/conversions.h"
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
+#include "preview/frmpreview.h"
+#include "preview/statustext.h"
 #include "settings/formposition.h"
 
 #include <QCheckBox>
@@ -39,11 +42,14 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -124,9 +130,18 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     createControls();
     setTabOrderByIndex();
     connectHandlers();
-    // The client area as designed; the menu bar comes on top of it.
+    lblStatus = new QLabel(statusBar());
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(lblStatus, 1);
+    statusBar()->setSizeGripEnabled(true);
+    m_planTimer.setSingleShot(true);
+    m_planTimer.setInterval(120);
+    connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
+    // The client area as designed; the menu bar comes on top of it, the status bar under it.
     resize(pixelsFromTwips(layout::kDesignClientWidth),
-           pixelsFromTwips(layout::kDesignClientHeight) + menuBar()->sizeHint().height());
+           pixelsFromTwips(layout::kDesignClientHeight) + menuBar()->sizeHint().height()
+               + statusBar()->sizeHint().height());
 }
 
 frmRename::~frmRename() = default;
@@ -143,6 +158,12 @@ void frmRename::createMenus()
     mnuFileSep->setObjectName(QStringLiteral("mnuFileSep"));
     mnuFileExit = mnuFile->addAction(QStringLiteral("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));
+    mnuViewPreview->setObjectName(QStringLiteral("mnuViewPreview"));
+    mnuViewPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -295,6 +316,20 @@ void frmRename::connectHandlers()
     connect(cmbMask, &ComboBox::Click, this, &frmRename::cmbMask_Click);
     connect(chkMove, &CheckBox::Click, this, &frmRename::chkMove_Click);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmRename::cmdBrowse_Click);
+
+    connect(mnuViewPreview, &QAction::triggered, this, &frmRename::mnuViewPreview_Click);
+    // Every choice the batch depends on.
+    connect(filFiles, &ListControl::itemSelectionChanged, this, &frmRename::planLater);
+    connect(filFiles->model(), &QAbstractItemModel::modelReset, this, &frmRename::planLater);
+    for (TextBox *field : {txtNext, txtIncrement, txtDigits})
+        connect(field, &TextBox::Change, this, &frmRename::planLater);
+    for (ComboBox *box : {cmbStub, cmbTarget})
+        connect(box, &ComboBox::Change, this, &frmRename::planLater);
+    for (ComboBox *box : {cmbStub, cmbTarget})
+        connect(box, &ComboBox::Click, this, &frmRename::planLater);
+    for (CheckBox *box : {chkEnable, chkMove})
+        connect(box, &CheckBox::Click, this, &frmRename::planLater);
+    connect(optDuplicate, &OptionButtonArray::Click, this, &frmRename::planLater);
 }
 
 int frmRename::WindowState() const
@@ -335,6 +370,12 @@ bool frmRename::Form_Load()
     loadHistory(*cmbTarget, QStringLiteral("Target"), QString());
     loadHistory(*cmbStub, QStringLiteral("Stub"), QString());
     loadHistory(*cmbMask, QStringLiteral("Mask"), QStringLiteral("NotFound"));
+    if (mbCommandLine) {
+        // Opened on files or a folder: the user types the new name and presses Enter.
+        cmbStub->setFocus();
+        if (QLineEdit *edit = cmbStub->lineEdit())
+            edit->selectAll();
+    }
     return true;
 }
 
@@ -493,6 +534,10 @@ void frmRename::Form_Unload(int &Cancel)
     }
 
     skip([&] { SaveFormPosition(*this); });
+    if (m_preview) {
+        skip([&] { SaveFormPosition(*m_preview); });
+        m_preview->close();
+    }
 
     skip([&] {
         if (m_limiter)
@@ -627,14 +672,18 @@ void frmRename::cmdRename_Click()
             m_engine.beginBatch(filFiles->Path(), names);
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
-            m_batch.emplace(
-                Batch{currentOptions(), filFiles->Path(), std::move(selected), std::move(names)});
+            m_batch.emplace(Batch{
+                currentOptions(), filFiles->Path(), std::move(selected), std::move(names), {}});
+            m_batch->outcomes.reserve(m_batch->rows.size());
             for (qint32 i : std::as_const(m_batch->rows))
                 subRename(i, lNumber);
-            m_batch.reset();
         }
 
         filFiles->Refresh();
+        // What the batch did stays in view until the next change.
+        m_planTimer.stop();
+        showResult(*m_batch);
+        m_batch.reset();
 
         history::moveToTop(*cmbTarget);
         history::moveToTop(*cmbStub);
@@ -646,6 +695,80 @@ void frmRename::cmdRename_Click()
         m_batch.reset();
         ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
     }
+}
+
+void frmRename::planLater()
+{
+    if (!m_batch)
+        m_planTimer.start();
+}
+
+void frmRename::showPlan()
+{
+    m_planTimer.stop();
+    if (m_batch)
+        return;
+    try {
+        const QList<qint32> selected = filFiles->selectedIndexes32();
+        QStringList names;
+        names.reserve(selected.size());
+        for (qint32 i : selected)
+            names.append(filFiles->List(i));
+        QList<RenameOutcome> plan;
+        if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty())
+            plan = RenameEngine::plan(currentOptions(), filFiles->Path(), names,
+                                      CLng(txtNext->Text()));
+        QString first;
+        QString last;
+        for (const RenameOutcome &step : std::as_const(plan)) {
+            if (step.newName.isEmpty())
+                continue;
+            if (first.isEmpty())
+                first = step.newName;
+            last = step.newName;
+        }
+        lblStatus->setText(selectionLine(names.size(), filFiles->ListCount(), first, last));
+        lblStatus->setToolTip(QString());
+        if (m_preview && m_preview->isVisible())
+            m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
+    } catch (...) {
+        // A number that cannot be read leaves the line and the preview as they were.
+    }
+}
+
+void frmRename::showResult(const Batch &batch)
+{
+    const QStringList done = batch.names.first(batch.outcomes.size());
+    lblStatus->setText(resultLine(batch.outcomes));
+    const QString details = resultDetails(done, batch.outcomes);
+    lblStatus->setToolTip(details);
+    if (m_preview && m_preview->isVisible())
+        m_preview->showResult(done, batch.outcomes,
+                              batch.options.chkMove != 0 ? batch.options.cmbTarget : QString());
+    if (!mbCommandLine)
+        return;
+    // The window ends after this batch: what went wrong is told where it can still be read.
+    const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
+                                      [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
+    if (details.isEmpty() && !replaced)
+        return;
+    const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
+    std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
+    notifyDesktop(QStringLiteral("Varnoke: ") + lblStatus->text(), details);
+}
+
+void frmRename::mnuViewPreview_Click()
+{
+    if (!m_preview) {
+        // A window of its own beside this one, which goes when this one goes.
+        m_preview = std::make_unique<frmPreview>(this);
+        m_preview->setWindowFlag(Qt::Window);
+        RestoreFormPosition(*m_preview);
+    }
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+    showPlan();
 }
 
 void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
@@ -661,8 +784,9 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
             const auto row
                 = std::lower_bound(m_batch->rows.cbegin(), m_batch->rows.cend(), piIndex);
             if (row != m_batch->rows.cend() && *row == piIndex) {
-                m_engine.renameFile(m_batch->options, m_batch->folder,
-                                    m_batch->names.at(row - m_batch->rows.cbegin()), plNumber);
+                m_batch->outcomes.append(
+                    m_engine.renameFile(m_batch->options, m_batch->folder,
+                                        m_batch->names.at(row - m_batch->rows.cbegin()), plNumber));
                 return;
             }
         }

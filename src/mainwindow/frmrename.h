@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 class QAction;
+class frmPreview;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -131,8 +133,20 @@ public:
     QAction *mnuFileClearDirectoryHistory = nullptr;
     QAction *mnuFileSep = nullptr;
     QAction *mnuFileExit = nullptr;
+    QMenu *mnuView = nullptr;
+    QAction *mnuViewPreview = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuHelpAbout = nullptr;
+
+    // Beside the designed window: the line under it that tells what is chosen and what the last
+    // batch did, and the preview of the batch (made when first asked for).
+    QLabel *lblStatus = nullptr;
+    frmPreview *preview() const { return m_preview.get(); }
+    void mnuViewPreview_Click();
+    // Works out what the batch would do now and shows it in the status line and the preview; a
+    // change of the choices asks for it, and changes close together are taken at once.
+    void showPlan();
+    void planLater();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -168,7 +182,11 @@ private:
         QString folder;
         QList<qint32> rows;
         QStringList names;
+        QList<RenameOutcome> outcomes; // what each step did, in the order of the rows
     };
     std::optional<Batch> m_batch;
+    void showResult(const Batch &batch);
+    std::unique_ptr<frmPreview> m_preview;
+    QTimer m_planTimer;
     bool m_unloaded = false;
 };

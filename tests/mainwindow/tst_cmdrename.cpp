@@ -8,11 +8,14 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "preview/frmpreview.h"
+#include "preview/planmodel.h"
 #include "settings/cregsettings.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -62,6 +65,7 @@ private slots:
     void engineGuardNestsInsideTheBatchGuard_data();
     void engineGuardNestsInsideTheBatchGuard();
     void treeWithoutSelectionStillRenamesInTheListsFolder();
+    void previewAndStatusLineShowWhatTheBatchDoes();
 
 private:
     struct Box
@@ -384,3 +388,38 @@ void tst_cmdRename::treeWithoutSelectionStillRenamesInTheListsFolder()
 
 QTEST_MAIN(tst_cmdRename)
 #include "tst_cmdrename.moc"
+
+void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/Holiday001.jpg"_s, u"f/Holiday003.jpg"_s});
+    showFolder(u"f"_s);
+    // In list order: a.jpg, b.jpg, Holiday001.jpg, Holiday003.jpg; "Next available".
+    select({0, 1});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->mnuViewPreview->trigger();
+    frmPreview *preview = m_window->preview();
+    QVERIFY(preview && preview->isVisible());
+    QCOMPARE(preview->windowTitle(), u"Preview - Varnoke"_s);
+    QCOMPARE(preview->model()->rowCount(), 2);
+    QCOMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday002.jpg"_s);
+    QCOMPARE(preview->model()->index(1, 1).data().toString(), u"Holiday004.jpg"_s);
+    QCOMPARE(m_window->lblStatus->text(), u"2 of 4 selected - Holiday002.jpg to Holiday004.jpg"_s);
+
+    // A change of the choices is followed, a moment later.
+    m_window->txtNext->setText(u"5"_s);
+    QTRY_COMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday005.jpg"_s);
+    m_window->txtNext->setText(u"1"_s);
+    QTRY_COMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday002.jpg"_s);
+
+    // The batch does what the preview said, and the line says what it did.
+    pressRename();
+    QCOMPARE(m_tree->listing(),
+             (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s, u"f/Holiday002.jpg"_s,
+                          u"f/Holiday003.jpg"_s, u"f/Holiday004.jpg"_s}));
+    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
+    // ...until the next change.
+    QTest::qWait(300);
+    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
+    select({1});
+    QTRY_COMPARE(m_window->lblStatus->text(), u"1 of 4 selected - Holiday005.jpg"_s);
+}

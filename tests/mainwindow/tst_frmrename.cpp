@@ -208,10 +208,15 @@ void tst_frmRename::menus()
         (QStringList{u"Clear &name history"_s, u"Clear &directory history"_s, u"-"_s, u"E&xit"_s}));
     QCOMPARE(m_window->mnuHelp->title(), u"&Help"_s);
     QCOMPARE(texts(m_window->mnuHelp), QStringList{u"&About"_s});
+    // The View menu, between File and Help, opens the preview.
+    QCOMPARE(m_window->mnuView->title(), u"&View"_s);
+    QCOMPARE(texts(m_window->mnuView), QStringList{u"&Preview"_s});
+    QCOMPARE(m_window->mnuViewPreview->shortcut(), QKeySequence(u"Ctrl+P"_s));
     const QList<QAction *> bar = m_window->menuBar()->actions();
-    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.size(), 3);
     QCOMPARE(bar.at(0)->menu(), m_window->mnuFile);
-    QCOMPARE(bar.at(1)->menu(), m_window->mnuHelp);
+    QCOMPARE(bar.at(1)->menu(), m_window->mnuView);
+    QCOMPARE(bar.at(2)->menu(), m_window->mnuHelp);
 
     // The menu's Exit closes the window as the Exit button does.
     m_window->mnuFileExit->trigger();

@@ -12,6 +12,7 @@
 #include "support/testhive.h"
 #include "support/testtree.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -345,6 +346,9 @@ void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles()
     // Start-up goes on with the options and histories.
     QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
     QVERIFY(formEnabled(&w));
+    // The user types the new name over the one shown and presses Enter.
+    QVERIFY(w.focusWidget() == w.cmbStub || w.focusWidget() == w.cmbStub->lineEdit());
+    QCOMPARE(w.cmbStub->lineEdit()->selectedText(), u"Holiday"_s);
 }
 
 void tst_Startup::filesOnTheCommandLine_data()

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 
 namespace platform {
 
@@ -14,10 +15,15 @@ MinimumSizeLimiter::MinimumSizeLimiter(QWidget *window, QSize designClientSize, 
     if (!m_window)
         return;
     m_previous = m_window->minimumSize();
-    if (auto *main = qobject_cast<QMainWindow *>(m_window.data()))
+    if (auto *main = qobject_cast<QMainWindow *>(m_window.data())) {
         m_menuBar = main->menuWidget();
-    if (m_menuBar)
-        m_menuBar->installEventFilter(this);
+        // Asking a main window for its status bar would make one: only a bar it has counts.
+        m_statusBar = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    for (QWidget *bar : {m_menuBar.data(), m_statusBar.data()}) {
+        if (bar)
+            bar->installEventFilter(this);
+    }
     apply();
 }
 
@@ -30,18 +36,23 @@ QSize MinimumSizeLimiter::minimumClientSize() const
 {
     if (!m_window)
         return {};
-    int menuHeight = 0;
-    // Until the window is shown the bar has no laid-out height yet; its wish stands for it.
-    if (m_menuBar && !m_menuBar->isHidden())
-        menuHeight = m_menuBar->isVisible() ? m_menuBar->height() : m_menuBar->sizeHint().height();
-    return {m_design.width(), m_design.height() + menuHeight};
+    int barHeights = 0;
+    // Until the window is shown a bar has no laid-out height yet; its wish stands for it.
+    for (const QWidget *bar : {m_menuBar.data(), m_statusBar.data()}) {
+        if (bar && !bar->isHidden())
+            barHeights += bar->isVisible() ? bar->height() : bar->sizeHint().height();
+    }
+    return {m_design.width(), m_design.height() + barHeights};
 }
 
 void MinimumSizeLimiter::release()
 {
-    if (m_menuBar)
-        m_menuBar->removeEventFilter(this);
+    for (QWidget *bar : {m_menuBar.data(), m_statusBar.data()}) {
+        if (bar)
+            bar->removeEventFilter(this);
+    }
     m_menuBar = nullptr;
+    m_statusBar = nullptr;
     if (m_window)
         m_window->setMinimumSize(m_previous);
     m_window = nullptr;
@@ -49,7 +60,7 @@ void MinimumSizeLimiter::release()
 
 bool MinimumSizeLimiter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_menuBar
+    if ((watched == m_menuBar || watched == m_statusBar)
         && (event->type() == QEvent::Resize || event->type() == QEvent::Show
             || event->type() == QEvent::Hide))
         apply();

@@ -9,14 +9,15 @@ class QWidget;
 namespace platform {
 
 // Keeps a top-level window at least as large as its design: the client area may not become
-// smaller than the design client size plus the height of the window's menu bar, followed as the
-// menu bar changes height (it may wrap onto two rows). Ending the limiter, or release(), gives
+// smaller than the design client size plus the heights of the window's menu bar and status bar
+// (both outside the designed area), followed as they change height (the menu bar may wrap onto
+// two rows). Ending the limiter, or release(), gives
 // the window back its earlier minimum.
 class MinimumSizeLimiter : public QObject
 {
     Q_OBJECT
 public:
-    // `designClientSize` in logical pixels, without the menu bar.
+    // `designClientSize` in logical pixels, without the menu bar and the status bar.
     MinimumSizeLimiter(QWidget *window, QSize designClientSize, QObject *parent = nullptr);
     ~MinimumSizeLimiter() override;
 
@@ -34,6 +35,7 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_menuBar;
+    QPointer<QWidget> m_statusBar;
     QSize m_design;
     QSize m_previous;
 };
