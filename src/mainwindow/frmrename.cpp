@@ -672,9 +672,12 @@ void frmRename::cmdRename_Click()
             m_engine.beginBatch(filFiles->Path(), names);
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
-            m_batch.emplace(Batch{
-                currentOptions(), filFiles->Path(), std::move(selected), std::move(names), {}});
-            m_batch->outcomes.reserve(m_batch->rows.size());
+            m_batch.emplace();
+            m_batch->options = currentOptions();
+            m_batch->folder = filFiles->Path();
+            m_batch->rows = std::move(selected);
+            m_batch->names = std::move(names);
+            m_batch->keepEvery = m_preview && m_preview->isVisible();
             for (qint32 i : std::as_const(m_batch->rows))
                 subRename(i, lNumber);
         }
@@ -714,8 +717,16 @@ void frmRename::showPlan()
         names.reserve(selected.size());
         for (qint32 i : selected)
             names.append(filFiles->List(i));
+        // The batch is played through for the preview, and for the line's names where that
+        // costs little: a play-through reads the whole folder again and holds a copy of it,
+        // which for a big folder costs more time and memory than a line is worth while typing.
+        const bool previewShown = m_preview && m_preview->isVisible();
+        constexpr qsizetype kPlannedForTheLine = 10000;
         QList<RenameOutcome> plan;
-        if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty())
+        if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty()
+            && (previewShown
+                || (names.size() <= kPlannedForTheLine
+                    && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
             plan = RenameEngine::plan(currentOptions(), filFiles->Path(), names,
                                       CLng(txtNext->Text()));
         QString first;
@@ -729,7 +740,7 @@ void frmRename::showPlan()
         }
         lblStatus->setText(selectionLine(names.size(), filFiles->ListCount(), first, last));
         lblStatus->setToolTip(QString());
-        if (m_preview && m_preview->isVisible())
+        if (previewShown)
             m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
     } catch (...) {
         // A number that cannot be read leaves the line and the preview as they were.
@@ -738,8 +749,11 @@ void frmRename::showPlan()
 
 void frmRename::showResult(const Batch &batch)
 {
-    const QStringList done = batch.names.first(batch.outcomes.size());
-    lblStatus->setText(resultLine(batch.outcomes));
+    QStringList done;
+    done.reserve(batch.places.size());
+    for (qsizetype place : batch.places)
+        done.append(batch.names.at(place));
+    lblStatus->setText(resultLine(batch.outcomes, batch.plainRenamed));
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
@@ -784,9 +798,17 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
             const auto row
                 = std::lower_bound(m_batch->rows.cbegin(), m_batch->rows.cend(), piIndex);
             if (row != m_batch->rows.cend() && *row == piIndex) {
-                m_batch->outcomes.append(
-                    m_engine.renameFile(m_batch->options, m_batch->folder,
-                                        m_batch->names.at(row - m_batch->rows.cbegin()), plNumber));
+                const qsizetype place = row - m_batch->rows.cbegin();
+                RenameOutcome outcome = m_engine.renameFile(m_batch->options, m_batch->folder,
+                                                            m_batch->names.at(place), plNumber);
+                const bool plain = outcome.renamed() && outcome.replaced.isEmpty() && !outcome.moved
+                    && !outcome.numberRaised;
+                if (plain && !m_batch->keepEvery) {
+                    ++m_batch->plainRenamed;
+                } else {
+                    m_batch->outcomes.append(std::move(outcome));
+                    m_batch->places.append(place);
+                }
                 return;
             }
         }

@@ -182,7 +182,13 @@ private:
         QString folder;
         QList<qint32> rows;
         QStringList names;
-        QList<RenameOutcome> outcomes; // what each step did, in the order of the rows
+        // What the steps did, in the order of the rows: every step's while the preview is
+        // open, otherwise only those that did more or less than a plain rename (a batch of
+        // 100,000 files would hold 10 MB of them), with the places of their rows.
+        bool keepEvery = false;
+        QList<RenameOutcome> outcomes;
+        QList<qsizetype> places;
+        qsizetype plainRenamed = 0;
     };
     std::optional<Batch> m_batch;
     void showResult(const Batch &batch);

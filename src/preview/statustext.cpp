@@ -22,10 +22,10 @@ QString selectionLine(qsizetype selectedCount, qsizetype totalCount, const QStri
     return line;
 }
 
-QString resultLine(const QList<RenameOutcome> &outcomes)
+QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
 {
     const QLocale locale = QLocale::system();
-    qsizetype renamed = 0;
+    qsizetype renamed = alsoRenamed;
     qsizetype unchanged = 0;
     qsizetype replaced = 0;
     qsizetype notRenamed = 0;

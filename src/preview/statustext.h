@@ -19,7 +19,9 @@ QString selectionLine(qsizetype selectedCount, qsizetype totalCount, const QStri
 // reason in the order the reasons first occur, each with its count when there are several
 // reasons: "3 not renamed (2 name taken, 1 file gone)". Files that kept their name add
 // "1 unchanged", and files replaced for good "1 other file replaced".
-QString resultLine(const QList<RenameOutcome> &outcomes);
+// `alsoRenamed` counts files renamed on top of the outcomes (a big batch keeps the outcomes of
+// plain renames only as a count).
+QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed = 0);
 
 // The files of a batch that were not renamed, one a line as "name: reason", in the batch's
 // order; at most `maxLines` of them, then "and N more". Empty when every file was renamed.

@@ -422,4 +422,18 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
     select({1});
     QTRY_COMPARE(m_window->lblStatus->text(), u"1 of 4 selected - Holiday005.jpg"_s);
+
+    // With the preview closed the line still counts and names what was left alone.
+    preview->close();
+    m_window->cmbStub->setText(u"a/b"_s);
+    pressRename();
+    QVERIFY2(m_window->lblStatus->text().startsWith(u"0 renamed, 1 not renamed ("_s),
+             qPrintable(m_window->lblStatus->text()));
+    QVERIFY2(m_window->lblStatus->toolTip().startsWith(u"Holiday002.jpg: "_s),
+             qPrintable(m_window->lblStatus->toolTip()));
+    m_window->cmbStub->setText(u"Trip"_s);
+    select({0, 1});
+    pressRename();
+    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
+    QCOMPARE(m_window->lblStatus->toolTip(), QString());
 }

@@ -191,8 +191,12 @@ public:
         // empties a slot for each name it adds).
         if ((m_used + 1) * 10 > qsizetype(m_slots.size()) * 7)
             rehash((m_live + 1) * 15 / 7 + 16);
-        else if (m_garbage > 4096 && m_garbage * 2 > qsizetype(m_text.size()))
-            rehash(qsizetype(m_slots.size()));
+        else if (m_garbage > 4096
+                 && (m_garbage * 2 > qsizetype(m_text.size())
+                     // rather than a text store of twice the size, where a quarter is garbage
+                     || (m_text.size() + size_t(length) > m_text.capacity()
+                         && m_garbage * 4 > qsizetype(m_text.size()))))
+            rehash(qsizetype(m_slots.size()), true);
         size_t slot = kNone;
         size_t i = hash & m_mask;
         for (; m_slots[i].hash != kFree; i = (i + 1) & m_mask) {
@@ -334,8 +338,9 @@ private:
         return kNone;
     }
 
-    // Also drops the text of removed names once it makes up half of the block.
-    void rehash(qsizetype capacity)
+    // Also drops the text of removed names once it makes up half of the block, or when told to
+    // (the block then keeps its size, for the names to come).
+    void rehash(qsizetype capacity, bool compact = false)
     {
         size_t size = 16;
         while (qsizetype(size) < capacity)
@@ -345,9 +350,9 @@ private:
         m_mask = size - 1;
         m_used = m_live;
         std::vector<char16_t> oldText;
-        if (m_garbage * 2 > qsizetype(m_text.size())) {
+        if (compact || m_garbage * 2 > qsizetype(m_text.size())) {
             oldText.swap(m_text);
-            m_text.reserve(oldText.size() - size_t(m_garbage));
+            m_text.reserve(compact ? oldText.capacity() : oldText.size() - size_t(m_garbage));
             m_garbage = 0;
         }
         for (const Slot &slot : old) {
