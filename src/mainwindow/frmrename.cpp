@@ -20,6 +20,7 @@
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
+#include "platform/forms/formenabled.h"
 #include "platform/forms/keycodes.h"
 #include "platform/forms/minimumsizelimiter.h"
 #include "platform/forms/msgbox.h"
@@ -39,16 +40,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -134,6 +139,26 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(lblStatus, 1);
+    fraProgress = new QWidget(statusBar());
+    fraProgress->setObjectName(QStringLiteral("fraProgress"));
+    auto *progressRow = new QHBoxLayout(fraProgress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    lblProgress = new QLabel(fraProgress);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    barProgress = new QProgressBar(fraProgress);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setTextVisible(false);
+    barProgress->setAccessibleName(QStringLiteral("Progress"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), fraProgress);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setFocusPolicy(Qt::NoFocus);
+    progressRow->addWidget(lblProgress);
+    progressRow->addWidget(barProgress);
+    progressRow->addWidget(cmdCancel);
+    statusBar()->addPermanentWidget(fraProgress);
+    fraProgress->hide();
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
     statusBar()->setSizeGripEnabled(true);
     m_planTimer.setSingleShot(true);
     m_planTimer.setInterval(120);
@@ -578,6 +603,14 @@ void frmRename::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    if (m_batch) {
+        // Closed while a batch runs (its events run now and then): the batch stops before its
+        // next file, and the window closes when it has ended.
+        m_cancelRequested = true;
+        m_closeAfterBatch = true;
+        event->ignore();
+        return;
+    }
     int Cancel = 0;
     Form_Unload(Cancel);
     if (Cancel != 0) {
@@ -678,8 +711,7 @@ void frmRename::cmdRename_Click()
             m_batch->rows = std::move(selected);
             m_batch->names = std::move(names);
             m_batch->keepEvery = m_preview && m_preview->isVisible();
-            for (qint32 i : std::as_const(m_batch->rows))
-                subRename(i, lNumber);
+            runBatch(lNumber);
         }
 
         filFiles->Refresh();
@@ -692,12 +724,57 @@ void frmRename::cmdRename_Click()
         history::moveToTop(*cmbStub);
         history::moveToTop(*cmbMask);
 
-        if (mbCommandLine)
+        if (mbCommandLine || std::exchange(m_closeAfterBatch, false))
             close();
     } catch (...) {
         m_batch.reset();
+        setFormCancelButton(this, nullptr);
+        fraProgress->hide();
         ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
     }
+}
+
+void frmRename::runBatch(qint32 &number)
+{
+    // Past a moment the window shows how far the batch is and lets its events run now and then,
+    // so that it stays painted and the Cancel button (or Esc) can stop it before the next file;
+    // every other input stays blocked.
+    constexpr qint64 kQuietMs = 300;
+    constexpr qint64 kEveryMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextLook = kQuietMs;
+    m_cancelRequested = false;
+    setFormCancelButton(this, cmdCancel);
+    const qsizetype total = m_batch->rows.size();
+    const QLocale locale = QLocale::system();
+    for (qint32 i : std::as_const(m_batch->rows)) {
+        if (m_cancelRequested)
+            break;
+        subRename(i, number);
+        ++m_batch->done;
+        if (afterEachFile)
+            afterEachFile(m_batch->done);
+        if (clock.elapsed() < nextLook)
+            continue;
+        if (fraProgress->isHidden()) {
+            // Room for the longest count, so that the line does not jump as the count grows.
+            const QString widest = QStringLiteral("%1 of %1 files").arg(locale.toString(total));
+            lblProgress->setMinimumWidth(lblProgress->fontMetrics().horizontalAdvance(widest) + 4);
+            barProgress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
+            cmdCancel->setEnabled(true);
+            fraProgress->show();
+        }
+        lblProgress->setText(QStringLiteral("%1 of %2 files")
+                                 .arg(locale.toString(m_batch->done), locale.toString(total)));
+        barProgress->setValue(int(std::min<qsizetype>(m_batch->done, INT_MAX)));
+        QCoreApplication::processEvents();
+        nextLook = clock.elapsed() + kEveryMs;
+    }
+    setFormCancelButton(this, nullptr);
+    fraProgress->hide();
+    if (m_batch->done < total)
+        m_engine.endBatch();
 }
 
 void frmRename::planLater()
@@ -753,7 +830,14 @@ void frmRename::showResult(const Batch &batch)
     done.reserve(batch.places.size());
     for (qsizetype place : batch.places)
         done.append(batch.names.at(place));
-    lblStatus->setText(resultLine(batch.outcomes, batch.plainRenamed));
+    QString line = resultLine(batch.outcomes, batch.plainRenamed);
+    if (batch.done < batch.rows.size()) {
+        const qsizetype left = batch.rows.size() - batch.done;
+        line += QStringLiteral(" - cancelled, %1 left as %2")
+                    .arg(QLocale::system().toString(left),
+                         left == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
+    }
+    lblStatus->setText(line);
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
@@ -764,7 +848,7 @@ void frmRename::showResult(const Batch &batch)
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    if (details.isEmpty() && !replaced)
+    if (details.isEmpty() && !replaced && batch.done == batch.rows.size())
         return;
     const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
     std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());

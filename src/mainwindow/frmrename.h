@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,7 @@ class frmPreview;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 
 namespace platform {
@@ -141,6 +144,14 @@ public:
     // Beside the designed window: the line under it that tells what is chosen and what the last
     // batch did, and the preview of the batch (made when first asked for).
     QLabel *lblStatus = nullptr;
+    // A batch that takes a while shows how far it is, and can be stopped before its next file.
+    QWidget *fraProgress = nullptr;
+    QLabel *lblProgress = nullptr;
+    QProgressBar *barProgress = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    // Called after each file of a batch with the count of files done (for tests that slow a
+    // batch down).
+    std::function<void(qsizetype)> afterEachFile;
     frmPreview *preview() const { return m_preview.get(); }
     void mnuViewPreview_Click();
     // Works out what the batch would do now and shows it in the status line and the preview; a
@@ -189,10 +200,14 @@ private:
         QList<RenameOutcome> outcomes;
         QList<qsizetype> places;
         qsizetype plainRenamed = 0;
+        qsizetype done = 0; // files the batch came to; fewer than the rows when cancelled
     };
     std::optional<Batch> m_batch;
+    void runBatch(qint32 &number);
     void showResult(const Batch &batch);
     std::unique_ptr<frmPreview> m_preview;
     QTimer m_planTimer;
+    bool m_cancelRequested = false;
+    bool m_closeAfterBatch = false;
     bool m_unloaded = false;
 };

@@ -562,6 +562,13 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
     }
 }
 
+void RenameEngine::endBatch()
+{
+    if (d->holding)
+        d->endHolding();
+    d->remaining = 0;
+}
+
 RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
                                        const QString &fileName, qint32 &plNumber)
 {

@@ -55,6 +55,10 @@ public:
     RenameOutcome renameFile(const RenameOptions &options, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber);
 
+    // Ends the batch before its last file (a batch cancelled): the folders it kept open are let
+    // go. What the batch kept for "Overwrite existing" stays until the next batch.
+    void endBatch();
+
     // What a batch of `fileNames` in `sourceFolder` with these options would do, file by file,
     // as beginBatch and renameFile for each name in turn (numbered from `firstNumber`) would
     // do it now, worked out on a snapshot of the folders: nothing on disk changes.

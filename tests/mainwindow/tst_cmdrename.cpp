@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -66,6 +67,8 @@ private slots:
     void engineGuardNestsInsideTheBatchGuard();
     void treeWithoutSelectionStillRenamesInTheListsFolder();
     void previewAndStatusLineShowWhatTheBatchDoes();
+    void slowBatchShowsProgressAndStops_data();
+    void slowBatchShowsProgressAndStops();
 
 private:
     struct Box
@@ -436,4 +439,62 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     pressRename();
     QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
     QCOMPARE(m_window->lblStatus->toolTip(), QString());
+}
+
+void tst_cmdRename::slowBatchShowsProgressAndStops_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc in the window") << u"esc"_s;
+    QTest::newRow("the Cancel button") << u"cancel"_s;
+    QTest::newRow("closing the window") << u"close"_s;
+}
+
+void tst_cmdRename::slowBatchShowsProgressAndStops()
+{
+    QFETCH(QString, how);
+    QStringList files;
+    for (int i = 1; i <= 40; ++i)
+        files << u"f/IMG_%1.jpg"_s.arg(i, 4, 10, QChar(u'0'));
+    m_tree->create(files);
+    showFolder(u"f"_s);
+    m_window->filFiles->selectItems({0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                     28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39});
+    m_window->cmbStub->setText(u"Holiday"_s);
+
+    bool progressShown = false;
+    QString progress;
+    bool otherInputBlocked = false;
+    m_window->afterEachFile = [&](qsizetype done) {
+        QTest::qSleep(15); // a slow disk
+        if (done != 25)
+            return;
+        progressShown = m_window->fraProgress->isVisible();
+        progress = m_window->lblProgress->text();
+        // Every other control stays deaf...
+        QTest::keyClick(m_window->txtNext, Qt::Key_5);
+        otherInputBlocked = m_window->txtNext->Text() == u"1"_s;
+        // ...but the batch can be stopped.
+        if (how == u"esc"_s)
+            QTest::keyClick(m_window->cmbStub, Qt::Key_Escape);
+        else if (how == u"cancel"_s)
+            QTest::mouseClick(m_window->cmdCancel, Qt::LeftButton);
+        else
+            m_window->close();
+    };
+    pressRename();
+    m_window->afterEachFile = nullptr;
+
+    QVERIFY(progressShown);
+    QCOMPARE(progress.section(u' ', 1), u"of 40 files"_s);
+    QVERIFY(otherInputBlocked);
+    // The files done stay done; the batch stopped before the next one.
+    const QStringList listing = m_tree->listing();
+    QCOMPARE(listing.filter(u"Holiday"_s).size(), 25);
+    QCOMPARE(listing.filter(u"IMG_"_s).size(), 15);
+    QVERIFY(!m_window->fraProgress->isVisible());
+    QCOMPARE(m_window->lblStatus->text(), u"25 renamed - cancelled, 15 left as they were"_s);
+    QCOMPARE(m_window->isVisible(), how != u"close"_s);
+    // The window takes input again.
+    QVERIFY(formEnabled(m_window.get()));
 }

@@ -1,7 +1,12 @@
 #include "platform/forms/formenabled.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
@@ -70,15 +75,36 @@ public:
         updateFilter();
     }
 
+    void setCancelButton(QWidget *form, QAbstractButton *button)
+    {
+        if (button)
+            m_cancel.insert(form, button);
+        else
+            m_cancel.remove(form);
+    }
+
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         if (!isInputEvent(event->type()))
             return false;
-        if (receiver->isWidgetType())
-            return blocksWidget(static_cast<QWidget *>(receiver));
-        if (receiver->isWindowType())
-            return blocksWindow(static_cast<QWindow *>(receiver));
+        if (receiver->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(receiver);
+            if (!blocksWidget(widget))
+                return false;
+            tryCancel(widget, event);
+            return true;
+        }
+        if (receiver->isWindowType()) {
+            auto *window = static_cast<QWindow *>(receiver);
+            if (!blocksWindow(window))
+                return false;
+            for (const QObject *form : std::as_const(m_forms)) {
+                if (static_cast<const QWidget *>(form)->windowHandle() == window)
+                    tryCancel(static_cast<const QWidget *>(form), event);
+            }
+            return true;
+        }
         // A shortcut of a menu command goes to its action; it belongs to the window with the focus.
         if (event->type() == QEvent::Shortcut)
             return blocksWindow(QGuiApplication::focusWindow());
@@ -89,7 +115,36 @@ private:
     void forget(QObject *form)
     {
         m_forms.remove(form);
+        m_cancel.remove(form);
         updateFilter();
+    }
+
+    // A click on the form's cancel button, or Esc in the form, clicks it; the event itself
+    // stays swallowed.
+    void tryCancel(const QWidget *widget, const QEvent *event)
+    {
+        const QWidget *form = widget->window();
+        const auto found = m_cancel.constFind(form);
+        if (found == m_cancel.cend() || !*found || !(*found)->isVisible())
+            return;
+        QAbstractButton *button = *found;
+        if (event->type() == QEvent::KeyPress) {
+            if (static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                button->click();
+            return;
+        }
+        if (event->type() != QEvent::MouseButtonPress
+            && event->type() != QEvent::MouseButtonRelease)
+            return;
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return;
+        const bool over
+            = button->rect().contains(button->mapFromGlobal(mouse->globalPosition().toPoint()));
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressedCancel = over ? button : nullptr;
+        else if (over && m_pressedCancel == button)
+            button->click();
     }
 
     void updateFilter()
@@ -130,6 +185,8 @@ private:
     }
 
     QSet<const QObject *> m_forms; // live widgets only: each leaves the set as it is destroyed
+    QHash<const QObject *, QPointer<QAbstractButton>> m_cancel;
+    QPointer<QAbstractButton> m_pressedCancel;
 };
 
 } // namespace
@@ -143,6 +200,12 @@ void setFormEnabled(QWidget *form, bool enabled)
 {
     if (form)
         InputBlocker::instance().setBlocked(form, !enabled);
+}
+
+void setFormCancelButton(QWidget *form, QAbstractButton *button)
+{
+    if (form)
+        InputBlocker::instance().setCancelButton(form, button);
 }
 
 } // namespace platform

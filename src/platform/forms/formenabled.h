@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QWidget;
 
 namespace platform {
@@ -11,5 +12,12 @@ namespace platform {
 // A window shown over it (a dialog it owns) is not affected.
 bool formEnabled(const QWidget *form);
 void setFormEnabled(QWidget *form, bool enabled);
+
+// The one way out of a disabled form's work: while the form is disabled, a click on `button`
+// (a press and release of the left button over it) or Esc pressed in the form clicks the
+// button; every other input stays swallowed. nullptr takes the way out away. The button
+// belongs to the form and shows as it is; it only takes effect while the form's work lets the
+// events run (a long batch does so now and then).
+void setFormCancelButton(QWidget *form, QAbstractButton *button);
 
 } // namespace platform
