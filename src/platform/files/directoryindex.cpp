@@ -474,6 +474,7 @@ struct DirectoryIndex::Folder
     qint64 readCost = 0; // how long it took
     quint64 checkedIn = 0; // the operation that checked it last, 0 for none
     quint64 generation = 0;
+    quint64 version = 0; // see contentVersion
     quint64 lastUse = 0;
     int watch = -1; // the folder's watch for changes of its names, -1 for none
     bool dirty = false; // the watch saw a change that was not the program's own
@@ -830,6 +831,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
         index->fd = std::move(fd);
 
     index->generation = ++m_generationCounter;
+    index->version = ++m_versionCounter;
     index->lastUse = ++m_useCounter;
     index->readDone = monotonic();
     index->readCost = index->readDone - started;
@@ -944,6 +946,12 @@ quint64 DirectoryIndex::generation(const QString &folder)
     return index ? index->generation : 0;
 }
 
+quint64 DirectoryIndex::contentVersion(const QString &folder)
+{
+    Folder *index = current(folder);
+    return index ? index->version : 0;
+}
+
 DirectoryIndex::Folder *DirectoryIndex::noted(const QString &folder)
 {
     Folder *index = lookup(folder);
@@ -973,6 +981,7 @@ DirectoryIndex::Folder *DirectoryIndex::noted(const QString &folder)
 void DirectoryIndex::noteAdded(const QString &folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
+        index->version = ++m_versionCounter;
         index->names.insert(name, hashOf(name));
         expect(index, true, name);
     }
@@ -981,6 +990,7 @@ void DirectoryIndex::noteAdded(const QString &folder, const QString &name)
 void DirectoryIndex::noteRemoved(const QString &folder, const QString &name)
 {
     if (Folder *index = noted(folder)) {
+        index->version = ++m_versionCounter;
         index->names.erase(name, hashOf(name));
         expect(index, false, name);
     }
@@ -989,6 +999,7 @@ void DirectoryIndex::noteRemoved(const QString &folder, const QString &name)
 void DirectoryIndex::noteRenamed(const QString &folder, const QString &from, const QString &to)
 {
     if (Folder *index = noted(folder)) {
+        index->version = ++m_versionCounter;
         // The entry keeps its type under the new name.
         const quint8 type = index->names.erase(from, hashOf(from));
         index->names.insert(to, hashOf(to), type);
@@ -1001,6 +1012,7 @@ void DirectoryIndex::noteReplaced(const QString &folder, const QString &name)
 {
     // The name stays; the entry under it is another one, of a type the listing has not told.
     if (Folder *index = noted(folder)) {
+        index->version = ++m_versionCounter;
         const quint64 hash = hashOf(name);
         index->names.erase(name, hash);
         index->names.insert(name, hash);
@@ -1008,9 +1020,11 @@ void DirectoryIndex::noteReplaced(const QString &folder, const QString &name)
     }
 }
 
-std::optional<QStringList> DirectoryIndex::visibleFiles(const QString &folder,
-                                                        bool readAttributesAgain)
+std::optional<QStringList>
+DirectoryIndex::visibleFiles(const QString &folder, bool readAttributesAgain, bool *followedLinks)
 {
+    if (followedLinks)
+        *followedLinks = false;
     Folder *index = current(folder);
     if (!index)
         return std::nullopt;
@@ -1037,6 +1051,8 @@ std::optional<QStringList> DirectoryIndex::visibleFiles(const QString &folder,
         }
         if (type == DT_LNK) {
             // A link is what it points to now; one that leads nowhere is not listed.
+            if (followedLinks)
+                *followedLinks = true;
             struct stat target;
             if (::stat(entry.constData(), &target) != 0 || S_ISDIR(target.st_mode))
                 return;

@@ -116,8 +116,10 @@ public:
     // and system attributes are read once per entry and kept with the index (they travel with
     // the program's own renames); a change of those attributes alone by another program, which
     // leaves the folder's names as they are, shows when the folder is read again or when
-    // `readAttributesAgain` asks for it.
-    std::optional<QStringList> visibleFiles(const QString &folder, bool readAttributesAgain);
+    // `readAttributesAgain` asks for it. `followedLinks`, when given, tells whether the answer
+    // rested on where a link leads (which may change without the folder changing).
+    std::optional<QStringList> visibleFiles(const QString &folder, bool readAttributesAgain,
+                                            bool *followedLinks = nullptr);
 
     // The entries of the folder whose names begin with `prefix`, unsorted. Empty when none or
     // when the folder cannot be read.
@@ -150,6 +152,11 @@ public:
     // leave it as it is. 0 when the folder cannot be indexed. What a caller derives from the
     // folder's entries stays valid while the value stays, if it follows the same changes.
     quint64 generation(const QString &folder);
+
+    // Changes whenever the folder's names change as far as the index knows: a new reading, and
+    // each of the program's own noted changes too. 0 when the folder cannot be indexed. A list
+    // derived from the names stays valid while the value stays.
+    quint64 contentVersion(const QString &folder);
 
     // Keeps the index current across the program's own changes: the entry was just created
     // or removed (or renamed within the folder) by this process, and the folder's watch will
@@ -214,6 +221,7 @@ private:
     int m_holds = 0;
     quint64 m_useCounter = 0; // orders the folders by their last use
     quint64 m_generationCounter = 0; // numbers the readings
+    quint64 m_versionCounter = 0; // numbers the readings and the noted changes
 };
 
 // The index of the path-taking functions of the file services, and of the program's own work on

@@ -74,6 +74,20 @@ QStringList sortedByKey(const QStringList &names, KeyOf keyOf)
     return sorted;
 }
 
+// The names that match any piece, in their order.
+QStringList filtered(QStringList names, const QStringList &pieces)
+{
+    if (std::any_of(pieces.cbegin(), pieces.cend(),
+                    [](const QString &piece) { return piece == u"*" || piece == u"*.*"; }))
+        return names;
+    names.removeIf([&pieces](const QString &name) {
+        return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
+            return platform::matchesPattern(name, piece);
+        });
+    });
+    return names;
+}
+
 // Alphabetical without regard to case in the locale's collation, digits compared as text. The C
 // and POSIX locales have no collation: Qt's sort keys for them are the bytes of the text whatever
 // case setting the collator was given, which would put "Holiday001.jpg" before "b.jpg". So the
@@ -102,24 +116,46 @@ QStringList inListOrder(const QStringList &names, const QLocale &locale)
 // attribute again. A change of those attributes alone by another program (which leaves the
 // folder's names as they are) shows when the folder changes by another hand or is chosen again
 // (`fresh`, which reads them all again).
+//
+// The sorted names of the last folder are kept while its names stay as they are, so that each
+// key typed in the mask only filters them; a folder with links is sorted again every time,
+// since where a link leads can change without the folder changing.
 std::optional<QStringList> readFolder(const QString &path, const QString &pattern,
                                       bool fresh = false)
 {
+    struct Sorted
+    {
+        QString folder;
+        QString locale;
+        quint64 version = 0;
+        QStringList names;
+    };
+    static Sorted kept;
+
     const std::optional<QString> folder = listableFolder(path);
     if (!folder)
         return std::nullopt;
     const QStringList pieces = patternPieces(pattern);
     if (pieces.isEmpty())
         return QStringList();
-    std::optional<QStringList> names = platform::programIndex().visibleFiles(*folder, fresh);
-    if (!names)
-        return std::nullopt;
-    names->removeIf([&pieces](const QString &name) {
-        return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
-            return platform::matchesPattern(name, piece);
-        });
-    });
-    return inListOrder(*names, QLocale::system());
+    const QLocale locale = QLocale::system();
+    DirectoryIndex &index = platform::programIndex();
+    const quint64 version = index.contentVersion(*folder);
+    if (fresh || version == 0 || kept.version != version || kept.folder != *folder
+        || kept.locale != locale.name()) {
+        // The old names go before the new are read.
+        kept = Sorted();
+        bool followedLinks = false;
+        std::optional<QStringList> names = index.visibleFiles(*folder, fresh, &followedLinks);
+        if (!names)
+            return std::nullopt;
+        QStringList sorted = inListOrder(*names, locale);
+        names.reset();
+        if (!followedLinks)
+            kept = Sorted{*folder, locale.name(), index.contentVersion(*folder), sorted};
+        return filtered(std::move(sorted), pieces);
+    }
+    return filtered(kept.names, pieces);
 }
 
 // Shows each byte of a name that is not UTF-8 as the replacement mark; the item's text, which

@@ -1,3 +1,4 @@
+#include "platform/files/fileops.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/sendmessage.h"
@@ -17,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using namespace platform;
 
 namespace {
@@ -67,6 +69,8 @@ private slots:
     void pathThatCannotBeListedRaises76();
     void patternWithSlashRaises380();
     void refreshReadsTheFolderAgain();
+    void maskChangeShowsEveryChangeOfTheFolder_data();
+    void maskChangeShowsEveryChangeOfTheFolder();
     void refreshOfAVanishedFolderEmptiesTheList();
     void attributesReadAgainWhenTheFolderIsChosenAgain();
     void ctrlASelectsAllAndCtrlShiftADoesNot();
@@ -290,6 +294,48 @@ void tst_FileListBox::refreshReadsTheFolderAgain()
     QCOMPARE(entries(list), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     QCOMPARE(selection(list), QList<qint32>());
     QCOMPARE(list.ListIndex(), -1);
+}
+
+void tst_FileListBox::maskChangeShowsEveryChangeOfTheFolder_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a file made by another program")
+        << u"create"_s << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"new.jpg"_s};
+    QTest::newRow("a file removed by another program") << u"remove"_s << QStringList{u"b.jpg"_s};
+    QTest::newRow("a file renamed by the program")
+        << u"move"_s << QStringList{u"b.jpg"_s, u"z.jpg"_s};
+    QTest::newRow("a link whose file went away")
+        << u"unlink target"_s << QStringList{u"a.jpg"_s, u"b.jpg"_s};
+}
+
+void tst_FileListBox::maskChangeShowsEveryChangeOfTheFolder()
+{
+    // The list keeps the folder's sorted names between masks; any change of them shows.
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    TestTree tree;
+    tree.create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"elsewhere/t.jpg"_s});
+    if (change == u"unlink target"_s)
+        QCOMPARE(::symlink("../elsewhere/t.jpg", nativePath(tree.path(u"f/l.jpg"_s)).constData()),
+                 0);
+    FileListBox list;
+    list.setPath(tree.path(u"f"_s));
+    list.setPattern(u"*.jpg"_s);
+    if (change == u"create"_s)
+        tree.create({u"f/new.jpg"_s});
+    else if (change == u"remove"_s)
+        QVERIFY(QFile::remove(tree.path(u"f/a.jpg"_s)));
+    else if (change == u"move"_s)
+        QVERIFY(MoveFileA(tree.path(u"f/a.jpg"_s), tree.path(u"f/z.jpg"_s)));
+    else
+        QVERIFY(QFile::remove(tree.path(u"elsewhere/t.jpg"_s)));
+
+    list.setPattern(u"*.*"_s);
+    QCOMPARE(entries(list), expected);
+    list.setPattern(u"*.jpg"_s);
+    QCOMPARE(entries(list), expected);
 }
 
 void tst_FileListBox::attributesReadAgainWhenTheFolderIsChosenAgain()
