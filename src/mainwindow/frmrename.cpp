@@ -459,8 +459,8 @@ bool frmRename::openCommandLine()
                 // The item's stored name, as the file information object reports it; an item
                 // that is not found leaves the name as it was.
                 if (const std::optional<QString> full = GetFullPathNameA(item)) {
-                    if (const std::optional<FindData> found = FindFirstFileA(*full))
-                        name = found->cFileName;
+                    if (const std::optional<QString> stored = storedName(*full))
+                        name = *stored;
                 }
                 const qint32 index = commandLineEntry(name, rows);
                 if (index >= 0)

@@ -48,7 +48,12 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
     return resolved;
 }
 
-std::optional<FindData> FindFirstFileA(const QString &path)
+namespace {
+
+// Where `path` leads, as FindFirstFileA finds it: the folder and the entry's stored name, which
+// `reads` is given to check (it returns nullopt when the entry is gone after all).
+template<typename Result, typename Read>
+std::optional<Result> locate(const QString &path, Read reads)
 {
     const std::optional<QString> full = GetFullPathNameA(path);
     if (!full || full->endsWith(u'/'))
@@ -69,7 +74,7 @@ std::optional<FindData> FindFirstFileA(const QString &path)
             && ::lstat(nativePath(joinPath(folder, *listed)).constData(), &other) == 0
             && sameEntry(st, other))
             stored = *listed;
-        return readFindData(joinPath(folder, stored), stored);
+        return reads(folder, stored);
     }
 
     const std::optional<QString> resolved = resolveFolder(index, folder);
@@ -81,11 +86,31 @@ std::optional<FindData> FindFirstFileA(const QString &path)
         const std::optional<QString> stored = index.find(*resolved, name);
         if (!stored)
             return std::nullopt;
-        if (std::optional<FindData> data = readFindData(joinPath(*resolved, *stored), *stored))
-            return data;
+        if (std::optional<Result> found = reads(*resolved, *stored))
+            return found;
         index.invalidate(*resolved);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FindData> FindFirstFileA(const QString &path)
+{
+    return locate<FindData>(path, [](const QString &folder, const QString &stored) {
+        return readFindData(joinPath(folder, stored), stored);
+    });
+}
+
+std::optional<QString> storedName(const QString &path)
+{
+    return locate<QString>(
+        path, [](const QString &folder, const QString &stored) -> std::optional<QString> {
+            struct stat st;
+            if (::lstat(nativePath(joinPath(folder, stored)).constData(), &st) != 0)
+                return std::nullopt;
+            return stored;
+        });
 }
 
 QStringList Dir(const QString &pathPattern, quint32 attributes)

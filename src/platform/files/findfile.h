@@ -22,6 +22,10 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
 // own name and reported as what it points to (see readFindData): a link to a folder is a folder.
 std::optional<FindData> FindFirstFileA(const QString &path);
 
+// The stored name of the entry FindFirstFileA(path) finds (its cFileName), without reading the
+// entry's times, size and attributes; nullopt when it finds none.
+std::optional<QString> storedName(const QString &path);
+
 // Enumeration by pattern: the last component of `pathPattern` is a wildcard pattern (see
 // wildcard.h) matched against the entries of the folder that the rest names (resolved
 // case-insensitively like a lookup). A symbolic link counts as what it points to, and one that

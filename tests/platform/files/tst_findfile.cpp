@@ -110,6 +110,8 @@ void TestFindFile::resolvesEveryComponent()
                  u"Photos./dot.txt"_s});
     const std::optional<FindData> data = FindFirstFileA(tree.path(relative));
     QCOMPARE(data.has_value(), !stored.isEmpty());
+    // The stored name alone is found the same way.
+    QCOMPARE(storedName(tree.path(relative)).value_or(QString()), stored);
     if (!data)
         return;
     QCOMPARE(data->cFileName, stored);
@@ -232,6 +234,7 @@ void TestFindFile::linksCountAsWhatTheyPointTo()
     const std::optional<FindData> data = FindFirstFileA(tree.path(asked));
     QVERIFY(data);
     QCOMPARE(data->cFileName, stored);
+    QCOMPARE(storedName(tree.path(asked)), std::optional<QString>(stored));
     QCOMPARE(bool(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY), isFolder);
     if (size >= 0)
         QCOMPARE(qint64(data->nFileSizeLow), size);
