@@ -15,6 +15,8 @@ packages=(
     # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
     # moves onto a file system without no-replace renames or hard links
     dosfstools fusefat fuse3
+    # tests only: a session bus of the test's own, for the desktop notification
+    dbus-daemon
     # the checks CI makes besides the tests: the format check and clang-tidy
     clang-format-14 clang-tidy-14
 )
