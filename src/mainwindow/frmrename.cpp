@@ -171,6 +171,8 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
 
 frmRename::~frmRename() = default;
 
+frmRename::Batch::Batch() = default;
+
 void frmRename::createMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));

@@ -189,6 +189,7 @@ private:
     // with their names.
     struct Batch
     {
+        Batch(); // defined where the window is complete, for the members' initializers
         RenameOptions options;
         QString folder;
         QList<qint32> rows;
