@@ -1,5 +1,6 @@
 #include "controlhelpers/busyguard.h"
 #include "mainwindow/frmrename.h"
+#include "platform/forms/apptitle.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
@@ -8,6 +9,8 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "platform/forms/twips.h"
+#include "platform/runtime/vbsettings.h"
 #include "preview/frmpreview.h"
 #include "preview/planmodel.h"
 #include "settings/cregsettings.h"
@@ -439,6 +442,13 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     pressRename();
     QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
     QCOMPARE(m_window->lblStatus->toolTip(), QString());
+
+    // The preview's place is kept with the window's.
+    preview->setGeometry(200, 150, 420, 260);
+    m_window->close();
+    QVERIFY(!preview->isVisible());
+    QCOMPARE(GetSetting(AppTitle(), u"frmPreview"_s, u"Width"_s, QString()),
+             QString::number(twipsFromPixels(preview->frameGeometry().width())));
 }
 
 void tst_cmdRename::slowBatchShowsProgressAndStops_data()
