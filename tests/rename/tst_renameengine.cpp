@@ -632,6 +632,15 @@ void TestRenameEngine::planIsTheBatch()
                 entries << name;
         }
         createTree(tree, entries);
+        // Some files hidden by an attribute of their own rather than by their names.
+        const QByteArray hidden = "0x2";
+        for (const QString &entry : std::as_const(entries)) {
+            if (!entry.endsWith(u'/') && random.bounded(8) == 0)
+                QCOMPARE(::lsetxattr(platform::nativePath(tree.path(entry)).constData(),
+                                     "user.DOSATTRIB", hidden.constData(), size_t(hidden.size()),
+                                     0),
+                         0);
+        }
         for (const QString &entry : std::as_const(entries)) {
             if (!entry.endsWith(u'/') && !entry.contains(u'/') && random.bounded(3) != 0)
                 batch << entry;
