@@ -19,7 +19,10 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace journalformat;
 using platform::FileIdentity;
@@ -33,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 // write: a kill loses at most that much, which the undo finds on disk again.
 constexpr qsizetype kFlushBytes = 64 * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(200);
+
+// From this many files on, their identities are taken on several threads.
+constexpr qsizetype kSpreadFrom = 1024;
+constexpr qsizetype kMaxThreads = 8;
 
 constexpr QByteArrayView kPrefix = "batch-";
 constexpr QByteArrayView kSuffix = ".journal";
@@ -168,8 +175,8 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
                 return std::nullopt;
             batch.sequence = *sequence;
             batch.planned = qsizetype(*count);
-            if (full)
-                batch.plan.reserve(batch.planned);
+            if (full) // a plan line takes more than 8 bytes: a count beyond that is damage
+                batch.plan.reserve(std::min(batch.planned, text.size() / 8));
             continue;
         }
         const bool inPlan = planned < batch.planned;
@@ -296,18 +303,39 @@ QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names
 {
     QList<FileIdentity> identities(names.size());
     const platform::Fd dir(
-        ::open(platform::nativePath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ::open(platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return identities;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        struct stat st
-        {
-        };
-        if (::fstatat(dir.get(), platform::nativePath(names[i]).constData(), &st,
-                      AT_SYMLINK_NOFOLLOW)
-            == 0)
-            identities[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    FileIdentity *out = identities.data();
+    const auto statRange = [&names, out, fd = dir.get()](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            struct stat st
+            {
+            };
+            if (::fstatat(fd, platform::nativePath(names.at(i)).constData(), &st,
+                          AT_SYMLINK_NOFOLLOW)
+                == 0)
+                out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        }
+    };
+    // A large batch: the stats are spread over a few threads, which the kernel serves side by
+    // side (a lookup in a folder takes no lock), so 100,000 files cost a fraction of what they
+    // cost one after the other.
+    const qsizetype threads = names.size() < kSpreadFrom
+        ? 1
+        : std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    const qsizetype chunk = (names.size() + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    qsizetype from = chunk;
+    try {
+        for (; from < names.size(); from += chunk)
+            workers.emplace_back(statRange, from, std::min(names.size(), from + chunk));
+    } catch (const std::system_error &) {
+        statRange(from, names.size()); // no more threads to be had: the rest on this one
     }
+    statRange(0, std::min(names.size(), chunk));
+    for (std::thread &worker : workers)
+        worker.join();
     return identities;
 }
 
@@ -336,6 +364,7 @@ struct BatchJournal::Private
     platform::Fd file;
     QList<JournalStep> plan;
     QHash<QString, quint64> folderNumbers;
+    std::optional<std::pair<QString, quint64>> lastFolder;
     QHash<QString, quint64> folderDevices;
     QByteArray buffer;
     Clock::time_point lastWrite;
@@ -343,11 +372,17 @@ struct BatchJournal::Private
 
     quint64 folderNumber(const QString &folder, QByteArray &out)
     {
+        // A batch has one or two folders: the last one asked for is nearly always the one.
+        if (lastFolder.has_value() && lastFolder->first == folder)
+            return lastFolder->second;
         const auto found = folderNumbers.constFind(folder);
-        if (found != folderNumbers.cend())
+        if (found != folderNumbers.cend()) {
+            lastFolder.emplace(folder, *found);
             return *found;
+        }
         const quint64 n = quint64(folderNumbers.size());
         folderNumbers.insert(folder, n);
+        lastFolder.emplace(folder, n);
         out += "f ";
         appendNumber(out, n);
         out += ' ';
@@ -384,6 +419,7 @@ struct BatchJournal::Private
         file.reset(); // the lock goes with the descriptor
         plan.clear();
         folderNumbers.clear();
+        lastFolder.reset();
         folderDevices.clear();
         failed = false;
     }
@@ -620,11 +656,13 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
                                O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
     if (!file.valid()) {
         d->folderNumbers.clear();
+        d->lastFolder.reset();
         return FileResult::failure(errno);
     }
     const auto fail = [&](int code) {
         ::unlinkat(dir.get(), temporary.constData(), 0);
         d->folderNumbers.clear();
+        d->lastFolder.reset();
         return FileResult::failure(code);
     };
     if (::flock(file.get(), LOCK_EX) != 0)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::FileIdentity;
 
@@ -148,6 +149,20 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             continue;
         }
         item.newPath = *found;
+        if (expected == step.identity && identityAt(item.oldPath) == expected) {
+            // Both names lead to the file: a rename by a link and the removal of the old name
+            // was cut short. Removing the new name is the whole way back.
+            if (::unlink(platform::nativePath(*found).constData()) == 0) {
+                item.result = UndoItem::Result::Restored;
+                ++report.restored;
+            } else {
+                item.result = UndoItem::Result::Failed;
+                item.error = platform::FileResult::failure(errno);
+                ++report.left;
+            }
+            report.items.append(item);
+            continue;
+        }
         if (platform::MoveFileA(*found, item.oldPath)) {
             item.result = UndoItem::Result::Restored;
             ++report.restored;

@@ -217,7 +217,7 @@ QStringList notBack(const UndoReport &report, const QString &root)
     return items;
 }
 
-enum class Meddle { None, Replace, Create };
+enum class Meddle { None, Replace, Create, LinkOldName };
 
 } // namespace
 
@@ -301,6 +301,12 @@ void TestBatchJournal::undo_data()
         << QStringLiteral("a.jpg")
         << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"a.jpg <- other"_s, u"b.jpg"_s}
         << QStringList{u"OldNameTaken a.jpg"_s};
+    QTest::newRow("a file left under both names by a cut-short link loses its new one")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s}
+        << Meddle::LinkOldName << QStringLiteral("Holiday001.jpg|a.jpg")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList();
     QTest::newRow("a file overwritten by the batch is reported deleted")
         << QStringList{u"Holiday001.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}
         << QStringList{u"a.jpg"_s, u"b.jpg"_s} << options(holiday, 0) << QStringList()
@@ -351,6 +357,12 @@ void TestBatchJournal::undo()
     }
     if (meddle == Meddle::Create)
         make(meddledPath, "other");
+    if (meddle == Meddle::LinkOldName) {
+        const QStringList ends = meddled.split(u'|');
+        QCOMPARE(::link(platform::nativePath(join(tree.path(), ends[0])).constData(),
+                        platform::nativePath(join(tree.path(), ends[1])).constData()),
+                 0);
+    }
 
     const std::optional<JournalBatch> last = journal.newestToUndo();
     QVERIFY(last);
