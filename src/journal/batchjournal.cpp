@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // Steps wait in memory until this much is buffered or this long has passed since the last
 // write: a kill loses at most that much, which the undo finds on disk again.
-constexpr qsizetype kFlushBytes = 64 * 1024;
+constexpr qsizetype kFlushBytes = qsizetype(64) * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(200);
 
 // From this many files on, their identities are taken on several threads.
