@@ -65,7 +65,8 @@ struct JournalBatch
 };
 
 // The identities of `names` in `folder`, taken without following a link at the end, through the
-// folder opened once; {0, 0} for a name that is not there.
+// folder opened once (for a large batch on a few threads at once); {0, 0} for a name that is not
+// there.
 QList<platform::FileIdentity> identitiesIn(const QString &folder, const QStringList &names);
 
 // The plan of a batch of `names` in `sourceFolder`, each to go where the outcome the engine
