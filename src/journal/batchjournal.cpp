@@ -1,0 +1,833 @@
+#include "journal/batchjournal.h"
+
+#include "journal/journalformat.h"
+#include "platform/files/fd.h"
+#include "platform/files/pathname.h"
+#include "rename/renameoutcome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace journalformat;
+using platform::FileIdentity;
+using platform::FileResult;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Steps wait in memory until this much is buffered or this long has passed since the last
+// write: a kill loses at most that much, which the undo finds on disk again.
+constexpr qsizetype kFlushBytes = qsizetype(64) * 1024;
+constexpr auto kFlushInterval = std::chrono::milliseconds(200);
+
+// From this many files on, their identities are taken on several threads.
+constexpr qsizetype kSpreadFrom = 1024;
+constexpr qsizetype kMaxThreads = 8;
+
+constexpr QByteArrayView kPrefix = "batch-";
+constexpr QByteArrayView kSuffix = ".journal";
+constexpr QByteArrayView kDamaged = ".damaged";
+constexpr QByteArrayView kTemporaryPrefix = ".batch-";
+constexpr QByteArrayView kTemporarySuffix = ".tmp";
+
+QString homeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd *entry = getpwuid(geteuid()))
+        return QFile::decodeName(entry->pw_dir);
+    return QString();
+}
+
+QByteArray batchFileName(quint64 sequence)
+{
+    QByteArray name = kPrefix.toByteArray();
+    name += QByteArray::number(sequence).rightJustified(10, '0');
+    name += kSuffix;
+    return name;
+}
+
+// The sequence of "batch-N.journal", and of its damaged copies when `damaged` is given.
+std::optional<quint64> sequenceOf(QByteArrayView name, bool *damaged = nullptr)
+{
+    if (!name.startsWith(kPrefix))
+        return std::nullopt;
+    const qsizetype end = name.indexOf(kSuffix);
+    if (end < 0)
+        return std::nullopt;
+    const std::optional<quint64> sequence = number(name.sliced(6, end - 6));
+    if (!sequence)
+        return std::nullopt;
+    const QByteArrayView rest = name.sliced(end + kSuffix.size());
+    if (rest.isEmpty()) {
+        if (damaged)
+            *damaged = false;
+        return sequence;
+    }
+    if (damaged && rest.endsWith(kDamaged)) {
+        *damaged = true;
+        return sequence;
+    }
+    return std::nullopt;
+}
+
+FileResult writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileResult::failure(errno);
+        }
+        bytes = bytes.sliced(written);
+    }
+    return {};
+}
+
+std::optional<QByteArray> readAll(int fd)
+{
+    QByteArray bytes;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(chunk, got);
+    }
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toString(Qt::ISODateWithMs);
+}
+
+// A batch file's text, read back. `full` fills the plan and the records; without, only the
+// summary is made, and the lines are checked only as far as their kinds and their order.
+// nullopt when the text is damaged.
+std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
+{
+    // A kill or a power failure while a line was written leaves it cut short, or, on some file
+    // systems, leaves zeros where its bytes were to be: both end the text and are dropped.
+    while (!text.isEmpty() && text.back() == '\0')
+        text.chop(1);
+    const qsizetype lastNewline = text.lastIndexOf('\n');
+    const bool torn = lastNewline + 1 < text.size();
+    text = text.first(lastNewline + 1);
+
+    JournalBatch batch;
+    QList<QString> folders;
+    qsizetype position = 0;
+    qsizetype lineNumber = 0;
+    qsizetype planned = 0;
+    bool ended = false;
+    while (position < text.size()) {
+        const qsizetype newline = text.indexOf('\n', position);
+        const QByteArrayView line = text.sliced(position, newline - position);
+        position = newline + 1;
+        const qsizetype at = lineNumber++;
+        if (at == 0) {
+            if (line != kHeader)
+                return std::nullopt;
+            continue;
+        }
+        if (line.size() < 2 || line[1] != ' ')
+            return std::nullopt;
+        const char kind = line[0];
+        if (at == 1) {
+            if (kind != 'b')
+                return std::nullopt;
+            const QList<QByteArrayView> f = fields(line);
+            if (f.size() != 4)
+                return std::nullopt;
+            const std::optional<quint64> sequence = number(f[1]);
+            const std::optional<quint64> count = number(f[3]);
+            batch.started = QDateTime::fromString(QString::fromLatin1(f[2]), Qt::ISODateWithMs);
+            if (!sequence || !count || !batch.started.isValid())
+                return std::nullopt;
+            batch.sequence = *sequence;
+            batch.planned = qsizetype(*count);
+            if (full) // a plan line takes more than 8 bytes: a count beyond that is damage
+                batch.plan.reserve(std::min(batch.planned, text.size() / 8));
+            continue;
+        }
+        const bool inPlan = planned < batch.planned;
+        switch (kind) {
+        case 'f': {
+            if (!full)
+                break;
+            const QList<QByteArrayView> f = fields(line);
+            const std::optional<quint64> n = f.size() == 3 ? number(f[1]) : std::nullopt;
+            const std::optional<QByteArray> folder = n ? unescaped(f[2]) : std::nullopt;
+            if (!folder || *n != quint64(folders.size()))
+                return std::nullopt;
+            folders.append(platform::fromNativePath(*folder));
+            break;
+        }
+        case 'p': {
+            if (!inPlan)
+                return std::nullopt;
+            ++planned;
+            if (!full)
+                break;
+            const QList<QByteArrayView> f = fields(line);
+            if (f.size() != 7)
+                return std::nullopt;
+            const std::optional<quint64> from = number(f[1]);
+            const std::optional<QByteArray> fromName = unescaped(f[2]);
+            const std::optional<quint64> device = number(f[3]);
+            const std::optional<quint64> inode = number(f[4]);
+            const std::optional<quint64> to = number(f[5]);
+            const std::optional<QByteArray> toName = unescaped(f[6]);
+            if (!from || !fromName || !device || !inode || !to || !toName
+                || *from >= quint64(folders.size()) || *to >= quint64(folders.size()))
+                return std::nullopt;
+            batch.plan.append({folders[qsizetype(*from)], platform::fromNativePath(*fromName),
+                               FileIdentity{*device, *inode}, folders[qsizetype(*to)],
+                               platform::fromNativePath(*toName)});
+            break;
+        }
+        case 's': {
+            if (inPlan || ended)
+                return std::nullopt;
+            ++batch.done;
+            if (!full) {
+                QByteArrayView index = line.sliced(2);
+                index = index.first(index.indexOf(' ') < 0 ? index.size() : index.indexOf(' '));
+                const std::optional<quint64> value = number(index);
+                if (!value || *value >= quint64(batch.planned))
+                    return std::nullopt;
+                break;
+            }
+            const QList<QByteArrayView> f = fields(line);
+            const std::optional<quint64> index = number(f[1]);
+            if (!index || *index >= quint64(batch.planned))
+                return std::nullopt;
+            JournalRecord record;
+            record.index = qsizetype(*index);
+            const JournalStep &step = batch.plan[record.index];
+            record.toFolder = step.toFolder;
+            record.toName = step.toName;
+            if (f.size() >= 4) {
+                const std::optional<quint64> folder = number(f[2]);
+                const std::optional<QByteArray> name = unescaped(f[3]);
+                if (!folder || !name || *folder >= quint64(folders.size()))
+                    return std::nullopt;
+                record.toFolder = folders[qsizetype(*folder)];
+                record.toName = platform::fromNativePath(*name);
+            } else if (f.size() != 2) {
+                return std::nullopt;
+            }
+            for (qsizetype i = 4; i < f.size(); ++i) {
+                const QByteArrayView option = f[i];
+                if (option.startsWith("r=")) {
+                    const std::optional<QByteArray> name = unescaped(option.sliced(2));
+                    if (!name)
+                        return std::nullopt;
+                    record.replaced = platform::fromNativePath(*name);
+                } else if (option.startsWith("i=")) {
+                    const QByteArrayView value = option.sliced(2);
+                    const qsizetype colon = value.indexOf(':');
+                    const std::optional<quint64> device
+                        = colon > 0 ? number(value.first(colon)) : std::nullopt;
+                    const std::optional<quint64> inode
+                        = device ? number(value.sliced(colon + 1)) : std::nullopt;
+                    if (!inode)
+                        return std::nullopt;
+                    record.newIdentity = FileIdentity{*device, *inode};
+                } else {
+                    return std::nullopt;
+                }
+            }
+            batch.records.append(std::move(record));
+            break;
+        }
+        case 'e': {
+            const QByteArrayView how = line.sliced(2);
+            if (inPlan || ended || (how != "ended" && how != "cancelled"))
+                return std::nullopt;
+            ended = true;
+            batch.state
+                = how == "ended" ? JournalBatch::State::Ended : JournalBatch::State::Cancelled;
+            break;
+        }
+        case 'u':
+        case 'k':
+            if (inPlan)
+                return std::nullopt;
+            (kind == 'u' ? batch.undone : batch.kept) = true;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    // Short of the header and the whole plan, a batch never began: the plan is published whole,
+    // so this is no cut-short batch but damage.
+    if (lineNumber < 2 || planned < batch.planned)
+        return std::nullopt;
+    Q_UNUSED(torn);
+    return batch;
+}
+
+} // namespace
+
+QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names)
+{
+    QList<FileIdentity> identities(names.size());
+    const platform::Fd dir(
+        ::open(platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return identities;
+    FileIdentity *out = identities.data();
+    const auto statRange = [&names, out, fd = dir.get()](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            struct stat st
+            {
+            };
+            if (::fstatat(fd, platform::nativePath(names.at(i)).constData(), &st,
+                          AT_SYMLINK_NOFOLLOW)
+                == 0)
+                out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        }
+    };
+    // A large batch: the stats are spread over a few threads, which the kernel serves side by
+    // side (a lookup in a folder takes no lock), so 100,000 files cost a fraction of what they
+    // cost one after the other.
+    const qsizetype threads = names.size() < kSpreadFrom
+        ? 1
+        : std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    const qsizetype chunk = (names.size() + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    qsizetype from = chunk;
+    try {
+        for (; from < names.size(); from += chunk)
+            workers.emplace_back(statRange, from, std::min(names.size(), from + chunk));
+    } catch (const std::system_error &) {
+        statRange(from, names.size()); // no more threads to be had: the rest on this one
+    }
+    statRange(0, std::min(names.size(), chunk));
+    for (std::thread &worker : workers)
+        worker.join();
+    return identities;
+}
+
+QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned)
+{
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
+    QList<JournalStep> plan;
+    plan.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const RenameOutcome *outcome = i < planned.size() ? &planned[i] : nullptr;
+        const bool named = outcome && !outcome->newName.isEmpty();
+        plan.append({sourceFolder, names[i], identities[i],
+                     named && !outcome->folder.isEmpty() ? outcome->folder : sourceFolder,
+                     named ? outcome->newName : names[i]});
+    }
+    return plan;
+}
+
+struct BatchJournal::Private
+{
+    QString directory;
+    QStringList setAside;
+
+    // The batch being recorded.
+    platform::Fd file;
+    QList<JournalStep> plan;
+    QHash<QString, quint64> folderNumbers;
+    std::optional<std::pair<QString, quint64>> lastFolder;
+    QHash<QString, quint64> folderDevices;
+    QByteArray buffer;
+    Clock::time_point lastWrite;
+    bool failed = false; // a write failed: the rest of the batch goes unrecorded
+
+    quint64 folderNumber(const QString &folder, QByteArray &out)
+    {
+        // A batch has one or two folders: the last one asked for is nearly always the one.
+        if (lastFolder.has_value() && lastFolder->first == folder)
+            return lastFolder->second;
+        const auto found = folderNumbers.constFind(folder);
+        if (found != folderNumbers.cend()) {
+            lastFolder.emplace(folder, *found);
+            return *found;
+        }
+        const quint64 n = quint64(folderNumbers.size());
+        folderNumbers.insert(folder, n);
+        lastFolder.emplace(folder, n);
+        out += "f ";
+        appendNumber(out, n);
+        out += ' ';
+        appendEscaped(out, platform::nativePath(folder));
+        out += '\n';
+        return n;
+    }
+
+    std::optional<quint64> folderDevice(const QString &folder)
+    {
+        const auto found = folderDevices.constFind(folder);
+        if (found != folderDevices.cend())
+            return *found;
+        struct stat st
+        {
+        };
+        if (::stat(platform::nativePath(folder).constData(), &st) != 0)
+            return std::nullopt;
+        folderDevices.insert(folder, quint64(st.st_dev));
+        return quint64(st.st_dev);
+    }
+
+    void writeBuffer()
+    {
+        if (file.valid() && !failed && !buffer.isEmpty() && !writeAll(file.get(), buffer))
+            failed = true;
+        buffer.clear();
+        lastWrite = Clock::now();
+    }
+
+    void close()
+    {
+        writeBuffer();
+        file.reset(); // the lock goes with the descriptor
+        plan.clear();
+        folderNumbers.clear();
+        lastFolder.reset();
+        folderDevices.clear();
+        failed = false;
+    }
+
+    // The batch files of the folder as (sequence, name), oldest first; with `damaged`, the
+    // damaged copies instead. Clears the temporary files of programs that have ended.
+    QList<std::pair<quint64, QByteArray>> listing(int dirFd, bool damaged) const
+    {
+        QList<std::pair<quint64, QByteArray>> files;
+        const int fd = ::dup(dirFd);
+        if (fd < 0)
+            return files;
+        DIR *stream = ::fdopendir(fd);
+        if (!stream) {
+            ::close(fd);
+            return files;
+        }
+        const platform::DirStream dir(stream);
+        ::rewinddir(stream);
+        while (const dirent *entry = ::readdir(stream)) {
+            const QByteArrayView name(entry->d_name);
+            if (name.startsWith(kTemporaryPrefix) && name.endsWith(kTemporarySuffix)) {
+                removeIfOrphaned(dirFd, name);
+                continue;
+            }
+            bool isDamaged = false;
+            if (const std::optional<quint64> sequence = sequenceOf(name, &isDamaged)) {
+                if (isDamaged == damaged)
+                    files.append({*sequence, name.toByteArray()});
+            }
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // ".batch-<sequence>.<pid>.tmp" of a process that is gone is what a kill during begin left.
+    static void removeIfOrphaned(int dirFd, QByteArrayView name)
+    {
+        const QByteArrayView middle
+            = name.sliced(kTemporaryPrefix.size(),
+                          name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+        const qsizetype dot = middle.indexOf('.');
+        const std::optional<quint64> pid = dot > 0 ? number(middle.sliced(dot + 1)) : std::nullopt;
+        if (!pid || *pid == quint64(::getpid()))
+            return;
+        if (::kill(pid_t(*pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(dirFd, name.toByteArray().constData(), 0);
+    }
+
+    platform::Fd openDirectory() const
+    {
+        return platform::Fd(::open(platform::nativePath(directory).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    // Renames a damaged batch file aside under a name of its own, never over an earlier one.
+    void setFileAside(int dirFd, const QByteArray &name)
+    {
+        for (int n = 0; n < 1000; ++n) {
+            const QByteArray aside = name + (n == 0 ? QByteArray() : '.' + QByteArray::number(n))
+                + kDamaged.toByteArray();
+            const FileResult moved = platform::renameWithoutReplacing(
+                dirFd, name.constData(), dirFd, aside.constData(), false);
+            if (moved) {
+                const QString path = platform::joinPath(directory, platform::fromNativePath(aside));
+                qWarning(
+                    "The batch journal %s could not be read; it was kept as %s.",
+                    qUtf8Printable(platform::joinPath(directory, platform::fromNativePath(name))),
+                    qUtf8Printable(path));
+                setAside.append(path);
+                return;
+            }
+            if (moved.code() != EEXIST)
+                return;
+        }
+    }
+
+    // One batch file read back; nullopt when it is gone, or damaged (and then set aside).
+    std::optional<JournalBatch> read(int dirFd, const QByteArray &name, bool full)
+    {
+        const platform::Fd fd(::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid() && errno == ENOENT)
+            return std::nullopt;
+        const bool running
+            = fd.valid() && ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        const std::optional<QByteArray> text = fd.valid() ? readAll(fd.get()) : std::nullopt;
+        std::optional<JournalBatch> batch = text ? parseBatch(*text, full) : std::nullopt;
+        if (!batch) {
+            // A running batch is being written right now; it is never taken for damaged.
+            if (!running)
+                setFileAside(dirFd, name);
+            return std::nullopt;
+        }
+        batch->path = platform::joinPath(directory, platform::fromNativePath(name));
+        batch->sequence = sequenceOf(name).value_or(batch->sequence);
+        if (running && batch->state == JournalBatch::State::Interrupted)
+            batch->state = JournalBatch::State::Running;
+        return batch;
+    }
+
+    void prune(int dirFd)
+    {
+        for (const bool damaged : {false, true}) {
+            const auto files = listing(dirFd, damaged);
+            for (qsizetype i = 0; i + kBatchesKept < files.size(); ++i) {
+                const platform::Fd fd(
+                    ::openat(dirFd, files[i].second.constData(), O_RDONLY | O_CLOEXEC));
+                // A batch still running elsewhere stays until it has ended.
+                if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+                    continue;
+                ::unlinkat(dirFd, files[i].second.constData(), 0);
+            }
+        }
+    }
+
+    FileResult mark(const JournalBatch &batch, char kind)
+    {
+        platform::Fd fd(
+            ::open(platform::nativePath(batch.path).constData(), O_RDWR | O_APPEND | O_CLOEXEC));
+        if (!fd.valid())
+            return FileResult::failure(errno);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            return FileResult::failure(errno == EWOULDBLOCK ? EBUSY : errno);
+        // A line cut short by a kill goes first, so that the mark starts a line of its own.
+        struct stat st
+        {
+        };
+        if (::fstat(fd.get(), &st) != 0)
+            return FileResult::failure(errno);
+        const off_t tailFrom = std::max<off_t>(0, st.st_size - 65536);
+        QByteArray tail(qsizetype(st.st_size - tailFrom), '\0');
+        if (::pread(fd.get(), tail.data(), size_t(tail.size()), tailFrom) != tail.size())
+            return FileResult::failure(errno ? errno : EIO);
+        const qsizetype keep = tail.lastIndexOf('\n') + 1;
+        if (keep < tail.size() && keep > 0 && ::ftruncate(fd.get(), tailFrom + keep) != 0)
+            return FileResult::failure(errno);
+        QByteArray line;
+        line += kind;
+        line += ' ';
+        line += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
+        line += '\n';
+        if (const FileResult written = writeAll(fd.get(), line); !written)
+            return written;
+        if (::fdatasync(fd.get()) != 0)
+            return FileResult::failure(errno);
+        if (fd.close() != 0)
+            return FileResult::failure(errno);
+        return {};
+    }
+};
+
+BatchJournal::BatchJournal(QString directory)
+    : d(std::make_unique<Private>())
+{
+    d->directory = std::move(directory);
+}
+
+BatchJournal::~BatchJournal()
+{
+    d->close();
+}
+
+QString BatchJournal::defaultDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const QString home = homeFolder();
+        base = home.isEmpty() ? QStringLiteral("/") : home;
+        base = platform::joinPath(base, QStringLiteral(".local/state"));
+    }
+    return platform::joinPath(base, QStringLiteral("varnoke"));
+}
+
+QString BatchJournal::directory() const
+{
+    return d->directory;
+}
+
+FileResult BatchJournal::begin(const QList<JournalStep> &plan)
+{
+    if (isRecording())
+        end();
+    // The folder private to the user; its parents as the umask has them.
+    const QByteArray directory = platform::nativePath(d->directory);
+    if (!QDir().mkpath(QFileInfo(d->directory).absolutePath()))
+        return FileResult::failure(errno ? errno : EACCES);
+    if (::mkdir(directory.constData(), 0700) != 0 && errno != EEXIST)
+        return FileResult::failure(errno);
+    const platform::Fd dir = d->openDirectory();
+    if (!dir.valid())
+        return FileResult::failure(errno);
+
+    quint64 sequence = 0;
+    for (const bool damaged : {false, true}) {
+        const auto files = d->listing(dir.get(), damaged);
+        if (!files.isEmpty())
+            sequence = std::max(sequence, files.back().first);
+    }
+    ++sequence;
+
+    QByteArray text;
+    text.reserve(plan.size() * 64 + 256);
+    text += kHeader;
+    text += "\nb ";
+    appendNumber(text, sequence);
+    text += ' ';
+    text += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
+    text += ' ';
+    appendNumber(text, quint64(plan.size()));
+    text += '\n';
+    for (const JournalStep &step : plan) {
+        const quint64 from = d->folderNumber(step.fromFolder, text);
+        const quint64 to = d->folderNumber(step.toFolder, text);
+        text += "p ";
+        appendNumber(text, from);
+        text += ' ';
+        appendEscaped(text, platform::nativePath(step.fromName));
+        text += ' ';
+        appendNumber(text, step.identity.device);
+        text += ' ';
+        appendNumber(text, step.identity.inode);
+        text += ' ';
+        appendNumber(text, to);
+        text += ' ';
+        appendEscaped(text, platform::nativePath(step.toName));
+        text += '\n';
+    }
+
+    // The plan is written under a temporary name and published whole, so no reader ever sees a
+    // plan in part; the lock held from the start tells readers the batch is running.
+    const QByteArray temporary = kTemporaryPrefix.toByteArray() + QByteArray::number(sequence) + '.'
+        + QByteArray::number(::getpid()) + kTemporarySuffix.toByteArray();
+    platform::Fd file(::openat(dir.get(), temporary.constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    if (!file.valid()) {
+        d->folderNumbers.clear();
+        d->lastFolder.reset();
+        return FileResult::failure(errno);
+    }
+    const auto fail = [&](int code) {
+        ::unlinkat(dir.get(), temporary.constData(), 0);
+        d->folderNumbers.clear();
+        d->lastFolder.reset();
+        return FileResult::failure(code);
+    };
+    if (::flock(file.get(), LOCK_EX) != 0)
+        return fail(errno);
+    if (const FileResult written = writeAll(file.get(), text); !written)
+        return fail(written.code());
+    if (::fsync(file.get()) != 0)
+        return fail(errno);
+    // Another program may take the same number at the same moment: the next one is free then.
+    for (int attempt = 0;; ++attempt) {
+        const FileResult published
+            = platform::renameWithoutReplacing(dir.get(), temporary.constData(), dir.get(),
+                                               batchFileName(sequence).constData(), false);
+        if (published)
+            break;
+        if (published.code() != EEXIST || attempt == 100)
+            return fail(published.code());
+        ++sequence;
+    }
+    if (::fsync(dir.get()) != 0) {
+        const int code = errno;
+        ::unlinkat(dir.get(), batchFileName(sequence).constData(), 0);
+        return fail(code);
+    }
+    // The sequence in the text is that of the first try; the file's name is what counts.
+    d->file = std::move(file);
+    d->plan = plan;
+    d->buffer.clear();
+    d->buffer.reserve(kFlushBytes + 4096);
+    d->lastWrite = Clock::now();
+    d->failed = false;
+    d->prune(dir.get());
+    return {};
+}
+
+void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QString &toName,
+                            const QString &replacedName, const FileIdentity *newIdentity)
+{
+    if (!isRecording() || index < 0 || index >= d->plan.size())
+        return;
+    const JournalStep &step = d->plan[index];
+    std::optional<FileIdentity> identity;
+    if (newIdentity) {
+        identity = *newIdentity;
+    } else if (toFolder != step.fromFolder) {
+        // A move to another file system copies the file: its identity there is a new one.
+        const std::optional<quint64> device = d->folderDevice(toFolder);
+        if (device && *device != step.identity.device) {
+            struct stat st
+            {
+            };
+            if (::lstat(platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
+                == 0)
+                identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        }
+    }
+    QByteArray &out = d->buffer;
+    if (toFolder == step.toFolder && toName == step.toName && replacedName.isEmpty() && !identity) {
+        out += "s ";
+        appendNumber(out, quint64(index));
+        out += '\n';
+    } else {
+        const quint64 folder = d->folderNumber(toFolder, out);
+        out += "s ";
+        appendNumber(out, quint64(index));
+        out += ' ';
+        appendNumber(out, folder);
+        out += ' ';
+        appendEscaped(out, platform::nativePath(toName));
+        if (!replacedName.isEmpty()) {
+            out += " r=";
+            appendEscaped(out, platform::nativePath(replacedName));
+        }
+        if (identity) {
+            out += " i=";
+            appendNumber(out, identity->device);
+            out += ':';
+            appendNumber(out, identity->inode);
+        }
+        out += '\n';
+    }
+    if (out.size() >= kFlushBytes || Clock::now() - d->lastWrite >= kFlushInterval)
+        d->writeBuffer();
+}
+
+void BatchJournal::stepDone(qsizetype index, const RenameOutcome &outcome)
+{
+    if (outcome.renamed())
+        stepDone(index, outcome.folder, outcome.newName, outcome.replaced);
+}
+
+void BatchJournal::end(bool cancelled)
+{
+    if (!isRecording())
+        return;
+    d->buffer += cancelled ? "e cancelled\n" : "e ended\n";
+    d->close();
+}
+
+bool BatchJournal::isRecording() const
+{
+    return d->file.valid();
+}
+
+QList<JournalBatch> BatchJournal::batches()
+{
+    QList<JournalBatch> result;
+    const platform::Fd dir = d->openDirectory();
+    if (!dir.valid())
+        return result;
+    const auto files = d->listing(dir.get(), false);
+    for (auto it = files.crbegin(); it != files.crend(); ++it) {
+        if (std::optional<JournalBatch> batch = d->read(dir.get(), it->second, false))
+            result.append(std::move(*batch));
+    }
+    return result;
+}
+
+std::optional<JournalBatch> BatchJournal::newestToUndo()
+{
+    for (const JournalBatch &batch : batches()) {
+        if (batch.undone || batch.state == JournalBatch::State::Running)
+            continue;
+        if (std::optional<JournalBatch> loaded = load(batch.path))
+            return loaded;
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalBatch> BatchJournal::interruptedBatch()
+{
+    for (const JournalBatch &batch : batches()) {
+        if (!batch.interrupted() || batch.undone || batch.kept)
+            continue;
+        if (std::optional<JournalBatch> loaded = load(batch.path))
+            return loaded;
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalBatch> BatchJournal::load(const QString &path)
+{
+    const QFileInfo info(path);
+    const platform::Fd dir(::open(platform::nativePath(info.absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return std::nullopt;
+    std::optional<JournalBatch> batch
+        = d->read(dir.get(), platform::nativePath(info.fileName()), true);
+    if (batch)
+        batch->path = path;
+    return batch;
+}
+
+FileResult BatchJournal::markUndone(const JournalBatch &batch)
+{
+    return d->mark(batch, 'u');
+}
+
+FileResult BatchJournal::markKept(const JournalBatch &batch)
+{
+    return d->mark(batch, 'k');
+}
+
+QStringList BatchJournal::setAside() const
+{
+    return d->setAside;
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "platform/files/fileops.h"
+#include "platform/files/fileresult.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+struct RenameOutcome;
+
+// One file of a batch as planned before the batch touches anything: where it is, which file it
+// is, and where it is to go.
+struct JournalStep
+{
+    QString fromFolder;
+    QString fromName;
+    platform::FileIdentity identity; // {0, 0} where it could not be taken
+    QString toFolder;
+    QString toName;
+
+    friend bool operator==(const JournalStep &, const JournalStep &) = default;
+};
+
+// A step the batch completed: plan entry `index` got this name. Where the engine had to raise
+// the number, the name differs from the planned one; `replaced` names the file "Overwrite
+// existing" deleted under it; `newIdentity` is the file's identity after a move to another file
+// system (which copies it), where it was taken.
+struct JournalRecord
+{
+    qsizetype index = 0;
+    QString toFolder;
+    QString toName;
+    QString replaced;
+    std::optional<platform::FileIdentity> newIdentity;
+};
+
+// A batch as read back from its file. The summary (state, counts, marks) comes with every
+// listing; `plan` and `records` only from BatchJournal::load.
+struct JournalBatch
+{
+    enum class State {
+        Running, // its program is still working on it
+        Interrupted, // no end was recorded and its program is gone: killed, or the power failed
+        Ended,
+        Cancelled, // ended by the user before its last file
+    };
+
+    QString path;
+    quint64 sequence = 0; // grows with every batch of the folder
+    QDateTime started; // UTC
+    State state = State::Interrupted;
+    bool undone = false;
+    bool kept = false; // the user chose to keep an interrupted batch as it stands
+    qsizetype planned = 0;
+    qsizetype done = 0; // steps recorded
+    QList<JournalStep> plan;
+    QList<JournalRecord> records; // in the order they were made
+
+    bool interrupted() const { return state == State::Interrupted; }
+};
+
+// The identities of `names` in `folder`, taken without following a link at the end, through the
+// folder opened once (for a large batch on a few threads at once); {0, 0} for a name that is not
+// there.
+QList<platform::FileIdentity> identitiesIn(const QString &folder, const QStringList &names);
+
+// The plan of a batch of `names` in `sourceFolder`, each to go where the outcome the engine
+// planned for it says (RenameEngine::plan; an outcome without a name plans the file to stay),
+// with the identities taken now.
+QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned);
+
+// The journal of batches: one file per batch in one folder, private to the user. A batch writes
+// its plan and makes it durable before its first file is touched (begin), then records each step
+// as it happens, buffered and handed to the system in groups without syncing (a step lost in a
+// crash is found on disk again by the undo), and finally its end. The newest kBatchesKept batches
+// stay; older ones are removed when a batch begins.
+//
+// Names are kept as the exact bytes the system knows them by, so a name that is not UTF-8 comes
+// back unchanged. A batch file that cannot be read (not a journal, cut short inside its plan, a
+// broken line before its last) is renamed aside as "<name>.damaged" (or "<name>.N.damaged") and
+// the listing goes on without it; the last line of a batch whose program was killed may be cut
+// short, and that is no damage.
+//
+// A running batch holds a lock on its file, so a reader tells a batch in progress (in this or
+// another program) from one whose program is gone. Used on one thread.
+class BatchJournal
+{
+public:
+    static constexpr int kBatchesKept = 20;
+
+    // `directory` is made (mode 0700, its parents as the umask has them) when a batch begins.
+    explicit BatchJournal(QString directory = defaultDirectory());
+    // Hands buffered steps to the system; a batch not ended stays without an end, as after a
+    // kill.
+    ~BatchJournal();
+    BatchJournal(const BatchJournal &) = delete;
+    BatchJournal &operator=(const BatchJournal &) = delete;
+
+    // $XDG_STATE_HOME/varnoke where that is an absolute path, else ~/.local/state/varnoke.
+    static QString defaultDirectory();
+    QString directory() const;
+
+    // Starts a batch: writes the plan to a new batch file, synced with its folder, and removes
+    // batches beyond the newest kBatchesKept. On failure nothing of the batch is recorded, and
+    // the caller decides whether to rename without a journal. A batch still open is ended first.
+    platform::FileResult begin(const QList<JournalStep> &plan);
+    // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the folder
+    // lies on another file system than the file came from and no `newIdentity` is given, the
+    // identity the moved file has now is taken here.
+    void stepDone(qsizetype index, const QString &toFolder, const QString &toName,
+                  const QString &replacedName = {},
+                  const platform::FileIdentity *newIdentity = nullptr);
+    // The same from the engine's outcome; nothing is recorded for a file it did not rename.
+    void stepDone(qsizetype index, const RenameOutcome &outcome);
+    // Records the end of the batch and hands everything to the system (no sync: a batch whose
+    // end is lost reads as interrupted, and its undo checks the disk).
+    void end(bool cancelled = false);
+    bool isRecording() const;
+
+    // Every batch of the folder, newest first, as summaries; damaged files are set aside.
+    QList<JournalBatch> batches();
+    // The newest batch that is not undone and not running, loaded; nullopt when there is none.
+    std::optional<JournalBatch> newestToUndo();
+    // The newest batch that was interrupted and is neither undone nor kept, loaded.
+    std::optional<JournalBatch> interruptedBatch();
+    // The batch of the file at `path`, loaded; nullopt (and the file set aside when damaged)
+    // when it cannot be read.
+    std::optional<JournalBatch> load(const QString &path);
+
+    // Marks a batch undone (the next undo takes the one before) or kept (an interrupted batch
+    // is not offered for undo again at start-up). Synced.
+    platform::FileResult markUndone(const JournalBatch &batch);
+    platform::FileResult markKept(const JournalBatch &batch);
+
+    // The files set aside as damaged by this journal so far, as their new paths.
+    QStringList setAside() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

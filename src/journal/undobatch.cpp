@@ -1,0 +1,209 @@
+#include "journal/undobatch.h"
+
+#include "platform/files/fd.h"
+#include "platform/files/lasterror.h"
+#include "platform/files/pathname.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::FileIdentity;
+
+namespace {
+
+std::optional<FileIdentity> identityAt(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(platform::nativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// The entries of folders by inode, read once per folder when a file of an interrupted batch is
+// at none of the names it may have: the engine may have raised its number in a step whose record
+// was lost. Every hit is checked with lstat before it is used.
+class FolderScans
+{
+public:
+    std::optional<QString> find(const QString &folder, const FileIdentity &identity)
+    {
+        auto scan = m_scans.find(folder);
+        if (scan == m_scans.end())
+            scan = m_scans.insert(folder, read(folder));
+        const auto names = scan->equal_range(identity.inode);
+        for (auto it = names.first; it != names.second; ++it) {
+            const QString path = platform::joinPath(folder, *it);
+            if (identityAt(path) == identity)
+                return path;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QMultiHash<quint64, QString> read(const QString &folder)
+    {
+        QMultiHash<quint64, QString> names;
+        const platform::DirStream dir(::opendir(platform::nativePath(folder).constData()));
+        if (!dir)
+            return names;
+        while (const dirent *entry = ::readdir(dir.get()))
+            names.insert(quint64(entry->d_ino), platform::fromNativePath(entry->d_name));
+        return names;
+    }
+
+    QHash<QString, QMultiHash<quint64, QString>> m_scans;
+};
+
+} // namespace
+
+UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
+{
+    UndoReport report;
+    const bool interrupted = batch.state == JournalBatch::State::Interrupted;
+    QHash<qsizetype, const JournalRecord *> recordOf;
+    for (const JournalRecord &record : batch.records)
+        recordOf.insert(record.index, &record);
+
+    // The batch renamed its files in the order of its plan, so that order backwards is newest
+    // first; a name one file gave up may have gone to a file after it.
+    QList<qsizetype> order;
+    if (interrupted) {
+        for (qsizetype i = batch.plan.size() - 1; i >= 0; --i)
+            order.append(i);
+    } else {
+        QSet<qsizetype> seen;
+        for (auto it = batch.records.crbegin(); it != batch.records.crend(); ++it) {
+            if (!seen.contains(it->index)) {
+                seen.insert(it->index);
+                order.append(it->index);
+            }
+        }
+    }
+
+    QList<UndoItem> deleted;
+    FolderScans scans;
+    for (const qsizetype index : std::as_const(order)) {
+        const JournalStep &step = batch.plan[index];
+        const JournalRecord *record = recordOf.value(index);
+        const FileIdentity expected
+            = record && record->newIdentity ? *record->newIdentity : step.identity;
+        UndoItem item;
+        item.oldPath = platform::joinPath(step.fromFolder, step.fromName);
+
+        if (record && !record->replaced.isEmpty()) {
+            UndoItem gone;
+            gone.result = UndoItem::Result::DeletedPermanently;
+            gone.oldPath = platform::joinPath(record->toFolder, record->replaced);
+            deleted.append(gone);
+        }
+
+        QStringList names;
+        if (record)
+            names.append(platform::joinPath(record->toFolder, record->toName));
+        if (interrupted)
+            names.append(platform::joinPath(step.toFolder, step.toName));
+        item.newPath = names.value(0);
+        std::optional<QString> found;
+        for (const QString &name : std::as_const(names)) {
+            if (name != item.oldPath && identityAt(name) == expected) {
+                found = name;
+                break;
+            }
+        }
+        if (!found && identityAt(item.oldPath) == step.identity) {
+            // Back already (an earlier undo was cut short), or, in an interrupted batch, never
+            // renamed: nothing to report for a file the batch did not get to.
+            if (record) {
+                item.result = UndoItem::Result::AlreadyBack;
+                report.items.append(item);
+            }
+            continue;
+        }
+        if (!found && interrupted && expected.inode != 0) {
+            QStringList folders;
+            if (record)
+                folders.append(record->toFolder);
+            if (!folders.contains(step.toFolder))
+                folders.append(step.toFolder);
+            for (const QString &folder : std::as_const(folders)) {
+                if ((found = scans.find(folder, expected)))
+                    break;
+            }
+        }
+        if (!found) {
+            if (item.newPath.isEmpty())
+                item.newPath = platform::joinPath(step.toFolder, step.toName);
+            item.result
+                = identityAt(item.newPath) ? UndoItem::Result::Changed : UndoItem::Result::Gone;
+            report.items.append(item);
+            ++report.left;
+            continue;
+        }
+        item.newPath = *found;
+        if (expected == step.identity && identityAt(item.oldPath) == expected) {
+            // Both names lead to the file: a rename by a link and the removal of the old name
+            // was cut short. Removing the new name is the whole way back.
+            if (::unlink(platform::nativePath(*found).constData()) == 0) {
+                item.result = UndoItem::Result::Restored;
+                ++report.restored;
+            } else {
+                item.result = UndoItem::Result::Failed;
+                item.error = platform::FileResult::failure(errno);
+                ++report.left;
+            }
+            report.items.append(item);
+            continue;
+        }
+        if (platform::MoveFileA(*found, item.oldPath)) {
+            item.result = UndoItem::Result::Restored;
+            ++report.restored;
+        } else {
+            const int code = platform::GetLastError();
+            item.result
+                = code == EEXIST ? UndoItem::Result::OldNameTaken : UndoItem::Result::Failed;
+            item.error = platform::FileResult::failure(code ? code : EIO);
+            ++report.left;
+        }
+        report.items.append(item);
+    }
+    report.left += deleted.size();
+    report.items.append(deleted);
+    journal.markUndone(batch);
+    return report;
+}
+
+QString describe(const UndoItem &item)
+{
+    const QString oldPath = platform::displayName(item.oldPath);
+    const QString newPath = platform::displayName(item.newPath);
+    switch (item.result) {
+    case UndoItem::Result::Restored:
+        return QStringLiteral("Restored %1 (was %2)").arg(oldPath, newPath);
+    case UndoItem::Result::AlreadyBack:
+        return QStringLiteral("%1 is back already").arg(oldPath);
+    case UndoItem::Result::Changed:
+        return QStringLiteral("Not restored: %1 is no longer the file renamed from %2")
+            .arg(newPath, oldPath);
+    case UndoItem::Result::Gone:
+        return QStringLiteral("Not restored: %1 (renamed from %2) is gone").arg(newPath, oldPath);
+    case UndoItem::Result::OldNameTaken:
+        return QStringLiteral("Not restored: %1 stays where it is, since %2 is taken")
+            .arg(newPath, oldPath);
+    case UndoItem::Result::Failed:
+        return QStringLiteral("Not restored: %1 could not be moved back to %2: %3")
+            .arg(newPath, oldPath, item.error.message());
+    case UndoItem::Result::DeletedPermanently:
+        return QStringLiteral("Cannot be restored: %1 was overwritten and deleted permanently")
+            .arg(oldPath);
+    }
+    return QString();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+// The command-line undo: undoes the newest batch of the journal in `directory` that is not
+// undone yet, writes one line per file it could not restore to `err` and a summary line to
+// `out`. Returns 0 when every file went back, 1 when some did not, 2 when there is nothing to
+// undo (with a message on `err`).
+int runUndoCommand(QTextStream &out, QTextStream &err);
+int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory);

@@ -1,0 +1,636 @@
+#include "journal/batchjournal.h"
+#include "journal/undobatch.h"
+#include "journal/undocommand.h"
+#include "platform/files/directoryindex.h"
+#include "platform/files/fd.h"
+#include "platform/files/pathname.h"
+#include "rename/renameengine.h"
+#include "support/mountedfs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(RenameOptions)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A name from the system's bytes, which need not be UTF-8.
+QString n(const char *bytes)
+{
+    return platform::fromNativePath(bytes);
+}
+
+QString join(const QString &folder, const QString &name)
+{
+    return platform::joinPath(folder, name);
+}
+
+QString baseName(const QString &relative)
+{
+    return relative.mid(relative.lastIndexOf(u'/') + 1);
+}
+
+// A file holding `content`, or a folder for a path ending in "/".
+void make(const QString &path, const QByteArray &content)
+{
+    const QByteArray bytes = platform::nativePath(path);
+    if (path.endsWith(u'/')) {
+        QVERIFY2(::mkdir(bytes.constData(), 0755) == 0, bytes.constData());
+        return;
+    }
+    platform::Fd fd(::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    QVERIFY2(fd.valid(), bytes.constData());
+    QCOMPARE(::write(fd.get(), content.constData(), size_t(content.size())), content.size());
+}
+
+// A file that holds its own name.
+void makeNamed(const QString &root, const QString &relative)
+{
+    make(join(root, relative), platform::nativePath(baseName(relative)));
+}
+
+QByteArray contentOf(const QString &path)
+{
+    platform::Fd fd(::open(platform::nativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray bytes(4096, '\0');
+    const ssize_t got = fd.valid() ? ::read(fd.get(), bytes.data(), 4096) : -1;
+    return got < 0 ? QByteArray() : bytes.first(got);
+}
+
+// Every entry below `root`, sorted: "a.jpg" for a file that holds its own name, "b.jpg <- a.jpg"
+// for one that holds another, "sub/" for a folder. Read as bytes, so nothing is lost on the way.
+void collect(const QString &root, const QString &relative, QStringList &entries)
+{
+    const QString folder = relative.isEmpty() ? root : join(root, relative);
+    const platform::DirStream dir(::opendir(platform::nativePath(folder).constData()));
+    QVERIFY(dir);
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const QString name = platform::fromNativePath(entry->d_name);
+        if (name == u"." || name == u"..")
+            continue;
+        const QString path = relative.isEmpty() ? name : relative + u'/' + name;
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(platform::nativePath(join(root, path)).constData(), &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            entries << path + u'/';
+            collect(root, path, entries);
+            continue;
+        }
+        const QString content = platform::fromNativePath(contentOf(join(root, path)));
+        entries << (content == name ? path : path + u" <- " + content);
+    }
+}
+
+// Removes what is below a folder by the system's bytes: QTemporaryDir leaves names behind that
+// are not UTF-8.
+void removeBelow(int dirFd)
+{
+    const int fd = ::dup(dirFd);
+    DIR *stream = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!stream)
+        return;
+    const platform::DirStream dir(stream);
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            continue;
+        const platform::Fd sub(::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (sub.valid())
+            removeBelow(sub.get());
+        ::unlinkat(dirFd, entry->d_name, AT_REMOVEDIR);
+    }
+}
+
+struct ScratchFolder : QTemporaryDir
+{
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    ~ScratchFolder()
+    {
+        const platform::Fd dir(
+            ::open(platform::nativePath(path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.valid())
+            removeBelow(dir.get());
+    }
+};
+
+QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    collect(root, QString(), entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+RenameOptions options(const QString &stub, int policy = 1)
+{
+    RenameOptions o;
+    o.cmbStub = stub;
+    o.optDuplicate = policy;
+    return o;
+}
+
+RenameOptions movingTo(const QString &target)
+{
+    RenameOptions o = options(QStringLiteral("Holiday"));
+    o.chkMove = 1;
+    o.cmbTarget = target;
+    return o;
+}
+
+// A batch as the window's loop runs it: the plan, the journal's begin, one engine step per file
+// recorded as it is done, and the end. `renamed` and `recorded` cut it short as a kill would:
+// that many files renamed, that many of them recorded, and no end.
+struct BatchRun
+{
+    qsizetype renamed = -1;
+    qsizetype recorded = -1;
+    QStringList createdAfterPlan; // by someone else, between the plan and the batch
+};
+
+void runBatch(BatchJournal &journal, const QString &folder, const QStringList &names,
+              const RenameOptions &o, const BatchRun &run = {})
+{
+    const QList<RenameOutcome> planned = RenameEngine::plan(o, folder, names, 1);
+    QVERIFY(journal.begin(journalPlan(folder, names, planned)));
+    for (const QString &name : run.createdAfterPlan)
+        makeNamed(folder, name);
+    RenameEngine engine(platform::programIndex());
+    engine.beginBatch(folder, names);
+    qint32 number = 1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (run.renamed >= 0 && i >= run.renamed)
+            break;
+        const RenameOutcome outcome = engine.renameFile(o, folder, names[i], number);
+        if (run.recorded < 0 || i < run.recorded)
+            journal.stepDone(i, outcome);
+    }
+    if (run.renamed < 0)
+        journal.end();
+}
+
+const char *resultName(UndoItem::Result result)
+{
+    switch (result) {
+    case UndoItem::Result::Restored:
+        return "Restored";
+    case UndoItem::Result::AlreadyBack:
+        return "AlreadyBack";
+    case UndoItem::Result::Changed:
+        return "Changed";
+    case UndoItem::Result::Gone:
+        return "Gone";
+    case UndoItem::Result::OldNameTaken:
+        return "OldNameTaken";
+    case UndoItem::Result::Failed:
+        return "Failed";
+    case UndoItem::Result::DeletedPermanently:
+        return "DeletedPermanently";
+    }
+    return "";
+}
+
+// "Result old-path" for every file the undo did not bring back, old paths relative to root.
+QStringList notBack(const UndoReport &report, const QString &root)
+{
+    QStringList items;
+    for (const UndoItem &item : report.items) {
+        if (!item.isBack())
+            items << QLatin1String(resultName(item.result)) + u' '
+                    + item.oldPath.mid(root.size() + 1);
+    }
+    return items;
+}
+
+enum class Meddle { None, Replace, Create, LinkOldName };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Meddle)
+
+class TestBatchJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void undo_data();
+    void undo();
+    void secondUndoTakesTheBatchBefore();
+    void undoCommandNamesWhatStays();
+    void keepsTheNewestBatches();
+    void damagedFile_data();
+    void damagedFile();
+    void interruptedBatchIsUndoneFromTheDisk();
+    void moveToAnotherFileSystemIsUndone();
+};
+
+void TestBatchJournal::undo_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("batch");
+    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<QStringList>("createdAfterPlan");
+    QTest::addColumn<QStringList>("afterBatch");
+    QTest::addColumn<Meddle>("meddle");
+    QTest::addColumn<QString>("meddled");
+    QTest::addColumn<QStringList>("afterUndo");
+    QTest::addColumn<QStringList>("notBack");
+
+    const QString holiday = QStringLiteral("Holiday");
+    QTest::newRow("a plain batch comes back")
+        << QStringList{u"IMG_1.JPG"_s, u"IMG_2.JPG"_s, u"notes.txt"_s}
+        << QStringList{u"IMG_1.JPG"_s, u"IMG_2.JPG"_s} << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.JPG <- IMG_1.JPG"_s, u"Holiday002.JPG <- IMG_2.JPG"_s,
+                       u"notes.txt"_s}
+        << Meddle::None << QString() << QStringList{u"IMG_1.JPG"_s, u"IMG_2.JPG"_s, u"notes.txt"_s}
+        << QStringList();
+    QTest::newRow("files moved into another folder come back")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"sub/"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << movingTo(QStringLiteral("sub")) << QStringList()
+        << QStringList{u"sub/"_s, u"sub/Holiday001.jpg <- a.jpg"_s,
+                       u"sub/Holiday002.jpg <- b.jpg"_s}
+        << Meddle::None << QString() << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"sub/"_s}
+        << QStringList();
+    QTest::newRow("a number raised past a name taken after the plan comes back")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s} << options(holiday)
+        << QStringList{u"Holiday002.jpg"_s}
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg"_s,
+                       u"Holiday003.jpg <- b.jpg"_s, u"Holiday004.jpg <- c.jpg"_s}
+        << Meddle::None << QString()
+        << QStringList{u"Holiday002.jpg"_s, u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s} << QStringList();
+    QTest::newRow("numbers above the highest come back")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday, 2) << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s}
+        << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s, u"Holiday006.jpg <- a.jpg"_s,
+                       u"Holiday007.jpg <- b.jpg"_s}
+        << Meddle::None << QString()
+        << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}
+        << QStringList();
+    QTest::newRow("a name freed in the batch is given back newest first")
+        << QStringList{u"Holiday002.jpg"_s, u"x.jpg"_s}
+        << QStringList{u"Holiday002.jpg"_s, u"x.jpg"_s} << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.jpg <- Holiday002.jpg"_s, u"Holiday002.jpg <- x.jpg"_s}
+        << Meddle::None << QString() << QStringList{u"Holiday002.jpg"_s, u"x.jpg"_s}
+        << QStringList();
+    QTest::newRow("a file replaced since the batch is left")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s}
+        << Meddle::Replace << QStringLiteral("Holiday001.jpg")
+        << QStringList{u"Holiday001.jpg <- other"_s, u"b.jpg"_s} << QStringList{u"Changed a.jpg"_s};
+    QTest::newRow("a file whose old name is taken since is left")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s} << Meddle::Create
+        << QStringLiteral("a.jpg")
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"a.jpg <- other"_s, u"b.jpg"_s}
+        << QStringList{u"OldNameTaken a.jpg"_s};
+    QTest::newRow("a file left under both names by a cut-short link loses its new one")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList()
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s}
+        << Meddle::LinkOldName << QStringLiteral("Holiday001.jpg|a.jpg")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList();
+    QTest::newRow("a file overwritten by the batch is reported deleted")
+        << QStringList{u"Holiday001.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << options(holiday, 0) << QStringList()
+        << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s} << Meddle::None
+        << QString() << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << QStringList{u"DeletedPermanently Holiday001.jpg"_s};
+    QTest::newRow("names that are not UTF-8 come back byte for byte")
+        << QStringList{n("caf\xe9.jpg"), n("\xff\xfe.jpg")}
+        << QStringList{n("caf\xe9.jpg"), n("\xff\xfe.jpg")} << options(n("F\xffrien"))
+        << QStringList()
+        << QStringList{n("F\xffrien001.jpg <- caf\xe9.jpg"), n("F\xffrien002.jpg <- \xff\xfe.jpg")}
+        << Meddle::None << QString() << QStringList{n("caf\xe9.jpg"), n("\xff\xfe.jpg")}
+        << QStringList();
+}
+
+void TestBatchJournal::undo()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, batch);
+    QFETCH(RenameOptions, options);
+    QFETCH(QStringList, createdAfterPlan);
+    QFETCH(QStringList, afterBatch);
+    QFETCH(Meddle, meddle);
+    QFETCH(QString, meddled);
+    QFETCH(QStringList, afterUndo);
+    QFETCH(QStringList, notBack);
+
+    ScratchFolder tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    for (const QString &file : std::as_const(files))
+        makeNamed(tree.path(), file);
+    if (options.chkMove)
+        options.cmbTarget = join(tree.path(), options.cmbTarget);
+    BatchJournal journal(state.path());
+    runBatch(journal, tree.path(), batch, options, {-1, -1, createdAfterPlan});
+    QCOMPARE(snapshot(tree.path()), afterBatch);
+
+    // Another file takes the name while the batch's file still has it, as a program saving over
+    // a file does, so the new file cannot have the inode the batch's file had.
+    const QString meddledPath = join(tree.path(), meddled);
+    if (meddle == Meddle::Replace) {
+        const QString saved = join(tree.path(), QStringLiteral(".saving"));
+        make(saved, "other");
+        QCOMPARE(::rename(platform::nativePath(saved).constData(),
+                          platform::nativePath(meddledPath).constData()),
+                 0);
+    }
+    if (meddle == Meddle::Create)
+        make(meddledPath, "other");
+    if (meddle == Meddle::LinkOldName) {
+        const QStringList ends = meddled.split(u'|');
+        QCOMPARE(::link(platform::nativePath(join(tree.path(), ends[0])).constData(),
+                        platform::nativePath(join(tree.path(), ends[1])).constData()),
+                 0);
+    }
+
+    const std::optional<JournalBatch> last = journal.newestToUndo();
+    QVERIFY(last);
+    QCOMPARE(last->state, JournalBatch::State::Ended);
+    const UndoReport report = undoBatch(journal, *last);
+    QCOMPARE(snapshot(tree.path()), afterUndo);
+    QCOMPARE(::notBack(report, tree.path()), notBack);
+    QCOMPARE(report.complete(), notBack.isEmpty());
+    // Marked undone: there is no batch before this one.
+    QVERIFY(!journal.newestToUndo());
+}
+
+void TestBatchJournal::secondUndoTakesTheBatchBefore()
+{
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), QStringLiteral("a.jpg"));
+    makeNamed(tree.path(), QStringLiteral("b.jpg"));
+    {
+        BatchJournal journal(state.path());
+        runBatch(journal, tree.path(), {u"a.jpg"_s, u"b.jpg"_s},
+                 options(QStringLiteral("Holiday")));
+        runBatch(journal, tree.path(), {u"Holiday001.jpg"_s, u"Holiday002.jpg"_s},
+                 options(QStringLiteral("Trip")));
+    }
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"Trip001.jpg <- a.jpg"_s, u"Trip002.jpg <- b.jpg"_s}));
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, state.path()), 0);
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s}));
+    QVERIFY2(out.contains(u"2 files restored"), qPrintable(out));
+    QCOMPARE(err, QString());
+
+    QCOMPARE(runUndoCommand(outStream, errStream, state.path()), 0);
+    QCOMPARE(snapshot(tree.path()), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+
+    QCOMPARE(runUndoCommand(outStream, errStream, state.path()), 2);
+    QVERIFY2(err.startsWith(u"Nothing to undo"), qPrintable(err));
+    QCOMPARE(snapshot(tree.path()), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+}
+
+void TestBatchJournal::undoCommandNamesWhatStays()
+{
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), QStringLiteral("a.jpg"));
+    makeNamed(tree.path(), QStringLiteral("b.jpg"));
+    {
+        BatchJournal journal(state.path());
+        runBatch(journal, tree.path(), {u"a.jpg"_s, u"b.jpg"_s},
+                 options(QStringLiteral("Holiday")));
+    }
+    make(join(tree.path(), QStringLiteral("b.jpg")), "other");
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, state.path()), 1);
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(join(tree.path(), QStringLiteral("Holiday002.jpg")))
+                 && err.contains(join(tree.path(), QStringLiteral("b.jpg"))),
+             qPrintable(err));
+    QVERIFY2(out.contains(u"1 file restored, 1 could not be"), qPrintable(out));
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"Holiday002.jpg <- b.jpg"_s, u"a.jpg"_s, u"b.jpg <- other"_s}));
+}
+
+void TestBatchJournal::keepsTheNewestBatches()
+{
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    const QString directory = join(state.path(), QStringLiteral("state/varnoke"));
+    BatchJournal journal(directory);
+    const JournalStep step{QStringLiteral("/nowhere"),
+                           QStringLiteral("a"),
+                           {1, 2},
+                           QStringLiteral("/nowhere"),
+                           QStringLiteral("b")};
+    for (int i = 0; i <= BatchJournal::kBatchesKept; ++i) {
+        QVERIFY(journal.begin({step}));
+        journal.end(i % 2 == 1);
+    }
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(platform::nativePath(directory).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+
+    const QList<JournalBatch> batches = journal.batches();
+    QCOMPARE(batches.size(), BatchJournal::kBatchesKept);
+    QCOMPARE(batches.front().sequence, quint64(BatchJournal::kBatchesKept + 1));
+    QCOMPARE(batches.back().sequence, 2u);
+    QCOMPARE(batches.front().state, JournalBatch::State::Ended);
+    QCOMPARE(batches[1].state, JournalBatch::State::Cancelled);
+    QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden).size(),
+             BatchJournal::kBatchesKept);
+    const std::optional<JournalBatch> newest = journal.load(batches.front().path);
+    QVERIFY(newest);
+    QCOMPARE(newest->plan, QList<JournalStep>{step});
+}
+
+void TestBatchJournal::damagedFile_data()
+{
+    QTest::addColumn<QByteArray>("cut"); // what is done to a batch file of 3 planned, 2 done
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("garbage") << QByteArray("garbage") << true;
+    QTest::newRow("empty") << QByteArray("empty") << true;
+    QTest::newRow("cut short inside the plan") << QByteArray("in plan") << true;
+    QTest::newRow("a broken line before the last") << QByteArray("broken middle") << true;
+    QTest::newRow("a broken name") << QByteArray("broken name") << true;
+    QTest::newRow("a folder in its place") << QByteArray("folder") << true;
+    QTest::newRow("a torn last line is an interrupted batch") << QByteArray("torn") << false;
+    QTest::newRow("zeros after the last line are an interrupted batch")
+        << QByteArray("zeros") << false;
+}
+
+void TestBatchJournal::damagedFile()
+{
+    QFETCH(QByteArray, cut);
+    QFETCH(bool, damaged);
+
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    QList<JournalStep> plan;
+    for (const char *name : {"a", "b", "c"})
+        plan.append({QStringLiteral("/x"),
+                     QLatin1String(name),
+                     {1, 2},
+                     QStringLiteral("/x"),
+                     QLatin1String(name) + u'2'});
+    QString path;
+    {
+        BatchJournal journal(state.path());
+        QVERIFY(journal.begin(plan.first(1)));
+        journal.end();
+        QVERIFY(journal.begin(plan));
+        journal.stepDone(0, QStringLiteral("/x"), QStringLiteral("a2"));
+        journal.stepDone(1, QStringLiteral("/y"), QStringLiteral("b3"));
+        path = journal.batches().front().path;
+    } // not ended: as after a kill
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype planEnd = text.indexOf("\ns 0") + 1;
+    if (cut == "garbage")
+        text = "\x01\x02 not a journal at all\n";
+    else if (cut == "empty")
+        text.clear();
+    else if (cut == "in plan")
+        text = text.first(planEnd - 10);
+    else if (cut == "broken middle")
+        text.insert(planEnd, "s x\n");
+    else if (cut == "broken name")
+        text.replace(" a2\n", " a%G2\n");
+    else if (cut == "torn")
+        text += "s 2 0 c";
+    else if (cut == "zeros")
+        text += QByteArray(4096, '\0');
+    QVERIFY(QFile::remove(path));
+    if (cut == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+    }
+
+    // Listing the batches sees what is wrong with the kinds and order of lines; loading one for
+    // its undo sees every field. Either sets it aside, and the batch before reads on.
+    BatchJournal reader(state.path());
+    const qsizetype listed = reader.batches().size();
+    QVERIFY(listed == 1 || listed == 2);
+    const std::optional<JournalBatch> newest = reader.newestToUndo();
+    QVERIFY(newest);
+    if (damaged) {
+        QCOMPARE(newest->planned, 1);
+        QCOMPARE(reader.setAside(), QStringList{path + u".damaged"});
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileInfo::exists(path + u".damaged"));
+        QCOMPARE(reader.batches().size(), 1);
+        return;
+    }
+    QCOMPARE(listed, 2);
+    QCOMPARE(reader.setAside(), QStringList());
+    const std::optional<JournalBatch> interrupted = reader.interruptedBatch();
+    QVERIFY(interrupted);
+    QCOMPARE(interrupted->path, path);
+    QCOMPARE(interrupted->planned, 3);
+    QCOMPARE(interrupted->done, 2);
+    QCOMPARE(interrupted->records.size(), 2);
+    QCOMPARE(interrupted->records[1].toFolder, QStringLiteral("/y"));
+    QCOMPARE(interrupted->records[1].toName, QStringLiteral("b3"));
+    // A mark goes on a line of its own, past the torn one, and the file reads on.
+    QVERIFY(reader.markKept(*interrupted));
+    QVERIFY(!reader.interruptedBatch());
+    const std::optional<JournalBatch> kept = reader.load(path);
+    QVERIFY(kept && kept->kept && kept->interrupted());
+    QCOMPARE(reader.setAside(), QStringList());
+}
+
+void TestBatchJournal::interruptedBatchIsUndoneFromTheDisk()
+{
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s, u"e.jpg"_s};
+    for (const QString &name : names)
+        makeNamed(tree.path(), name);
+    {
+        BatchJournal journal(state.path());
+        // Four files renamed, the last two with numbers raised past a name taken after the plan,
+        // only the first recorded: the kill came before the other records were written.
+        runBatch(journal, tree.path(), names, options(QStringLiteral("Holiday")),
+                 {4, 1, {u"Holiday003.jpg"_s}});
+        QCOMPARE(snapshot(tree.path()),
+                 (QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s,
+                              u"Holiday003.jpg"_s, u"Holiday004.jpg <- c.jpg"_s,
+                              u"Holiday005.jpg <- d.jpg"_s, u"e.jpg"_s}));
+        // While its program runs, the batch is no interrupted one and is not offered.
+        BatchJournal reader(state.path());
+        QCOMPARE(reader.batches().front().state, JournalBatch::State::Running);
+        QVERIFY(!reader.interruptedBatch());
+        QVERIFY(!reader.newestToUndo());
+    }
+
+    BatchJournal journal(state.path());
+    const std::optional<JournalBatch> batch = journal.interruptedBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->planned, 5);
+    QCOMPARE(batch->done, 1);
+    const UndoReport report = undoBatch(journal, *batch);
+    QCOMPARE(::notBack(report, tree.path()), QStringList());
+    QCOMPARE(report.restored, 4);
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"Holiday003.jpg"_s, u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s,
+                          u"e.jpg"_s}));
+    QVERIFY(!journal.interruptedBatch());
+    QVERIFY(!journal.newestToUndo());
+}
+
+void TestBatchJournal::moveToAnotherFileSystemIsUndone()
+{
+    MountedFileSystem other = MountedFileSystem::tmpfs();
+    if (!other.isValid())
+        QSKIP(qPrintable(other.skipReason()));
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), QStringLiteral("a.jpg"));
+    makeNamed(tree.path(), QStringLiteral("b.jpg"));
+    BatchJournal journal(state.path());
+    runBatch(journal, tree.path(), {u"a.jpg"_s, u"b.jpg"_s}, movingTo(other.root()));
+    QCOMPARE(snapshot(other.root()),
+             (QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s}));
+
+    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    QVERIFY(batch);
+    QCOMPARE(batch->records.size(), 2);
+    QVERIFY(batch->records[0].newIdentity);
+    QVERIFY(*batch->records[0].newIdentity != batch->plan[0].identity);
+    const UndoReport report = undoBatch(journal, *batch);
+    QCOMPARE(::notBack(report, tree.path()), QStringList());
+    QCOMPARE(snapshot(tree.path()), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(snapshot(other.root()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestBatchJournal)
+#include "tst_batchjournal.moc"
