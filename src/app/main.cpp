@@ -1,10 +1,14 @@
+#include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmrename.h"
 #include "platform/files/pathname.h"
+#include "platform/forms/combobox.h"
 #include "platform/hive/registry.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,8 +42,14 @@ bool answeredInformation(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     // Answered before the toolkit starts, so that they work without a display.
-    if (answeredInformation(argumentItems(argc, argv)))
+    const QStringList given = argumentItems(argc, argv);
+    if (answeredInformation(given))
         return 0;
+    if (given == QStringList{QStringLiteral("--undo")}) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runUndoCommand(out, err);
+    }
 
     QApplication app(argc, argv);
     // The settings hives where the environment the program started in puts them.
@@ -71,6 +81,14 @@ int main(int argc, char *argv[])
     // The smoke test starts the real executable and expects it to come up and go away by itself.
     if (qEnvironmentVariableIsSet("VARNOKE_QUIT_AFTER_START"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // The kill test starts it on a folder and has it rename at once under this name, as a user
+    // typing the name and pressing Enter would.
+    if (const QString name = qEnvironmentVariable("VARNOKE_RENAME_AT_START"); !name.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, name] {
+            window.cmbStub->setText(name);
+            window.cmdRename->click();
+        });
+    }
 
     return app.exec();
 }

@@ -17,7 +17,7 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: varnoke [FOLDER | FILE...]\n"
-        "       varnoke --help | --version\n"
+        "       varnoke --undo | --help | --version\n"
         "\n"
         "Renames a batch of files in one folder to a common name followed by a running\n"
         "number, keeping each file's extension.\n"
@@ -30,12 +30,17 @@ QString usageText()
         "Started on a folder or on files, Varnoke ends by itself after one rename. When the\n"
         "first folder or file named does not exist, it ends at once without a window.\n"
         "\n"
+        "  --undo       put the files of the last rename back under their old names, without\n"
+        "               a window, and print what could not go back; the exit status is 0 when\n"
+        "               every file went back, 1 when some did not, 2 when there is nothing to\n"
+        "               undo (a second --undo undoes the rename before)\n"
         "  --help       print this help and exit\n"
         "  --version    print the version and exit\n"
         "\n"
         "Each is an option only as the one argument; a file named --help is reached as\n"
         "./--help. The settings are kept in ~/.config/varnoke/user.reg (under\n"
-        "$XDG_CONFIG_HOME when that is set).\n");
+        "$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which\n"
+        "makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).\n");
 }
 
 QString versionText()

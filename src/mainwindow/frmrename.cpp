@@ -7,6 +7,8 @@
 #include "dialogs/frmabout.h"
 #include "dialogs/frmbrowse.h"
 #include "fileinfo/cfileinfo.h"
+#include "journal/batchjournal.h"
+#include "journal/undobatch.h"
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
@@ -128,6 +130,7 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     : QMainWindow(parent)
     , m_commandLine(commandLine)
     , m_engine(platform::programIndex())
+    , m_journal(std::make_unique<BatchJournal>())
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("Varnoke"));
@@ -177,6 +180,11 @@ void frmRename::createMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileUndo = mnuFile->addAction(QStringLiteral("&Undo Last Batch"));
+    mnuFileUndo->setObjectName(QStringLiteral("mnuFileUndo"));
+    mnuFileUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuFileUndo->setEnabled(false);
+    mnuFileUndoSep = mnuFile->addSeparator();
     mnuFileClearNameHistory = mnuFile->addAction(QStringLiteral("Clear &name history"));
     mnuFileClearNameHistory->setObjectName(QStringLiteral("mnuFileClearNameHistory"));
     mnuFileClearDirectoryHistory = mnuFile->addAction(QStringLiteral("Clear &directory history"));
@@ -345,6 +353,7 @@ void frmRename::connectHandlers()
     connect(cmdBrowse, &QPushButton::clicked, this, &frmRename::cmdBrowse_Click);
 
     connect(mnuViewPreview, &QAction::triggered, this, &frmRename::mnuViewPreview_Click);
+    connect(mnuFileUndo, &QAction::triggered, this, &frmRename::mnuFileUndo_Click);
     // Every choice the batch depends on.
     connect(filFiles, &ListControl::itemSelectionChanged, this, &frmRename::planLater);
     connect(filFiles->model(), &QAbstractItemModel::modelReset, this, &frmRename::planLater);
@@ -386,6 +395,11 @@ bool frmRename::Form_Load()
 
     m_settings.setCompany(QCoreApplication::organizationName());
     m_settings.setAppName(AppTitle());
+
+    // A batch that never ended (the program was killed, the power failed) is the first thing
+    // said.
+    offerInterruptedUndo();
+    updateUndo();
 
     if (!openCommandLine())
         return false;
@@ -713,7 +727,21 @@ void frmRename::cmdRename_Click()
             m_batch->rows = std::move(selected);
             m_batch->names = std::move(names);
             m_batch->keepEvery = m_preview && m_preview->isVisible();
+            // The plan goes to the journal, durably, before the first file is touched. The
+            // new names are played through where that is quick; the undo finds a file whose
+            // step was not recorded by its identity anyway.
+            constexpr qsizetype kPlayedThrough = 10000;
+            const QList<RenameOutcome> planned = m_batch->names.size() <= kPlayedThrough
+                ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
+                : QList<RenameOutcome>();
+            const FileResult journaled = m_batch->names.isEmpty()
+                ? FileResult()
+                : m_journal->begin(journalPlan(m_batch->folder, m_batch->names, planned));
+            m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
+            m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             runBatch(lNumber);
+            if (m_batch->journaled)
+                m_journal->end(m_batch->done < m_batch->rows.size());
         }
 
         filFiles->Refresh();
@@ -721,6 +749,7 @@ void frmRename::cmdRename_Click()
         m_planTimer.stop();
         showResult(*m_batch);
         m_batch.reset();
+        updateUndo();
 
         history::moveToTop(*cmbTarget);
         history::moveToTop(*cmbStub);
@@ -839,6 +868,9 @@ void frmRename::showResult(const Batch &batch)
                     .arg(QLocale::system().toString(left),
                          left == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
     }
+    if (!m_journalTrouble.isEmpty())
+        line += QStringLiteral(" - no undo for it: the journal could not be written (%1)")
+                    .arg(m_journalTrouble);
     lblStatus->setText(line);
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
@@ -855,6 +887,92 @@ void frmRename::showResult(const Batch &batch)
     const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
     std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
     notifyDesktop(QStringLiteral("Varnoke: ") + lblStatus->text(), details);
+}
+
+void frmRename::updateUndo()
+{
+    bool undoable = false;
+    for (const JournalBatch &batch : m_journal->batches()) {
+        if (!batch.undone && batch.state != JournalBatch::State::Running) {
+            undoable = true;
+            break;
+        }
+    }
+    mnuFileUndo->setEnabled(undoable);
+}
+
+namespace {
+
+// The status line and its tooltip for what an undo did.
+std::pair<QString, QString> undoLines(const UndoReport &report)
+{
+    const QLocale locale = QLocale::system();
+    QString line
+        = QStringLiteral("Undone: %1 %2 back")
+              .arg(locale.toString(report.restored),
+                   report.restored == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    QStringList details;
+    for (const UndoItem &item : report.items) {
+        if (!item.isBack())
+            details << describe(item);
+    }
+    if (report.left > 0)
+        line += QStringLiteral(", %1 could not go back").arg(locale.toString(report.left));
+    constexpr qsizetype kShown = 20;
+    if (details.size() > kShown) {
+        const qsizetype more = details.size() - kShown;
+        details = details.first(kShown);
+        details << QStringLiteral("and %1 more").arg(locale.toString(more));
+    }
+    return {line, details.join(u'\n')};
+}
+
+} // namespace
+
+void frmRename::mnuFileUndo_Click()
+{
+    clsSetDisabled busy;
+    try {
+        busy.setTargetForm(this);
+        const std::optional<JournalBatch> batch = m_journal->newestToUndo();
+        if (!batch) {
+            updateUndo();
+            return;
+        }
+        const UndoReport report = undoBatch(*m_journal, *batch);
+        filFiles->Refresh();
+        m_planTimer.stop();
+        const auto [line, details] = undoLines(report);
+        lblStatus->setText(line);
+        lblStatus->setToolTip(details);
+        updateUndo();
+    } catch (...) {
+        ReportError(QStringLiteral("Error in function mnuFileUndo_Click()."), false);
+    }
+}
+
+void frmRename::offerInterruptedUndo()
+{
+    try {
+        const std::optional<JournalBatch> batch = m_journal->interruptedBatch();
+        if (!batch)
+            return;
+        const QLocale locale = QLocale::system();
+        const QString prompt
+            = QStringLiteral("The last rename was interrupted after %1 of %2 files.\n\n"
+                             "Undo the files renamed so far? No keeps them as they are.")
+                  .arg(locale.toString(batch->done), locale.toString(batch->planned));
+        if (MsgBox(prompt, vbYesNo | vbQuestion, QStringLiteral("Interrupted rename")) == vbYes) {
+            const UndoReport report = undoBatch(*m_journal, *batch);
+            const auto [line, details] = undoLines(report);
+            lblStatus->setText(line);
+            lblStatus->setToolTip(details);
+        } else {
+            m_journal->markKept(*batch);
+        }
+    } catch (...) {
+        // The journal never stops the program.
+    }
 }
 
 void frmRename::mnuViewPreview_Click()
@@ -887,6 +1005,8 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
                 const qsizetype place = row - m_batch->rows.cbegin();
                 RenameOutcome outcome = m_engine.renameFile(m_batch->options, m_batch->folder,
                                                             m_batch->names.at(place), plNumber);
+                if (m_batch->journaled)
+                    m_journal->stepDone(place, outcome);
                 const bool plain = outcome.renamed() && outcome.replaced.isEmpty() && !outcome.moved
                     && !outcome.numberRaised;
                 if (plain && !m_batch->keepEvery) {

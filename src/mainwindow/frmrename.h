@@ -15,6 +15,7 @@
 #include <optional>
 
 class QAction;
+class BatchJournal;
 class frmPreview;
 class QGroupBox;
 class QLabel;
@@ -132,6 +133,8 @@ public:
 
     // The menu bar.
     QMenu *mnuFile = nullptr;
+    QAction *mnuFileUndo = nullptr; // beside the design: the journal's undo
+    QAction *mnuFileUndoSep = nullptr;
     QAction *mnuFileClearNameHistory = nullptr;
     QAction *mnuFileClearDirectoryHistory = nullptr;
     QAction *mnuFileSep = nullptr;
@@ -154,6 +157,10 @@ public:
     std::function<void(qsizetype)> afterEachFile;
     frmPreview *preview() const { return m_preview.get(); }
     void mnuViewPreview_Click();
+    // Puts the files of the newest batch not undone back, as far as they can go, and tells what
+    // could not in the status line.
+    void mnuFileUndo_Click();
+    BatchJournal &journal() { return *m_journal; }
     // Works out what the batch would do now and shows it in the status line and the preview; a
     // change of the choices asks for it, and changes close together are taken at once.
     void showPlan();
@@ -202,11 +209,16 @@ private:
         QList<qsizetype> places;
         qsizetype plainRenamed = 0;
         qsizetype done = 0; // files the batch came to; fewer than the rows when cancelled
+        bool journaled = false; // its plan is in the journal, and its steps go there
     };
     std::optional<Batch> m_batch;
     void runBatch(qint32 &number);
     void showResult(const Batch &batch);
     std::unique_ptr<frmPreview> m_preview;
+    std::unique_ptr<BatchJournal> m_journal;
+    QString m_journalTrouble; // why the last batch went without a journal
+    void updateUndo();
+    void offerInterruptedUndo();
     QTimer m_planTimer;
     bool m_cancelRequested = false;
     bool m_closeAfterBatch = false;

@@ -203,9 +203,12 @@ void tst_frmRename::menus()
         return items;
     };
     QCOMPARE(m_window->mnuFile->title(), u"&File"_s);
-    QCOMPARE(
-        texts(m_window->mnuFile),
-        (QStringList{u"Clear &name history"_s, u"Clear &directory history"_s, u"-"_s, u"E&xit"_s}));
+    QCOMPARE(texts(m_window->mnuFile),
+             (QStringList{u"&Undo Last Batch"_s, u"-"_s, u"Clear &name history"_s,
+                          u"Clear &directory history"_s, u"-"_s, u"E&xit"_s}));
+    QCOMPARE(m_window->mnuFileUndo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    // Nothing to undo in a journal without batches.
+    QVERIFY(!m_window->mnuFileUndo->isEnabled());
     QCOMPARE(m_window->mnuHelp->title(), u"&Help"_s);
     QCOMPARE(texts(m_window->mnuHelp), QStringList{u"&About"_s});
     // The View menu, between File and Help, opens the preview.

@@ -1,0 +1,253 @@
+#include "journal/batchjournal.h"
+#include "mainwindow/frmrename.h"
+#include "platform/files/fileops.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/msgboxrecorder.h"
+#include "support/testhive.h"
+#include "support/testtree.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+#ifndef VARNOKE_EXECUTABLE
+#error "VARNOKE_EXECUTABLE names the program under test"
+#endif
+
+// The journal seen from the window and from the real program: Undo Last Batch takes batches
+// back one after another, a batch that never ended is offered for undo at the next start, and
+// the program killed in the middle of a batch loses nothing: `varnoke --undo` gives back every
+// name.
+class tst_Undo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void undoTakesBatchesBackOneAfterAnother();
+    void interruptedBatchIsOfferedAtStart_data();
+    void interruptedBatchIsOfferedAtStart();
+    void killedBatchLosesNothing();
+
+private:
+    void startWindow();
+    // Every file in the folder with what it holds (each holds its first name).
+    QMap<QString, QString> contents(const QString &folder) const;
+    void createFiles(const QString &folder, const QStringList &names);
+
+    std::unique_ptr<TestHive> m_hive;
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<MsgBoxRecorder> m_boxes;
+    std::unique_ptr<frmRename> m_window;
+};
+
+void tst_Undo::init()
+{
+    m_hive = std::make_unique<TestHive>();
+    m_tree = std::make_unique<TestTree>();
+    m_boxes = std::make_unique<MsgBoxRecorder>();
+    // A journal of the test's own.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_tree->path(u"state"_s)));
+}
+
+void tst_Undo::cleanup()
+{
+    m_window.reset();
+    m_boxes.reset();
+    m_tree.reset();
+    m_hive.reset();
+}
+
+void tst_Undo::startWindow()
+{
+    m_window = std::make_unique<frmRename>();
+    QVERIFY(m_window->Form_Load());
+    m_window->show();
+}
+
+void tst_Undo::createFiles(const QString &folder, const QStringList &names)
+{
+    QVERIFY(QDir().mkpath(m_tree->path(folder)));
+    for (const QString &name : names) {
+        QFile file(m_tree->path(folder + u'/' + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    }
+}
+
+QMap<QString, QString> tst_Undo::contents(const QString &folder) const
+{
+    QMap<QString, QString> found;
+    const QDir dir(m_tree->path(folder));
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            found.insert(name, QString::fromUtf8(file.readAll()));
+    }
+    return found;
+}
+
+void tst_Undo::undoTakesBatchesBackOneAfterAnother()
+{
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
+    startWindow();
+    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    const auto batch = [this](const QString &name) {
+        m_window->filFiles->selectItems({0, 1, 2});
+        m_window->cmbStub->setText(name);
+        m_window->cmdRename->click();
+    };
+    batch(u"Holiday"_s);
+    const QMap<QString, QString> afterFirst = contents(u"f"_s);
+    QCOMPARE(afterFirst.keys(),
+             (QStringList{u"Holiday001.jpg"_s, u"Holiday002.jpg"_s, u"Holiday003.jpg"_s}));
+    batch(u"Trip"_s);
+    QCOMPARE(contents(u"f"_s).keys(),
+             (QStringList{u"Trip001.jpg"_s, u"Trip002.jpg"_s, u"Trip003.jpg"_s}));
+    QVERIFY(m_window->mnuFileUndo->isEnabled());
+
+    m_window->mnuFileUndo->trigger();
+    QCOMPARE(contents(u"f"_s), afterFirst);
+    QCOMPARE(m_window->lblStatus->text(), u"Undone: 3 files back"_s);
+    QCOMPARE(m_window->filFiles->items(), afterFirst.keys());
+    m_window->mnuFileUndo->trigger();
+    QCOMPARE(contents(u"f"_s), before);
+    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+
+    // Also after a restart: a batch, the window closed, a new one undoes it.
+    batch(u"Again"_s);
+    m_window->close();
+    startWindow();
+    QVERIFY(m_window->mnuFileUndo->isEnabled());
+    m_window->mnuFileUndo->trigger();
+    QCOMPARE(contents(u"f"_s), before);
+    QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_Undo::interruptedBatchIsOfferedAtStart_data()
+{
+    QTest::addColumn<bool>("undo");
+    QTest::newRow("undone") << true;
+    QTest::newRow("kept") << false;
+}
+
+void tst_Undo::interruptedBatchIsOfferedAtStart()
+{
+    QFETCH(bool, undo);
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s};
+    createFiles(u"f"_s, names);
+    const QString folder = m_tree->path(u"f"_s);
+    {
+        // A batch killed after two files, the second of which it had not recorded yet.
+        BatchJournal journal;
+        QVERIFY(journal.begin(journalPlan(folder, names, {})).ok());
+        QVERIFY(MoveFileA(folder + u"/a.jpg"_s, folder + u"/X001.jpg"_s));
+        journal.stepDone(0, folder, u"X001.jpg"_s);
+        QVERIFY(MoveFileA(folder + u"/b.jpg"_s, folder + u"/X002.jpg"_s));
+    }
+    const QMap<QString, QString> interrupted = contents(u"f"_s);
+
+    m_boxes->queueAnswer(undo ? vbYes : vbNo);
+    startWindow();
+    QCOMPARE(m_boxes->boxes().size(), 1);
+    QCOMPARE(m_boxes->boxes().constFirst().prompt,
+             u"The last rename was interrupted after 1 of 4 files.\n\nUndo the files renamed so "
+             u"far? No keeps them as they are."_s);
+    if (undo) {
+        QCOMPARE(contents(u"f"_s).keys(), names);
+        for (const QString &name : names)
+            QCOMPARE(contents(u"f"_s).value(name), name);
+    } else {
+        QCOMPARE(contents(u"f"_s), interrupted);
+    }
+    // Asked once: the choice is recorded.
+    m_window.reset();
+    m_boxes->clear();
+    startWindow();
+    QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_Undo::killedBatchLosesNothing()
+{
+    // The real program renames a folder of 10,000 files and is killed at a random point of the
+    // batch; `varnoke --undo` then gives every file back its name. A fixed seed per run, printed
+    // on failure.
+    constexpr int kFiles = 10000;
+    constexpr int kRuns = 6;
+    QStringList names;
+    for (int i = 0; i < kFiles; ++i)
+        names << u"IMG_%1.JPG"_s.arg(i, 5, 10, QChar(u'0'));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(u"state"_s));
+    environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Killed"_s);
+    int cutShort = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const quint32 seed = 20261225u + quint32(run);
+        QRandomGenerator random(seed);
+        const QString folder = u"kill%1"_s.arg(run);
+        createFiles(folder, names);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(folder)});
+        QVERIFY(program.waitForStarted());
+        // Killed once the batch has begun (its plan is in the journal), a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_tree->path(u"state/varnoke"_s))
+                                      .entryList({u"batch-*.journal"_s}, QDir::Files)
+                                      .isEmpty(),
+                                 20000);
+        QTest::qSleep(int(random.bounded(5, 200)));
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished());
+        const QByteArray where = QByteArray("seed ") + QByteArray::number(seed);
+
+        // Nothing lost, nothing doubled, whatever the point.
+        QMap<QString, QString> now = contents(folder);
+        const qsizetype renamed
+            = std::count_if(now.keyBegin(), now.keyEnd(),
+                            [](const QString &name) { return name.startsWith(u"Killed"_s); });
+        qInfo("run %d (seed %u): killed after %lld of %d files", run, seed, qlonglong(renamed),
+              kFiles);
+        if (renamed > 0 && renamed < kFiles)
+            ++cutShort;
+        QVERIFY2(now.size() == kFiles, where.constData());
+        QStringList held = now.values();
+        held.sort();
+        QVERIFY2(held == names, where.constData());
+
+        QProcess undo;
+        undo.setProcessEnvironment(environment);
+        undo.start(QStringLiteral(VARNOKE_EXECUTABLE), {u"--undo"_s});
+        QVERIFY(undo.waitForFinished(60000));
+        QVERIFY2(undo.exitCode() == 0 || undo.exitCode() == 2,
+                 QByteArray(where + ": " + undo.readAllStandardError()).constData());
+        now = contents(folder);
+        QVERIFY2(now.keys() == names, where.constData());
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            QVERIFY2(it.key() == it.value(), where.constData());
+        QVERIFY2(QDir(m_tree->path(folder)).entryList(QDir::Hidden | QDir::Files).size() == kFiles,
+                 where.constData()); // no temporary name left
+        QVERIFY(QDir(m_tree->path(folder)).removeRecursively());
+    }
+    // The kills fell inside batches, not all before or after them.
+    QVERIFY(cutShort > 0);
+}
+
+QTEST_MAIN(tst_Undo)
+#include "tst_undo.moc"
