@@ -362,7 +362,18 @@ struct BatchJournal::Private
 
     // The batch being recorded.
     platform::Fd file;
-    QList<JournalStep> plan;
+    // What a step's record is told against, kept small (a batch of 100,000 files would hold
+    // 11 MB of whole steps): each file's device, and where it was planned to go, its folder by
+    // its place in `planFolders`.
+    struct Planned
+    {
+        QString toName;
+        quint64 device = 0;
+        quint32 fromFolder = 0;
+        quint32 toFolder = 0;
+    };
+    std::vector<Planned> plan;
+    QStringList planFolders;
     QHash<QString, quint64> folderNumbers;
     std::optional<std::pair<QString, quint64>> lastFolder;
     QHash<QString, quint64> folderDevices;
@@ -418,6 +429,8 @@ struct BatchJournal::Private
         writeBuffer();
         file.reset(); // the lock goes with the descriptor
         plan.clear();
+        plan.shrink_to_fit();
+        planFolders.clear();
         folderNumbers.clear();
         lastFolder.reset();
         folderDevices.clear();
@@ -689,7 +702,20 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
     }
     // The sequence in the text is that of the first try; the file's name is what counts.
     d->file = std::move(file);
-    d->plan = plan;
+    d->plan.clear();
+    d->plan.reserve(size_t(plan.size()));
+    d->planFolders.clear();
+    const auto folderPlace = [this](const QString &folder) {
+        qsizetype at = d->planFolders.indexOf(folder);
+        if (at < 0) {
+            at = d->planFolders.size();
+            d->planFolders.append(folder);
+        }
+        return quint32(at);
+    };
+    for (const JournalStep &step : plan)
+        d->plan.push_back({step.toName, step.identity.device, folderPlace(step.fromFolder),
+                           folderPlace(step.toFolder)});
     d->buffer.clear();
     d->buffer.reserve(kFlushBytes + 4096);
     d->lastWrite = Clock::now();
@@ -701,16 +727,18 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QString &toName,
                             const QString &replacedName, const FileIdentity *newIdentity)
 {
-    if (!isRecording() || index < 0 || index >= d->plan.size())
+    if (!isRecording() || index < 0 || index >= qsizetype(d->plan.size()))
         return;
-    const JournalStep &step = d->plan[index];
+    const Private::Planned &step = d->plan[size_t(index)];
+    const QString &fromFolder = d->planFolders.at(step.fromFolder);
+    const QString &plannedFolder = d->planFolders.at(step.toFolder);
     std::optional<FileIdentity> identity;
     if (newIdentity) {
         identity = *newIdentity;
-    } else if (toFolder != step.fromFolder) {
+    } else if (toFolder != fromFolder) {
         // A move to another file system copies the file: its identity there is a new one.
         const std::optional<quint64> device = d->folderDevice(toFolder);
-        if (device && *device != step.identity.device) {
+        if (device && *device != step.device) {
             struct stat st
             {
             };
@@ -720,7 +748,7 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
         }
     }
     QByteArray &out = d->buffer;
-    if (toFolder == step.toFolder && toName == step.toName && replacedName.isEmpty() && !identity) {
+    if (toFolder == plannedFolder && toName == step.toName && replacedName.isEmpty() && !identity) {
         out += "s ";
         appendNumber(out, quint64(index));
         out += '\n';
