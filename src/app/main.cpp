@@ -12,7 +12,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,14 +44,15 @@ bool answeredInformation(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     // Answered before the toolkit starts, so that they work without a display.
-    const QStringList given = argumentItems(argc, argv);
-    if (answeredInformation(given))
-        return 0;
-    if (given == QStringList{QStringLiteral("--undo")}) {
+    if (argc == 2 && std::strcmp(argv[1], "--undo") == 0) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runUndoCommand(out, err);
     }
+    // The arguments are read again below, after the toolkit took its own: 100,000 file names
+    // from a file manager are 14 MB, not to be held twice.
+    if (answeredInformation(argumentItems(argc, argv)))
+        return 0;
 
     QApplication app(argc, argv);
     // The settings hives where the environment the program started in puts them.
@@ -68,11 +71,12 @@ int main(int argc, char *argv[])
     // The arguments the toolkit has left: it takes its own (such as -platform and -style) out
     // of argv in place. QCoreApplication::arguments() would hand the rest over as text decoded
     // with replacement marks, which lose the bytes of a name that is not UTF-8.
-    const QStringList arguments = argumentItems(argc, argv);
+    QStringList arguments = argumentItems(argc, argv);
     if (answeredInformation(arguments))
         return 0;
 
-    frmRename window(arguments);
+    // The window takes the only copy of the arguments and lets it go once it has read them.
+    frmRename window(std::exchange(arguments, QStringList()));
     // A first item that does not exist ends the program before any window is shown.
     if (!window.Form_Load())
         return 0;

@@ -401,7 +401,10 @@ bool frmRename::Form_Load()
     offerInterruptedUndo();
     updateUndo();
 
-    if (!openCommandLine())
+    const bool opened = openCommandLine();
+    // Read once: 100,000 file names from a file manager are 14 MB.
+    m_commandLine = QStringList();
+    if (!opened)
         return false;
 
     restoreOptions();
