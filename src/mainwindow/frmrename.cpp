@@ -764,6 +764,8 @@ void frmRename::cmdRename_Click()
         m_batch.reset();
         setFormCancelButton(this, nullptr);
         fraProgress->hide();
+        if (m_journal->isRecording())
+            m_journal->end(true);
         ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
     }
 }
