@@ -1,11 +1,13 @@
 #include "journal/batchjournal.h"
 #include "mainwindow/frmrename.h"
+#include "mainwindow/storedsettings.h"
 #include "platform/files/fileops.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/msgboxrecorder.h"
+#include "support/mountedfs.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +40,13 @@ class tst_Undo : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void undoTakesBatchesBackOneAfterAnother();
     void interruptedBatchIsOfferedAtStart_data();
     void interruptedBatchIsOfferedAtStart();
+    void killedBatchLosesNothing_data();
     void killedBatchLosesNothing();
 
 private:
@@ -55,6 +60,11 @@ private:
     std::unique_ptr<MsgBoxRecorder> m_boxes;
     std::unique_ptr<frmRename> m_window;
 };
+
+void tst_Undo::initTestCase()
+{
+    stored::nameTheProgram();
+}
 
 void tst_Undo::init()
 {
@@ -184,8 +194,16 @@ void tst_Undo::interruptedBatchIsOfferedAtStart()
     QVERIFY(m_boxes->boxes().isEmpty());
 }
 
+void tst_Undo::killedBatchLosesNothing_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::newRow("renamed in their folder") << false;
+    QTest::newRow("moved to another file system") << true;
+}
+
 void tst_Undo::killedBatchLosesNothing()
 {
+    QFETCH(bool, moving);
     // The real program renames a folder of 10,000 files and is killed at a random point of the
     // batch; `varnoke --undo` then gives every file back its name. A fixed seed per run, printed
     // on failure.
@@ -194,6 +212,16 @@ void tst_Undo::killedBatchLosesNothing()
     QStringList names;
     for (int i = 0; i < kFiles; ++i)
         names << u"IMG_%1.JPG"_s.arg(i, 5, 10, QChar(u'0'));
+    // The move goes to a tmpfs of the test's own, so each file is copied and its original
+    // removed.
+    std::optional<MountedFileSystem> other;
+    if (moving) {
+        other.emplace(MountedFileSystem::tmpfs("size=96m"));
+        if (other->root().isEmpty())
+            QSKIP(qPrintable(other->skipReason()));
+    }
+    QVERIFY(stored::put(u"Move"_s, moving ? u"1"_s : u"0"_s));
+    QVERIFY(stored::put(u"Dir"_s, moving ? other->root() : QString()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(u"state"_s));
     environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Killed"_s);
@@ -205,13 +233,16 @@ void tst_Undo::killedBatchLosesNothing()
         createFiles(folder, names);
         QProcess program;
         program.setProcessEnvironment(environment);
+        const auto batchFiles = [this] {
+            return QDir(m_tree->path(u"state/varnoke"_s))
+                .entryList({u"batch-*.journal"_s}, QDir::Files)
+                .size();
+        };
+        const qsizetype earlier = batchFiles();
         program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(folder)});
         QVERIFY(program.waitForStarted());
         // Killed once the batch has begun (its plan is in the journal), a little later.
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_tree->path(u"state/varnoke"_s))
-                                      .entryList({u"batch-*.journal"_s}, QDir::Files)
-                                      .isEmpty(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(batchFiles() > earlier, 20000);
         QTest::qSleep(int(random.bounded(5, 200)));
         ::kill(pid_t(program.processId()), SIGKILL);
         QVERIFY(program.waitForFinished());
@@ -219,9 +250,21 @@ void tst_Undo::killedBatchLosesNothing()
 
         // Nothing lost, nothing doubled, whatever the point.
         QMap<QString, QString> now = contents(folder);
+        if (moving) {
+            const QDir target(other->root());
+            for (const QString &name : target.entryList(QDir::Files)) {
+                QFile file(target.filePath(name));
+                if (file.open(QIODevice::ReadOnly))
+                    now.insert(u"moved/"_s + name, QString::fromUtf8(file.readAll()));
+            }
+        }
         const qsizetype renamed
-            = std::count_if(now.keyBegin(), now.keyEnd(),
-                            [](const QString &name) { return name.startsWith(u"Killed"_s); });
+            = std::count_if(now.keyBegin(), now.keyEnd(), [](const QString &name) {
+                  return name.startsWith(u"Killed"_s) || name.startsWith(u"moved/"_s);
+              });
+        // The interrupted batch is what the next start offers to undo.
+        if (renamed < kFiles)
+            QVERIFY2(BatchJournal().interruptedBatch().has_value(), where.constData());
         qInfo("run %d (seed %u): killed after %lld of %d files", run, seed, qlonglong(renamed),
               kFiles);
         if (renamed > 0 && renamed < kFiles)
@@ -243,6 +286,9 @@ void tst_Undo::killedBatchLosesNothing()
             QVERIFY2(it.key() == it.value(), where.constData());
         QVERIFY2(QDir(m_tree->path(folder)).entryList(QDir::Hidden | QDir::Files).size() == kFiles,
                  where.constData()); // no temporary name left
+        if (moving)
+            QVERIFY2(QDir(other->root()).entryList(QDir::Hidden | QDir::Files).isEmpty(),
+                     where.constData());
         QVERIFY(QDir(m_tree->path(folder)).removeRecursively());
     }
     // The kills fell inside batches, not all before or after them.
