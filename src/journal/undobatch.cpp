@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -26,6 +27,43 @@ std::optional<FileIdentity> identityAt(const QString &path)
     if (::lstat(platform::nativePath(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Whether the two files hold the same bytes (and are both regular files).
+bool sameContent(const QString &a, const QString &b)
+{
+    const platform::Fd one(
+        ::open(platform::nativePath(a).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::Fd two(
+        ::open(platform::nativePath(b).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st1
+    {
+    };
+    struct stat st2
+    {
+    };
+    if (!one.valid() || !two.valid() || ::fstat(one.get(), &st1) != 0
+        || ::fstat(two.get(), &st2) != 0 || !S_ISREG(st1.st_mode) || !S_ISREG(st2.st_mode)
+        || st1.st_size != st2.st_size)
+        return false;
+    char x[65536];
+    char y[65536];
+    for (;;) {
+        const ssize_t n = ::read(one.get(), x, sizeof x);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(two.get(), y + got, size_t(n - got));
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(x, y, size_t(n)) != 0)
+            return false;
+    }
 }
 
 // The entries of folders by inode, read once per folder when a file of an interrupted batch is
@@ -118,6 +156,24 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
                 found = name;
                 break;
             }
+        }
+        // A move to another file system copies the file, publishes the copy under its new name
+        // and then removes the original; killed on the way, before the step's record (which
+        // carries the copy's identity), it leaves a copy that no identity check can prove.
+        const QString planned = platform::joinPath(step.toFolder, step.toName);
+        const std::optional<FileIdentity> atPlanned
+            = interrupted && !record && !found ? identityAt(planned) : std::nullopt;
+        const bool otherDevice = atPlanned && atPlanned->device != step.identity.device;
+        if (otherDevice && identityAt(item.oldPath) == step.identity
+            && sameContent(planned, item.oldPath)) {
+            // The original is still there: the copy, byte for byte the same, goes.
+            if (::unlink(platform::nativePath(planned).constData()) == 0)
+                continue;
+        }
+        if (otherDevice && !identityAt(item.oldPath)) {
+            // The original is gone: the copy is the file now, and it goes back under the old
+            // name (moved, never replacing, so nothing can be lost even were it another file).
+            found = planned;
         }
         if (!found && identityAt(item.oldPath) == step.identity) {
             // Back already (an earlier undo was cut short), or, in an interrupted batch, never

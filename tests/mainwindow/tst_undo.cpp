@@ -1,4 +1,5 @@
 #include "journal/batchjournal.h"
+#include "journal/undobatch.h"
 #include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
 #include "platform/files/fileops.h"
@@ -46,6 +47,7 @@ private slots:
     void undoTakesBatchesBackOneAfterAnother();
     void interruptedBatchIsOfferedAtStart_data();
     void interruptedBatchIsOfferedAtStart();
+    void copyLeftByAKilledMoveIsSettled();
     void killedBatchLosesNothing_data();
     void killedBatchLosesNothing();
 
@@ -194,6 +196,40 @@ void tst_Undo::interruptedBatchIsOfferedAtStart()
     QVERIFY(m_boxes->boxes().isEmpty());
 }
 
+void tst_Undo::copyLeftByAKilledMoveIsSettled()
+{
+    // A move to another file system copies: killed after the copy got its new name and before
+    // its record, the copy's identity is unknown. Where the original is still there and the copy
+    // holds the same bytes, the copy goes; where the original is gone, the copy is the file and
+    // goes back.
+    MountedFileSystem other = MountedFileSystem::tmpfs();
+    if (other.root().isEmpty())
+        QSKIP(qPrintable(other.skipReason()));
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s};
+    createFiles(u"f"_s, names);
+    const QString folder = m_tree->path(u"f"_s);
+    {
+        BatchJournal journal;
+        const QList<JournalStep> planned = journalPlan(folder, names, {});
+        QList<JournalStep> plan = planned;
+        plan[0].toFolder = plan[1].toFolder = other.root();
+        plan[0].toName = u"X001.jpg"_s;
+        plan[1].toName = u"X002.jpg"_s;
+        QVERIFY(journal.begin(plan).ok());
+        QVERIFY(QFile::copy(folder + u"/a.jpg"_s, other.root() + u"/X001.jpg"_s));
+        QVERIFY(QFile::copy(folder + u"/b.jpg"_s, other.root() + u"/X002.jpg"_s));
+        QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
+    }
+    BatchJournal journal;
+    const std::optional<JournalBatch> batch = journal.interruptedBatch();
+    QVERIFY(batch);
+    const UndoReport report = undoBatch(journal, *batch);
+    QVERIFY(report.complete());
+    QCOMPARE(contents(u"f"_s),
+             (QMap<QString, QString>{{u"a.jpg"_s, u"a.jpg"_s}, {u"b.jpg"_s, u"b.jpg"_s}}));
+    QVERIFY(QDir(other.root()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 void tst_Undo::killedBatchLosesNothing_data()
 {
     QTest::addColumn<bool>("moving");
@@ -224,6 +260,9 @@ void tst_Undo::killedBatchLosesNothing()
     QVERIFY(stored::put(u"Dir"_s, moving ? other->root() : QString()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(u"state"_s));
+    // The program reads the settings stored above.
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_hive->root() + u"/config"_s);
+    environment.insert(u"XDG_CONFIG_DIRS"_s, m_hive->root() + u"/xdg"_s);
     environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Killed"_s);
     int cutShort = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -241,9 +280,11 @@ void tst_Undo::killedBatchLosesNothing()
         const qsizetype earlier = batchFiles();
         program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(folder)});
         QVERIFY(program.waitForStarted());
-        // Killed once the batch has begun (its plan is in the journal), a little later.
-        QTRY_VERIFY_WITH_TIMEOUT(batchFiles() > earlier, 20000);
-        QTest::qSleep(int(random.bounded(5, 200)));
+        // Killed once the batch is under way (its plan is in the journal and its first file has
+        // its new name), a little later.
+        const QString first = (moving ? other->root() : m_tree->path(folder)) + u"/Killed001.JPG"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(batchFiles() > earlier && QFile::exists(first), 60000);
+        QTest::qSleep(int(random.bounded(0, 120)));
         ::kill(pid_t(program.processId()), SIGKILL);
         QVERIFY(program.waitForFinished());
         const QByteArray where = QByteArray("seed ") + QByteArray::number(seed);
@@ -269,9 +310,12 @@ void tst_Undo::killedBatchLosesNothing()
               kFiles);
         if (renamed > 0 && renamed < kFiles)
             ++cutShort;
-        QVERIFY2(now.size() == kFiles, where.constData());
+        // A move to another file system killed between publishing its copy and removing the
+        // original leaves that one file twice, the same bytes under both names.
+        QVERIFY2(now.size() == kFiles || (moving && now.size() == kFiles + 1), where.constData());
         QStringList held = now.values();
         held.sort();
+        held.erase(std::unique(held.begin(), held.end()), held.end());
         QVERIFY2(held == names, where.constData());
 
         QProcess undo;
