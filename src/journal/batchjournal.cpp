@@ -16,6 +16,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,7 +172,9 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             const std::optional<quint64> sequence = number(f[1]);
             const std::optional<quint64> count = number(f[3]);
             batch.started = QDateTime::fromString(QString::fromLatin1(f[2]), Qt::ISODateWithMs);
-            if (!sequence || !count || !batch.started.isValid())
+            // A count no list can hold is damage, not a plan still to come.
+            if (!sequence || !count || !batch.started.isValid()
+                || *count > quint64(std::numeric_limits<qsizetype>::max()))
                 return std::nullopt;
             batch.sequence = *sequence;
             batch.planned = qsizetype(*count);

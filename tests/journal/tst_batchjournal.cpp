@@ -477,6 +477,7 @@ void TestBatchJournal::damagedFile_data()
     QTest::newRow("a broken line before the last") << QByteArray("broken middle") << true;
     QTest::newRow("a broken name") << QByteArray("broken name") << true;
     QTest::newRow("a folder in its place") << QByteArray("folder") << true;
+    QTest::newRow("a planned count beyond any list") << QByteArray("huge count") << true;
     QTest::newRow("a torn last line is an interrupted batch") << QByteArray("torn") << false;
     QTest::newRow("zeros after the last line are an interrupted batch")
         << QByteArray("zeros") << false;
@@ -522,6 +523,9 @@ void TestBatchJournal::damagedFile()
         text.insert(planEnd, "s x\n");
     else if (cut == "broken name")
         text.replace(" a2\n", " a%G2\n");
+    else if (cut == "huge count") // the header and the batch line, then a step
+        text = text.first(text.indexOf("\nf ") + 1).replace(" 3\n", " 18446744073709551615\n")
+            + "s 0\n";
     else if (cut == "torn")
         text += "s 2 0 c";
     else if (cut == "zeros")

@@ -25,14 +25,20 @@ struct Token
     QChar folded; // Literal only
 };
 
-std::vector<Token> translate(const QString &pattern)
+bool endsInPeriodOrBlank(const QString &text)
+{
+    return text.endsWith(u'.') || text.endsWith(u' ');
+}
+
+// `asWritten` keeps the pattern's trailing periods and blanks as characters to match.
+std::vector<Token> translate(const QString &pattern, bool asWritten)
 {
     // The last name of a path loses its trailing periods and blanks before it is matched; a
     // pattern that ended in a period makes its final "*" stop before any extension, which is
     // how "*." comes to mean "no extension".
-    const bool endedInPeriod = pattern.endsWith(u'.');
+    const bool endedInPeriod = !asWritten && pattern.endsWith(u'.');
     qsizetype end = pattern.size();
-    while (end > 0 && (pattern[end - 1] == u'.' || pattern[end - 1] == u' '))
+    while (!asWritten && end > 0 && (pattern[end - 1] == u'.' || pattern[end - 1] == u' '))
         --end;
     const QString text = pattern.left(end);
 
@@ -58,13 +64,8 @@ std::vector<Token> translate(const QString &pattern)
     return tokens;
 }
 
-} // namespace
-
-bool matchesPattern(const QString &name, const QString &pattern)
+bool matchesTokens(const QString &name, const std::vector<Token> &tokens)
 {
-    if (name.isEmpty())
-        return false;
-    const std::vector<Token> tokens = translate(pattern);
     if (tokens.empty())
         return false;
 
@@ -151,6 +152,20 @@ bool matchesPattern(const QString &name, const QString &pattern)
         current.swap(next);
     }
     return current[m] != 0;
+}
+
+} // namespace
+
+bool matchesPattern(const QString &name, const QString &pattern)
+{
+    if (name.isEmpty())
+        return false;
+    if (matchesTokens(name, translate(pattern, false)))
+        return true;
+    // Names here may end in periods and blanks ("Photos.", "x.jpg "), which the pattern lost
+    // above: a pattern that spells them out matches them as written.
+    return endsInPeriodOrBlank(name) && endsInPeriodOrBlank(pattern)
+        && matchesTokens(name, translate(pattern, true));
 }
 
 } // namespace platform

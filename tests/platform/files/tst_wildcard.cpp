@@ -62,6 +62,10 @@ void TestWildcard::matches_data()
     row("inner star", u"*1*"_s, u"Holiday001.JPG"_s, true);
     row("trailing period stops the last star at the extension", u"a*b*."_s, u"axb.txt"_s, false);
     row("trailing period keeps the other stars plain", u"a*b*."_s, u"a.xb"_s, true);
+    row("a name ending in a period matches itself", u"Photos."_s, u"Photos."_s, true);
+    row("a name ending in a blank matches itself", u"x.JPG "_s, u"x.jpg "_s, true);
+    row("a trailing period still matches no extension", u"Photos."_s, u"photos"_s, true);
+    row("question marks before a kept period", u"a??."_s, u"ab."_s, true);
     row("plain name compares folded", u"HOLIDAY001.jpg"_s, u"holiday001.JPG"_s, true);
     row("plain name must be whole", u"holiday"_s, u"holiday001"_s, false);
     row("an empty name never matches", u"*"_s, QString(), false);
