@@ -181,6 +181,40 @@ void print(const char *label, const std::vector<double> &times, const std::vecto
 
 } // namespace
 
+// A full journal (kBatchesKept batches of `n` files each, plans only) and what a start of the
+// window reads of it: the listing of the batches, as the undo's menu item and the offer of an
+// interrupted batch need it.
+void timeListing(int n, int reps)
+{
+    QTemporaryDir state(QDir::tempPath() + QStringLiteral("/varnoke-bench-listing-XXXXXX"));
+    if (!state.isValid())
+        throw BenchFailure("cannot make the journal's folder");
+    BatchJournal journal(state.path());
+    QList<JournalStep> plan;
+    plan.reserve(n);
+    const QString folder = QStringLiteral("/home/user/Pictures/Holiday 2026");
+    for (int i = 0; i < n; ++i)
+        plan.append({folder, sourceName(i), platform::FileIdentity{66306, quint64(1000000 + i)},
+                     folder, QStringLiteral("Holiday%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'))});
+    for (int b = 0; b < BatchJournal::kBatchesKept; ++b) {
+        if (!journal.begin(plan).ok())
+            throw BenchFailure("cannot write a batch");
+        journal.end();
+    }
+    std::vector<double> listing;
+    for (int r = 0; r < reps; ++r) {
+        const auto start = Clock::now();
+        const QList<JournalBatch> batches = journal.batches();
+        listing.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (batches.size() != BatchJournal::kBatchesKept)
+            throw BenchFailure("the listing lost a batch");
+    }
+    std::sort(listing.begin(), listing.end());
+    std::printf("listing a full journal (%d batches of %d files): median %.1f ms (%.1f-%.1f)\n",
+                BatchJournal::kBatchesKept, n, listing[listing.size() / 2] * 1e3,
+                listing.front() * 1e3, listing.back() * 1e3);
+}
+
 int benchMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -196,6 +230,8 @@ int benchMain(int argc, char **argv)
         else if (args[i] == QLatin1String("--fs"))
             systems = args[i + 1].split(QLatin1Char(','));
     }
+
+    timeListing(n, reps);
 
     QTemporaryDir state(QDir::tempPath() + QStringLiteral("/varnoke-bench-state-XXXXXX"));
     if (!state.isValid())

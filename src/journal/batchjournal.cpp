@@ -17,7 +17,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -47,16 +46,6 @@ constexpr QByteArrayView kSuffix = ".journal";
 constexpr QByteArrayView kDamaged = ".damaged";
 constexpr QByteArrayView kTemporaryPrefix = ".batch-";
 constexpr QByteArrayView kTemporarySuffix = ".tmp";
-
-QString homeFolder()
-{
-    QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home;
-    if (const passwd *entry = getpwuid(geteuid()))
-        return QFile::decodeName(entry->pw_dir);
-    return QString();
-}
 
 QByteArray batchFileName(quint64 sequence)
 {
@@ -602,7 +591,7 @@ QString BatchJournal::defaultDirectory()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        const QString home = homeFolder();
+        const QString home = platform::homeFolder();
         base = home.isEmpty() ? QStringLiteral("/") : home;
         base = platform::joinPath(base, QStringLiteral(".local/state"));
     }
@@ -814,7 +803,12 @@ QList<JournalBatch> BatchJournal::batches()
 
 std::optional<JournalBatch> BatchJournal::newestToUndo()
 {
-    for (const JournalBatch &batch : batches()) {
+    return newestToUndo(batches());
+}
+
+std::optional<JournalBatch> BatchJournal::newestToUndo(const QList<JournalBatch> &listed)
+{
+    for (const JournalBatch &batch : listed) {
         if (batch.undone || batch.state == JournalBatch::State::Running)
             continue;
         if (std::optional<JournalBatch> loaded = load(batch.path))
@@ -825,7 +819,12 @@ std::optional<JournalBatch> BatchJournal::newestToUndo()
 
 std::optional<JournalBatch> BatchJournal::interruptedBatch()
 {
-    for (const JournalBatch &batch : batches()) {
+    return interruptedBatch(batches());
+}
+
+std::optional<JournalBatch> BatchJournal::interruptedBatch(const QList<JournalBatch> &listed)
+{
+    for (const JournalBatch &batch : listed) {
         if (!batch.interrupted() || batch.undone || batch.kept)
             continue;
         if (std::optional<JournalBatch> loaded = load(batch.path))

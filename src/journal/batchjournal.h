@@ -127,8 +127,12 @@ public:
     QList<JournalBatch> batches();
     // The newest batch that is not undone and not running, loaded; nullopt when there is none.
     std::optional<JournalBatch> newestToUndo();
+    std::optional<JournalBatch> newestToUndo(const QList<JournalBatch> &listed);
     // The newest batch that was interrupted and is neither undone nor kept, loaded.
     std::optional<JournalBatch> interruptedBatch();
+    // The same among batches listed already (by batches()), so that one listing serves a caller
+    // that asks more than one question of it.
+    std::optional<JournalBatch> interruptedBatch(const QList<JournalBatch> &listed);
     // The batch of the file at `path`, loaded; nullopt (and the file set aside when damaged)
     // when it cannot be read.
     std::optional<JournalBatch> load(const QString &path);

@@ -398,8 +398,9 @@ bool frmRename::Form_Load()
 
     // A batch that never ended (the program was killed, the power failed) is the first thing
     // said.
-    offerInterruptedUndo();
-    updateUndo();
+    // One listing of the journal serves both questions (a full journal is 20 batch files).
+    const QList<JournalBatch> listed = m_journal->batches();
+    updateUndo(offerInterruptedUndo(listed) ? m_journal->batches() : listed);
 
     const bool opened = openCommandLine();
     // Read once: 100,000 file names from a file manager are 14 MB.
@@ -751,8 +752,10 @@ void frmRename::cmdRename_Click()
         // What the batch did stays in view until the next change.
         m_planTimer.stop();
         showResult(*m_batch);
+        // A batch with its plan in the journal is the one to undo now.
+        if (m_batch->journaled)
+            mnuFileUndo->setEnabled(true);
         m_batch.reset();
-        updateUndo();
 
         history::moveToTop(*cmbTarget);
         history::moveToTop(*cmbStub);
@@ -894,10 +897,10 @@ void frmRename::showResult(const Batch &batch)
     notifyDesktop(QStringLiteral("Varnoke: ") + lblStatus->text(), details);
 }
 
-void frmRename::updateUndo()
+void frmRename::updateUndo(const QList<JournalBatch> &listed)
 {
     bool undoable = false;
-    for (const JournalBatch &batch : m_journal->batches()) {
+    for (const JournalBatch &batch : listed) {
         if (!batch.undone && batch.state != JournalBatch::State::Running) {
             undoable = true;
             break;
@@ -939,9 +942,10 @@ void frmRename::mnuFileUndo_Click()
     clsSetDisabled busy;
     try {
         busy.setTargetForm(this);
-        const std::optional<JournalBatch> batch = m_journal->newestToUndo();
+        const QList<JournalBatch> listed = m_journal->batches();
+        const std::optional<JournalBatch> batch = m_journal->newestToUndo(listed);
         if (!batch) {
-            updateUndo();
+            updateUndo(listed);
             return;
         }
         const UndoReport report = undoBatch(*m_journal, *batch);
@@ -950,18 +954,18 @@ void frmRename::mnuFileUndo_Click()
         const auto [line, details] = undoLines(report);
         lblStatus->setText(line);
         lblStatus->setToolTip(details);
-        updateUndo();
+        updateUndo(m_journal->batches());
     } catch (...) {
         ReportError(QStringLiteral("Error in function mnuFileUndo_Click()."), false);
     }
 }
 
-void frmRename::offerInterruptedUndo()
+bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
 {
     try {
-        const std::optional<JournalBatch> batch = m_journal->interruptedBatch();
+        const std::optional<JournalBatch> batch = m_journal->interruptedBatch(listed);
         if (!batch)
-            return;
+            return false;
         const QLocale locale = QLocale::system();
         const QString prompt
             = QStringLiteral("The last rename was interrupted after %1 of %2 files.\n\n"
@@ -975,9 +979,11 @@ void frmRename::offerInterruptedUndo()
         } else {
             m_journal->markKept(*batch);
         }
+        return true;
     } catch (...) {
         // The journal never stops the program.
     }
+    return false;
 }
 
 void frmRename::mnuViewPreview_Click()

@@ -16,6 +16,7 @@
 
 class QAction;
 class BatchJournal;
+struct JournalBatch;
 class frmPreview;
 class QGroupBox;
 class QLabel;
@@ -217,8 +218,9 @@ private:
     std::unique_ptr<frmPreview> m_preview;
     std::unique_ptr<BatchJournal> m_journal;
     QString m_journalTrouble; // why the last batch went without a journal
-    void updateUndo();
-    void offerInterruptedUndo();
+    void updateUndo(const QList<JournalBatch> &listed);
+    // Whether it undid or kept a batch, and so changed the journal.
+    bool offerInterruptedUndo(const QList<JournalBatch> &listed);
     QTimer m_planTimer;
     bool m_cancelRequested = false;
     bool m_closeAfterBatch = false;

@@ -55,56 +55,67 @@ QString whatHappens(const RenameOutcome &outcome, const QString &folderShown, Pl
     return parts.join(QStringLiteral("; "));
 }
 
-QString notRenamedReason(const RenameOutcome &outcome)
+namespace {
+
+// The reason a file was left alone, in a sentence and in the status line's few words; both
+// empty for a file that was renamed or kept its name, and for a refusal that only the file
+// system's own text can tell.
+struct Reason
 {
-    switch (outcome.status) {
+    QString sentence;
+    QString brief;
+};
+
+Reason fixedReason(RenameStatus status)
+{
+    switch (status) {
     case RenameStatus::Renamed:
     case RenameStatus::SameName:
-        return {};
-    case RenameStatus::NameTakenByBatch:
-        return QStringLiteral("the name is taken by another file of the batch");
-    case RenameStatus::StubLeavesFolder:
-        return QStringLiteral("the name holds \"/\"");
-    case RenameStatus::NameTooLong:
-        return QStringLiteral("the name is too long");
-    case RenameStatus::NumbersUsedUp:
-        return QStringLiteral("the numbers are used up");
-    case RenameStatus::SourceGone:
-        return QStringLiteral("the file is gone");
-    case RenameStatus::TargetFolderMissing:
-        return QStringLiteral("the target folder is missing");
-    case RenameStatus::NoPermission:
-        return QStringLiteral("no permission");
     case RenameStatus::FileSystemRefused:
         break;
+    case RenameStatus::NameTakenByBatch:
+        return {QStringLiteral("the name is taken by another file of the batch"),
+                QStringLiteral("name taken")};
+    case RenameStatus::StubLeavesFolder:
+        return {QStringLiteral("the name holds \"/\""), QStringLiteral("name holds \"/\"")};
+    case RenameStatus::NameTooLong:
+        return {QStringLiteral("the name is too long"), QStringLiteral("name too long")};
+    case RenameStatus::NumbersUsedUp:
+        return {QStringLiteral("the numbers are used up"), QStringLiteral("numbers used up")};
+    case RenameStatus::SourceGone:
+        return {QStringLiteral("the file is gone"), QStringLiteral("file gone")};
+    case RenameStatus::TargetFolderMissing:
+        return {QStringLiteral("the target folder is missing"),
+                QStringLiteral("target folder missing")};
+    case RenameStatus::NoPermission:
+        return {QStringLiteral("no permission"), QStringLiteral("no permission")};
     }
+    return {};
+}
+
+bool leftAlone(const RenameOutcome &outcome)
+{
+    return outcome.status != RenameStatus::Renamed && outcome.status != RenameStatus::SameName;
+}
+
+} // namespace
+
+QString notRenamedReason(const RenameOutcome &outcome)
+{
+    if (!leftAlone(outcome))
+        return {};
+    if (const Reason reason = fixedReason(outcome.status); !reason.sentence.isEmpty())
+        return reason.sentence;
     const QString message = outcome.error.message();
     return message.isEmpty() ? QStringLiteral("the file system refused") : message;
 }
 
 QString shortReason(const RenameOutcome &outcome)
 {
-    switch (outcome.status) {
-    case RenameStatus::Renamed:
-    case RenameStatus::SameName:
+    if (!leftAlone(outcome))
         return {};
-    case RenameStatus::NameTakenByBatch:
-        return QStringLiteral("name taken");
-    case RenameStatus::StubLeavesFolder:
-        return QStringLiteral("name holds \"/\"");
-    case RenameStatus::NameTooLong:
-        return QStringLiteral("name too long");
-    case RenameStatus::NumbersUsedUp:
-        return QStringLiteral("numbers used up");
-    case RenameStatus::SourceGone:
-        return QStringLiteral("file gone");
-    case RenameStatus::TargetFolderMissing:
-        return QStringLiteral("target folder missing");
-    case RenameStatus::NoPermission:
-        return QStringLiteral("no permission");
-    case RenameStatus::FileSystemRefused:
-        break;
-    }
+    if (const Reason reason = fixedReason(outcome.status); !reason.brief.isEmpty())
+        return reason.brief;
     // The system's own text, lower-cased at the start so that it reads within the line.
     QString message = outcome.error.message();
     if (message.isEmpty())

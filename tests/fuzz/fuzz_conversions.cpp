@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 // The input is a number's text, then a line break and a format pattern.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView input = fuzz::bytes(data, size);
-    const qsizetype newline = input.indexOf('\n');
-    const QString text = QString::fromUtf8(newline < 0 ? input : input.first(newline));
-    const QString pattern = newline < 0 ? QString() : QString::fromUtf8(input.sliced(newline + 1));
+    const auto texts = fuzz::twoTexts(fuzz::bytes(data, size), '\n');
+    const QString &text = texts.first;
+    const QString &pattern = texts.second;
 
     double value = 0;
     tolerated([&] { value = platform::Val(text); });

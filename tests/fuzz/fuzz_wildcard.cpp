@@ -12,10 +12,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 // The input is a name, a NUL and a pattern, both UTF-8.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView input = fuzz::bytes(data, size);
-    const qsizetype nul = input.indexOf('\0');
-    const QString name = QString::fromUtf8(nul < 0 ? input : input.first(nul));
-    const QString pattern = nul < 0 ? QString() : QString::fromUtf8(input.sliced(nul + 1));
+    const auto texts = fuzz::twoTexts(fuzz::bytes(data, size), '\0');
+    const QString &name = texts.first;
+    const QString &pattern = texts.second;
 
     const bool matched = platform::matchesPattern(name, pattern);
     if (name.isEmpty()) {

@@ -2,12 +2,14 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 // What every fuzz target shares: the input as a byte view, its pieces, and a loud stop for a
 // property that does not hold (libFuzzer keeps the input that led to it).
@@ -30,6 +32,15 @@ inline QList<QByteArrayView> split(QByteArrayView input, char separator)
         }
     }
     return pieces;
+}
+
+// The input before the first separator and the text after it, both as UTF-8; the second is
+// empty where there is no separator.
+inline std::pair<QString, QString> twoTexts(QByteArrayView input, char separator)
+{
+    const qsizetype at = input.indexOf(separator);
+    return {QString::fromUtf8(at < 0 ? input : input.first(at)),
+            at < 0 ? QString() : QString::fromUtf8(input.sliced(at + 1))};
 }
 
 [[noreturn]] inline void fail(const char *what)

@@ -1,7 +1,11 @@
 #include "platform/files/pathname.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringBuilder>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -47,6 +51,16 @@ std::optional<QString> GetFullPathNameA(const QString &path)
             return std::nullopt;
     }
     return result;
+}
+
+QString homeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd *entry = ::getpwuid(::geteuid()))
+        return QFile::decodeName(entry->pw_dir);
+    return QString();
 }
 
 } // namespace platform

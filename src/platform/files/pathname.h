@@ -44,4 +44,8 @@ QString displayName(QStringView name);
 // True when the text holds a byte carried as a surrogate escape.
 bool hasByteEscapes(QStringView name);
 
+// The user's home folder: $HOME, or the user's entry in the password database when HOME is
+// empty; empty when neither tells.
+QString homeFolder();
+
 } // namespace platform

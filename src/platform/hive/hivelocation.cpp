@@ -1,33 +1,17 @@
 #include "platform/hive/hivelocation.h"
 
+#include "platform/files/pathname.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace platform {
-
-namespace {
 
 // QStandardPaths (Qt 6.4) would not give the same folders: it takes a relative XDG_CONFIG_HOME
 // as it stands, keeps relative and empty entries of XDG_CONFIG_DIRS, searches the config home
 // before them (so a file in the user's own folder would pass for the machine hive), and without
 // HOME answers "//.config" where the password database knows the home folder. The base
 // directory rules ask for relative entries to be ignored, which is what is done here.
-QString homeFolder()
-{
-    QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home;
-    if (const passwd *entry = getpwuid(geteuid()))
-        return QFile::decodeName(entry->pw_dir);
-    return QString();
-}
-
-} // namespace
-
 HiveLocation HiveLocation::fromVariables(const QString &configHome, const QString &configDirs,
                                          const QString &home)
 {
