@@ -42,6 +42,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,10 +51,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -124,6 +128,27 @@ void stepField(TextBox *field, qint32 &Increment)
         field->setText(QString::number(*value));
 }
 
+// The local files and folders a drop names, in its order; none when any of them is not a
+// local file (a web address, a file on another host), so such a drop is refused whole. The names
+// are taken from the address's bytes: a file manager writes a name that is not UTF-8 as
+// escaped bytes.
+QStringList droppedItems(const QMimeData *data)
+{
+    QStringList items;
+    if (!data || !data->hasUrls())
+        return items;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost"))
+            return {};
+        const QByteArray bytes
+            = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.isEmpty())
+            return {};
+        items.append(fromNativePath(bytes));
+    }
+    return items;
+}
+
 } // namespace
 
 frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
@@ -134,6 +159,7 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("Varnoke"));
+    setAcceptDrops(true);
     createMenus();
     createControls();
     setTabOrderByIndex();
@@ -427,13 +453,24 @@ bool frmRename::Form_Load()
 bool frmRename::openCommandLine()
 {
     if (m_commandLine.isEmpty()) {
-        // The folder of the last run, as it was stored; the tree settles one that is gone.
-        FolderTreeview1->setSelectedPath(
-            m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString()));
+        // The folder of the last run, as it was stored; the tree settles one that is gone. A
+        // first run starts in the user's home folder rather than at a collapsed root.
+        const QString stored
+            = m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString());
+        FolderTreeview1->setSelectedPath(stored.isEmpty() ? homeFolder() : stored);
         return true;
     }
 
-    QStringList items = m_commandLine;
+    if (!selectNamedItems(m_commandLine))
+        return false;
+    mbCommandLine = true;
+    return true;
+}
+
+bool frmRename::selectNamedItems(QStringList items)
+{
+    if (items.isEmpty())
+        return false;
     // A shell completes a folder's name with a separator after it; the item still names that
     // folder, so the separator is not the lookup's "not found".
     for (QString &item : items) {
@@ -489,7 +526,6 @@ bool frmRename::openCommandLine()
             filFiles->selectItems(selected);
         }
     }
-    mbCommandLine = true;
     return true;
 }
 
@@ -672,6 +708,27 @@ void frmRename::changeEvent(QEvent *event)
     // Restoring a minimized window lays it out again, also when its size did not change.
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+void frmRename::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Nothing is taken while a batch runs.
+    if (!m_batch && !droppedItems(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmRename::dropEvent(QDropEvent *event)
+{
+    const QStringList items = droppedItems(event->mimeData());
+    if (m_batch || items.isEmpty())
+        return;
+    event->acceptProposedAction();
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    // Unlike a start on the command line, the window stays open after the next batch; an item
+    // that is gone by now selects nothing.
+    if (!selectNamedItems(items))
+        Beep();
 }
 
 void frmRename::keyPressEvent(QKeyEvent *event)
@@ -1152,7 +1209,7 @@ void frmRename::cmdBrowse_Click()
     // the target box itself.
     clsSetDisabled busy;
     busy.setTargetForm(this);
-    frmBrowse browse(this, cmbTarget);
+    frmBrowse browse(this, cmbTarget, FolderTreeview1->SelectedPath());
     browse.exec();
 }
 
