@@ -797,12 +797,21 @@ void frmRename::cmdRename_Click()
                 : QList<RenameOutcome>();
             const FileResult journaled = m_batch->names.isEmpty()
                 ? FileResult()
-                : m_journal->begin(journalPlan(m_batch->folder, m_batch->names, planned));
+                : m_journal->begin(m_batch->folder, m_batch->names, planned);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             runBatch(lNumber);
             if (m_batch->journaled)
                 m_journal->end(m_batch->done < m_batch->rows.size());
+            // Of the names only those of the files worth telling stay; the rest go before the
+            // list is read again, so that two readings of the folder are never held at once.
+            QStringList told;
+            told.reserve(m_batch->places.size());
+            for (qsizetype &place : m_batch->places) {
+                told.append(m_batch->names.at(place));
+                place = told.size() - 1;
+            }
+            m_batch->names = std::move(told);
         }
 
         filFiles->Refresh();

@@ -199,8 +199,9 @@ struct RenameEngine::Private
     void reset()
     {
         batchFolder.clear();
-        batchNames.clear();
-        produced.clear();
+        // Assigned, not cleared: a cleared list keeps its room.
+        batchNames = QStringList();
+        produced = {};
         members.reset();
         folders.clear();
         lastFolders[0] = lastFolders[1] = {};
