@@ -23,18 +23,18 @@ frmBrowse::frmBrowse(QWidget *owner, ComboBox *target)
     : QDialog(owner)
     , m_target(target)
 {
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(tr("Form1"));
     setModal(true);
     // The controls sit where the design puts them; the dialog does not resize.
     setFixedSize(pixelsFromTwips(3750), pixelsFromTwips(3435));
 
     FolderTreeview1 = new FolderTreeview(this);
     placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK = new QPushButton(tr("&OK"), this);
     placeTwips(cmdOK, 852, 2988, 972, 396);
     cmdOK->setDefault(true);
     // Esc rejects the dialog, which is what the cancel button does.
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(tr("Cancel"), this);
     placeTwips(cmdCancel, 1908, 2988, 972, 396);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmBrowse::cmdOK_Click);
