@@ -681,7 +681,7 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
     </message>
     <message>
         <source>Move to new directory</source>
-        <translation>In neuen Ordner verschieben</translation>
+        <translation>Verschieben nach</translation>
     </message>
     <message>
         <source>You haven&apos;t specified a new name for the files.</source>

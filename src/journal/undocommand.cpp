@@ -30,27 +30,24 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
     }
     err.flush();
     const QString when = batch->started.toString(Qt::ISODate);
+    const int back = static_cast<int>(report.restored);
+    const int left = static_cast<int>(report.left);
     // Each count picks its own text, so that the English texts read right without a
     // translation; a translation gives each every plural form of its language.
     if (report.complete()) {
-        out << (report.restored == 1
-                    ? QCoreApplication::translate("UndoCommand",
-                                                  "Undid the batch of %1: %n file restored.",
-                                                  nullptr, report.restored)
-                    : QCoreApplication::translate("UndoCommand",
-                                                  "Undid the batch of %1: %n files restored.",
-                                                  nullptr, report.restored))
-                   .arg(when)
-            << '\n';
+        const QString line = back == 1
+            ? QCoreApplication::translate("UndoCommand", "Undid the batch of %1: %n file restored.",
+                                          nullptr, back)
+            : QCoreApplication::translate(
+                "UndoCommand", "Undid the batch of %1: %n files restored.", nullptr, back);
+        out << line.arg(when) << '\n';
     } else {
-        const QString restored = report.restored == 1
-            ? QCoreApplication::translate("UndoCommand", "%n file restored", nullptr,
-                                          report.restored)
-            : QCoreApplication::translate("UndoCommand", "%n files restored", nullptr,
-                                          report.restored);
+        const QString restored = back == 1
+            ? QCoreApplication::translate("UndoCommand", "%n file restored", nullptr, back)
+            : QCoreApplication::translate("UndoCommand", "%n files restored", nullptr, back);
         out << QCoreApplication::translate("UndoCommand",
                                            "Undid the batch of %1 in part: %2, %n could not be.",
-                                           nullptr, report.left)
+                                           nullptr, left)
                    .arg(when, restored)
             << '\n';
     }

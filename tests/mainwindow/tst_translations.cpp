@@ -172,7 +172,7 @@ void tst_Translations::windowIsGerman()
     QCOMPARE(caption("cmdClose"), u"&Beenden"_s);
     QCOMPARE(caption("Label1"), u"Neuer Name"_s);
     QCOMPARE(caption("Frame3"), u"Führende Nullen"_s);
-    QCOMPARE(caption("chkMove"), u"In neuen Ordner verschieben"_s);
+    QCOMPARE(caption("chkMove"), u"Verschieben nach"_s);
 }
 
 void tst_Translations::countsTakeGermanPluralForms()
