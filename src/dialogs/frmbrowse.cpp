@@ -31,11 +31,11 @@ frmBrowse::frmBrowse(QWidget *owner, ComboBox *target, const QString &startFolde
 
     FolderTreeview1 = new FolderTreeview(this);
     placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK = new QPushButton(tr("&OK"), this);
     placeTwips(cmdOK, 852, 2988, 972, 396);
     cmdOK->setDefault(true);
     // Esc rejects the dialog, which is what the cancel button does.
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(tr("Cancel"), this);
     placeTwips(cmdCancel, 1908, 2988, 972, 396);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmBrowse::cmdOK_Click);
