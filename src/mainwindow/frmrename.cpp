@@ -149,6 +149,17 @@ QStringList droppedItems(const QMimeData *data)
     return items;
 }
 
+// The action a drop of files is taken with: the window only selects them, so it never answers
+// "moved", which would tell a file manager that it may remove its originals.
+Qt::DropAction referenceAction(Qt::DropActions possible)
+{
+    if (possible & Qt::LinkAction)
+        return Qt::LinkAction;
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    return Qt::IgnoreAction;
+}
+
 } // namespace
 
 frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
@@ -710,17 +721,31 @@ void frmRename::changeEvent(QEvent *event)
 
 void frmRename::dragEnterEvent(QDragEnterEvent *event)
 {
+    dragMoveEvent(event);
+}
+
+void frmRename::dragMoveEvent(QDragMoveEvent *event)
+{
     // Nothing is taken while a batch runs.
-    if (!m_batch && !droppedItems(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    const Qt::DropAction action = referenceAction(event->possibleActions());
+    if (m_batch || action == Qt::IgnoreAction || droppedItems(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
 }
 
 void frmRename::dropEvent(QDropEvent *event)
 {
     const QStringList items = droppedItems(event->mimeData());
-    if (m_batch || items.isEmpty())
+    const Qt::DropAction action = referenceAction(event->possibleActions());
+    if (m_batch || items.isEmpty() || action == Qt::IgnoreAction) {
+        event->ignore();
         return;
-    event->acceptProposedAction();
+    }
+    event->setDropAction(action);
+    event->accept();
     clsSetDisabled busy;
     busy.setTargetForm(this);
     // Unlike a start on the command line, the window stays open after the next batch; an item

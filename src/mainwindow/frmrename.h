@@ -175,6 +175,7 @@ protected:
     // Files or a folder dropped from a file manager are selected as the command line selects
     // them, but the window stays open after the batch.
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:

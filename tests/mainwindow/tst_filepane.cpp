@@ -383,13 +383,17 @@ void tst_FilePane::droppedItemsAreSelected()
         list.append(QUrl(QString(url).replace(u"%1"_s, m_tree->root())));
     data->setUrls(list);
     const QPoint at = m_window->filFiles->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    // A file manager offers to move, copy or link, and proposes a move.
+    const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &enter);
     QCOMPARE(enter.isAccepted(), taken);
     if (taken) {
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(at), offered, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &drop);
         QVERIFY(drop.isAccepted());
+        // Never "moved": the file manager would take that as leave to remove its files.
+        QCOMPARE(drop.dropAction(), Qt::LinkAction);
     }
     delete data;
 
