@@ -80,7 +80,8 @@ shot() {
     local pid=$!
     local window
     window=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnoke' | head -n 1)
-    sleep 1 # the tree has expanded to the folder and the list is filled
+    # The tree lists its folders in the background; it has scrolled to the folder once they are in.
+    sleep 3
     import -window "$window" "$root/docs/$file"
     kill "$pid"
     wait "$pid" 2>/dev/null || true

@@ -68,6 +68,7 @@ private slots:
     void arrowsAdjoinTheirFields();
     void everyControlHasItsOwnName();
     void labelsLeadToTheirFields();
+    void viewsShowKeyboardFocus();
 
 private:
     void fontAndStyle();
@@ -263,6 +264,27 @@ void tst_FormFit::labelsLeadToTheirFields()
     QCOMPARE(m_window->Label2->buddy(), m_window->txtNext);
     QCOMPARE(m_window->Label3->buddy(), m_window->txtIncrement);
     QCOMPARE(m_window->Label4->buddy(), m_window->cmbMask);
+}
+
+void tst_FormFit::viewsShowKeyboardFocus()
+{
+    makeWindow(u"Fusion"_s, 11);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto frameColour
+        = [](QWidget *view) { return view->grab().toImage().pixelColor(0, view->height() / 2); };
+    const QColor highlight = m_window->palette().color(QPalette::Active, QPalette::Highlight);
+    // Whichever view has the focus, by a click or at start-up, has its frame marked.
+    for (QWidget *view : {static_cast<QWidget *>(m_window->FolderTreeview1),
+                          static_cast<QWidget *>(m_window->filFiles)}) {
+        QWidget *other = view == m_window->filFiles
+            ? static_cast<QWidget *>(m_window->FolderTreeview1)
+            : m_window->filFiles;
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(frameColour(view), highlight);
+        QVERIFY(frameColour(other) != highlight);
+    }
 }
 
 QTEST_MAIN(tst_FormFit)
