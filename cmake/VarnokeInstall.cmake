@@ -129,8 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VARNOKE_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening a file with its program and the forum link go through xdg-open; Qt's Wayland support
-# is a package of its own (without it Qt runs through XWayland).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+# is a package of its own (without it Qt runs through XWayland); so are Qt's own translations of
+# the standard buttons and dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hardinfo")
 
 if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBEXECDIR})

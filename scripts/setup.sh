@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the translations: lupdate and lrelease, their CMake functions, and Qt's own texts for the
+    # standard buttons and dialogs
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     xdg-utils shared-mime-info adwaita-icon-theme hicolor-icon-theme
     # tests and benchmarks: extended attributes, a display server for the desktop check,
     # Google Benchmark, and xdotool and bc for timing the real window on that server

@@ -1,11 +1,13 @@
 #include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmrename.h"
+#include "mainwindow/translations.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/combobox.h"
 #include "platform/hive/registry.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPushButton>
 #include <QTextStream>
@@ -43,18 +45,27 @@ bool answeredInformation(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    // Answered before the toolkit starts, so that they work without a display.
+    // Answered before the toolkit starts, so that they work without a display, but in the
+    // desktop's language: a core application holds the translators.
     if (argc == 2 && std::strcmp(argv[1], "--undo") == 0) {
+        QCoreApplication core(argc, argv);
+        installTranslations(core);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runUndoCommand(out, err);
     }
     // The arguments are read again below, after the toolkit took its own: 100,000 file names
     // from a file manager are 14 MB, not to be held twice.
-    if (answeredInformation(argumentItems(argc, argv)))
+    if (argc == 2 && commandline::informationRequested(argumentItems(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        installTranslations(core);
+        answeredInformation(argumentItems(argc, argv));
         return 0;
+    }
 
     QApplication app(argc, argv);
+    // Before any text is made: the window's texts are translated as they are set.
+    installTranslations(app);
     // The settings hives where the environment the program started in puts them.
     platform::setHiveLocation(platform::HiveLocation::fromEnvironment());
     QApplication::setApplicationName(QStringLiteral("Varnoke"));

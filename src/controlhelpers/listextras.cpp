@@ -21,8 +21,7 @@ platform::ListBox *CpxListExtras::plainList() const
 {
     auto *plain = qobject_cast<platform::ListBox *>(list());
     if (!plain)
-        raiseError(438, QString(),
-                   QStringLiteral("Object doesn't support this property or method"));
+        raiseError(438, QString(), tr("Object doesn't support this property or method"));
     return plain;
 }
 
@@ -57,8 +56,7 @@ qint32 CpxListExtras::SelIndex(qint32 plIndex) const
 {
     list();
     if (plIndex >= m_selectedCount)
-        raiseError(kErrInvalidIndex, QString(),
-                   QStringLiteral("Invalid array index - index does not exist"));
+        raiseError(kErrInvalidIndex, QString(), tr("Invalid array index - index does not exist"));
     if (plIndex < 0 || plIndex >= m_selectedIndexes.size())
         raiseError(9);
     return m_selectedIndexes[plIndex];
@@ -90,7 +88,7 @@ void CpxListExtras::SelectAll()
     ListControl *wrapped = list();
     if (wrapped->MultiSelect() == ListControl::vbMultiSelectNone)
         raiseError(kErrSingleSelect, QString(),
-                   QStringLiteral("Invalid function call for single select listbox"));
+                   tr("Invalid function call for single select listbox"));
     SendMessageA(wrapped, LB_SETSEL, -1, -1);
 }
 
@@ -99,7 +97,7 @@ void CpxListExtras::UnSelectAll()
     ListControl *wrapped = list();
     if (wrapped->MultiSelect() == ListControl::vbMultiSelectNone)
         raiseError(kErrSingleSelect, QString(),
-                   QStringLiteral("Invalid function call for single select listbox"));
+                   tr("Invalid function call for single select listbox"));
     SendMessageA(wrapped, LB_SETSEL, 0, -1);
 }
 
@@ -118,13 +116,12 @@ void CpxListExtras::RemoveItemByName(const QString &ListValue)
 {
     ListControl *wrapped = list();
     if (wrapped->ListCount() == 0)
-        raiseError(kErrRemove, QString(),
-                   QStringLiteral("You can't remove items from an empty list box."));
+        raiseError(kErrRemove, QString(), tr("You can't remove items from an empty list box."));
     // The search starts after item 0 and looks at item 0 last.
     const qint32 found = SendMessageA(wrapped, LB_FINDSTRINGEXACT, 0, ListValue);
     if (found < 0)
         raiseError(kErrRemove, QString(),
-                   QStringLiteral("Cant find the specified item in the list: ") + ListValue);
+                   tr("Cant find the specified item in the list: %1").arg(ListValue));
     plainList()->RemoveItem(found);
 }
 

@@ -66,7 +66,7 @@ void appendToLog(const QString &report)
 void report(const QString &psMessage, bool pbLogToFile, const ErrorState &error)
 {
     const QString text = errorReportText(psMessage, error.number, error.source, error.description);
-    MsgBox(text, vbOKOnly | vbExclamation, QStringLiteral("Error!"));
+    MsgBox(text, vbOKOnly | vbExclamation, QCoreApplication::translate("ErrorReport", "Error!"));
     if (pbLogToFile)
         appendToLog(text);
 }
@@ -76,8 +76,10 @@ void report(const QString &psMessage, bool pbLogToFile, const ErrorState &error)
 QString errorReportText(const QString &psMessage, qint32 number, const QString &source,
                         const QString &description)
 {
-    return psMessage + crLf + crLf + QStringLiteral("Source:") + source + crLf + crLf
-        + QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" - ") + description;
+    return psMessage + crLf + crLf + QCoreApplication::translate("ErrorReport", "Source:") + source
+        + crLf + crLf
+        + QCoreApplication::translate("ErrorReport", "Error %1 - %2")
+              .arg(QString::number(number), description);
 }
 
 void ReportError(const QString &psMessage, bool pbLogToFile)

@@ -54,7 +54,7 @@ void placeTwips(QWidget *widget, int left, int top, int width, int height)
 void startProgram(const QString &path)
 {
     if (path.isEmpty() || !shellLauncher().startDetached(path, {}, QString()))
-        raiseError(53, QStringLiteral("frmAbout"), QStringLiteral("File not found"));
+        raiseError(53, QStringLiteral("frmAbout"));
 }
 
 } // namespace
@@ -63,7 +63,7 @@ frmAbout::frmAbout(QWidget *owner)
     : QDialog(owner)
     , m_helpAddress(defaultHelpAddress(QCoreApplication::applicationDirPath()))
 {
-    setWindowTitle(QStringLiteral("About MyApp"));
+    setWindowTitle(tr("About MyApp"));
     setModal(true);
     setFixedSize(pixelsFromTwips(4500), pixelsFromTwips(2340));
 
@@ -71,22 +71,22 @@ frmAbout::frmAbout(QWidget *owner)
     placeTwips(picIcon, 240, 240, 540, 540);
     picIcon->setAlignment(Qt::AlignCenter);
 
-    lblTitle = new QLabel(QStringLiteral("Application Title"), this);
+    lblTitle = new QLabel(tr("Application Title"), this);
     placeTwips(lblTitle, 1056, 240, 1884, 480);
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
 
-    lblVersion = new QLabel(QStringLiteral("Version"), this);
+    lblVersion = new QLabel(tr("Version"), this);
     placeTwips(lblVersion, 1056, 780, 1884, 228);
 
     // OK is both the default and the cancel button: Enter and Esc close the box alike.
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(tr("OK"), this);
     placeTwips(cmdOK, 3000, 180, 1260, 345);
     cmdOK->setDefault(true);
 
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo = new QPushButton(tr("&System Info..."), this);
     placeTwips(cmdSysInfo, 3000, 624, 1245, 345);
 
     Line1 = new QFrame(this);
@@ -94,11 +94,10 @@ frmAbout::frmAbout(QWidget *owner)
     Line1->setFrameShadow(QFrame::Sunken);
     placeTwips(Line1, 225, 1185, 4050, 30);
 
-    lblCopyright = new QLabel(QStringLiteral("Copyright"), this);
+    lblCopyright = new QLabel(tr("Copyright"), this);
     placeTwips(lblCopyright, 264, 1320, 3792, 264);
 
-    lblDisclaimer
-        = new QLabel(QStringLiteral("This program is freeware and is unsupported."), this);
+    lblDisclaimer = new QLabel(tr("This program is freeware and is unsupported."), this);
     placeTwips(lblDisclaimer, 264, 1692, 4032, 432);
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -117,18 +116,17 @@ frmAbout::~frmAbout() = default;
 
 QString frmAbout::versionLine(int major, int minor, int revision)
 {
-    return QStringLiteral("Version ") + QString::number(major) + u'.' + QString::number(minor)
-        + u'.' + QString::number(revision);
+    return tr("Version %1.%2.%3").arg(major).arg(minor).arg(revision);
 }
 
 void frmAbout::Form_Load()
 {
-    setWindowTitle(QStringLiteral("About ") + AppTitle());
+    setWindowTitle(tr("About %1").arg(AppTitle()));
     const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(VARNOKE_VERSION));
     lblVersion->setText(
         versionLine(version.majorVersion(), version.minorVersion(), version.microVersion()));
     lblTitle->setText(AppTitle());
-    lblCopyright->setText(QStringLiteral("Copyright \u00A9 2026 Varnoke Project"));
+    lblCopyright->setText(tr("Copyright © 2026 Varnoke Project"));
     const QIcon icon
         = parentWidget() ? parentWidget()->window()->windowIcon() : QApplication::windowIcon();
     picIcon->setPixmap(icon.pixmap(iconPixels, iconPixels));
@@ -198,7 +196,7 @@ void frmAbout::StartSysInfo()
             }
         }
     } catch (...) { }
-    MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), vbOKOnly, AppTitle());
+    MsgBox(tr("System Information Is Unavailable At This Time"), vbOKOnly, AppTitle());
 }
 
 bool frmAbout::GetKeyValue(HKEY KeyRoot, const QString &KeyName, const QString &SubKeyRef,

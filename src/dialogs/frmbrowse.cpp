@@ -19,22 +19,23 @@ void placeTwips(QWidget *widget, int left, int top, int width, int height)
 
 } // namespace
 
-frmBrowse::frmBrowse(QWidget *owner, ComboBox *target)
+frmBrowse::frmBrowse(QWidget *owner, ComboBox *target, const QString &startFolder)
     : QDialog(owner)
     , m_target(target)
+    , m_startFolder(startFolder)
 {
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(tr("Select Folder"));
     setModal(true);
     // The controls sit where the design puts them; the dialog does not resize.
     setFixedSize(pixelsFromTwips(3750), pixelsFromTwips(3435));
 
     FolderTreeview1 = new FolderTreeview(this);
     placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK = new QPushButton(tr("&OK"), this);
     placeTwips(cmdOK, 852, 2988, 972, 396);
     cmdOK->setDefault(true);
     // Esc rejects the dialog, which is what the cancel button does.
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(tr("Cancel"), this);
     placeTwips(cmdCancel, 1908, 2988, 972, 396);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmBrowse::cmdOK_Click);
@@ -47,7 +48,9 @@ frmBrowse::~frmBrowse() = default;
 
 void frmBrowse::Form_Load()
 {
-    const QString current = m_target ? m_target->Text() : QString();
+    QString current = m_target ? m_target->Text() : QString();
+    if (current.isEmpty())
+        current = m_startFolder;
     // The box's text goes to the tree as it stands; the tree settles a folder that is gone.
     FolderTreeview1->setSelectedPath(current.isEmpty() ? QStringLiteral("/") : current);
     // The owner is busy behind the dialog with the hourglass up; the dialog itself is used with

@@ -10,13 +10,13 @@ class FolderTreeview;
 } // namespace platform
 
 // The folder browser for the target directory: a folder tree and two buttons. It opens on the
-// folder its target box names ("/" when the box is empty) and, when confirmed, writes the chosen
-// folder back into the box as its text; the box's list is left alone. Cancel, Esc or closing the
-// window leave the box as it was.
+// folder its target box names, or on the given start folder when the box is empty ("/" when both
+// are), and, when confirmed, writes the chosen folder back into the box as its text; the box's
+// list is left alone. Cancel, Esc or closing the window leave the box as it was.
 //
 // Each browse builds a fresh dialog, so nothing survives between showings but the box's text:
 //
-//     frmBrowse browse(this, cmbTarget);
+//     frmBrowse browse(this, cmbTarget, FolderTreeview1->SelectedPath());
 //     browse.exec();
 //
 // The dialog is modal to its owner and centred on it.
@@ -24,7 +24,7 @@ class frmBrowse : public QDialog
 {
     Q_OBJECT
 public:
-    frmBrowse(QWidget *owner, platform::ComboBox *target);
+    frmBrowse(QWidget *owner, platform::ComboBox *target, const QString &startFolder = {});
     ~frmBrowse() override;
 
     void Form_Load();
@@ -37,4 +37,5 @@ public:
 
 private:
     platform::ComboBox *m_target;
+    QString m_startFolder;
 };

@@ -10,6 +10,8 @@
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 using namespace platform;
@@ -294,7 +296,7 @@ QString CFileInfo::FormatFileSize(qint32 Size) const
 {
     const QString bytes = Format(Size, QStringLiteral("#,##0"));
     if (Size < 1024)
-        return bytes + QStringLiteral(" bytes");
+        return QCoreApplication::translate("FileInfo", "%1 bytes").arg(bytes);
 
     const qint32 k = Size / 1024;
     double value = 0;
@@ -317,5 +319,6 @@ QString CFileInfo::FormatFileSize(qint32 Size) const
         unit = QStringLiteral("GB");
         pattern = QStringLiteral("0.00");
     }
-    return Format(value, pattern) + unit + QStringLiteral(" (") + bytes + QStringLiteral(" bytes)");
+    return QCoreApplication::translate("FileInfo", "%1%2 (%3 bytes)")
+        .arg(Format(value, pattern), unit, bytes);
 }

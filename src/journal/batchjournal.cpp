@@ -331,19 +331,30 @@ QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names
     return identities;
 }
 
+namespace {
+
+// Step `i` of the plan that journalPlan makes.
+JournalStep plannedStep(const QString &sourceFolder, const QStringList &names,
+                        const QList<RenameOutcome> &planned, const QList<FileIdentity> &identities,
+                        qsizetype i)
+{
+    const RenameOutcome *outcome = i < planned.size() ? &planned[i] : nullptr;
+    const bool named = outcome && !outcome->newName.isEmpty();
+    return {sourceFolder, names[i], identities[i],
+            named && !outcome->folder.isEmpty() ? outcome->folder : sourceFolder,
+            named ? outcome->newName : names[i]};
+}
+
+} // namespace
+
 QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
                                const QList<RenameOutcome> &planned)
 {
     const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
     QList<JournalStep> plan;
     plan.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const RenameOutcome *outcome = i < planned.size() ? &planned[i] : nullptr;
-        const bool named = outcome && !outcome->newName.isEmpty();
-        plan.append({sourceFolder, names[i], identities[i],
-                     named && !outcome->folder.isEmpty() ? outcome->folder : sourceFolder,
-                     named ? outcome->newName : names[i]});
-    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        plan.append(plannedStep(sourceFolder, names, planned, identities, i));
     return plan;
 }
 
@@ -605,6 +616,20 @@ QString BatchJournal::directory() const
 
 FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 {
+    return begin(plan.size(), [&plan](qsizetype i) { return plan[i]; });
+}
+
+FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned)
+{
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
+    return begin(names.size(), [&](qsizetype i) {
+        return plannedStep(sourceFolder, names, planned, identities, i);
+    });
+}
+
+FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(qsizetype)> &stepAt)
+{
     if (isRecording())
         end();
     // The folder private to the user; its parents as the umask has them.
@@ -625,34 +650,6 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
     }
     ++sequence;
 
-    QByteArray text;
-    text.reserve(plan.size() * 64 + 256);
-    text += kHeader;
-    text += "\nb ";
-    appendNumber(text, sequence);
-    text += ' ';
-    text += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
-    text += ' ';
-    appendNumber(text, quint64(plan.size()));
-    text += '\n';
-    for (const JournalStep &step : plan) {
-        const quint64 from = d->folderNumber(step.fromFolder, text);
-        const quint64 to = d->folderNumber(step.toFolder, text);
-        text += "p ";
-        appendNumber(text, from);
-        text += ' ';
-        appendEscaped(text, platform::nativePath(step.fromName));
-        text += ' ';
-        appendNumber(text, step.identity.device);
-        text += ' ';
-        appendNumber(text, step.identity.inode);
-        text += ' ';
-        appendNumber(text, to);
-        text += ' ';
-        appendEscaped(text, platform::nativePath(step.toName));
-        text += '\n';
-    }
-
     // The plan is written under a temporary name and published whole, so no reader ever sees a
     // plan in part; the lock held from the start tells readers the batch is running.
     const QByteArray temporary = kTemporaryPrefix.toByteArray() + QByteArray::number(sequence) + '.'
@@ -668,12 +665,68 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
         ::unlinkat(dir.get(), temporary.constData(), 0);
         d->folderNumbers.clear();
         d->lastFolder.reset();
+        d->plan.clear();
+        d->plan.shrink_to_fit();
+        d->planFolders.clear();
         return FileResult::failure(code);
     };
     if (::flock(file.get(), LOCK_EX) != 0)
         return fail(errno);
-    if (const FileResult written = writeAll(file.get(), text); !written)
-        return fail(written.code());
+
+    // The steps' compact form stays for the records of the batch; the text goes to the file as
+    // it is made, a piece at a time.
+    d->plan.clear();
+    d->plan.reserve(size_t(count));
+    d->planFolders.clear();
+    const auto folderPlace = [this](const QString &folder) {
+        qsizetype at = d->planFolders.indexOf(folder);
+        if (at < 0) {
+            at = d->planFolders.size();
+            d->planFolders.append(folder);
+        }
+        return quint32(at);
+    };
+    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    QByteArray text;
+    text.reserve(kPieceBytes + 4096);
+    text += kHeader;
+    text += "\nb ";
+    appendNumber(text, sequence);
+    text += ' ';
+    text += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
+    text += ' ';
+    appendNumber(text, quint64(count));
+    text += '\n';
+    for (qsizetype i = 0; i < count; ++i) {
+        const JournalStep step = stepAt(i);
+        const quint64 from = d->folderNumber(step.fromFolder, text);
+        const quint64 to = d->folderNumber(step.toFolder, text);
+        text += "p ";
+        appendNumber(text, from);
+        text += ' ';
+        appendEscaped(text, platform::nativePath(step.fromName));
+        text += ' ';
+        appendNumber(text, step.identity.device);
+        text += ' ';
+        appendNumber(text, step.identity.inode);
+        text += ' ';
+        appendNumber(text, to);
+        text += ' ';
+        appendEscaped(text, platform::nativePath(step.toName));
+        text += '\n';
+        d->plan.push_back({step.toName, step.identity.device, folderPlace(step.fromFolder),
+                           folderPlace(step.toFolder)});
+        if (text.size() >= kPieceBytes || i + 1 == count) {
+            if (const FileResult written = writeAll(file.get(), text); !written)
+                return fail(written.code());
+            text.clear();
+        }
+    }
+    if (count == 0) {
+        if (const FileResult written = writeAll(file.get(), text); !written)
+            return fail(written.code());
+    }
+    text = QByteArray();
     if (::fsync(file.get()) != 0)
         return fail(errno);
     // Another program may take the same number at the same moment: the next one is free then.
@@ -694,20 +747,6 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
     }
     // The sequence in the text is that of the first try; the file's name is what counts.
     d->file = std::move(file);
-    d->plan.clear();
-    d->plan.reserve(size_t(plan.size()));
-    d->planFolders.clear();
-    const auto folderPlace = [this](const QString &folder) {
-        qsizetype at = d->planFolders.indexOf(folder);
-        if (at < 0) {
-            at = d->planFolders.size();
-            d->planFolders.append(folder);
-        }
-        return quint32(at);
-    };
-    for (const JournalStep &step : plan)
-        d->plan.push_back({step.toName, step.identity.device, folderPlace(step.fromFolder),
-                           folderPlace(step.toFolder)});
     d->buffer.clear();
     d->buffer.reserve(kFlushBytes + 4096);
     d->lastWrite = Clock::now();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,6 +111,13 @@ public:
     // batches beyond the newest kBatchesKept. On failure nothing of the batch is recorded, and
     // the caller decides whether to rename without a journal. A batch still open is ended first.
     platform::FileResult begin(const QList<JournalStep> &plan);
+    // The same for a plan of `count` steps made one at a time by `stepAt(i)`, so that a plan of
+    // 100,000 files is never held whole, nor its text.
+    platform::FileResult begin(qsizetype count,
+                               const std::function<JournalStep(qsizetype)> &stepAt);
+    // As begin(journalPlan(sourceFolder, names, planned)), step by step.
+    platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned);
     // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the folder
     // lies on another file system than the file came from and no `newIdentity` is given, the
     // identity the moved file has now is taken here.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -243,22 +244,29 @@ QString describe(const UndoItem &item)
     const QString newPath = platform::displayName(item.newPath);
     switch (item.result) {
     case UndoItem::Result::Restored:
-        return QStringLiteral("Restored %1 (was %2)").arg(oldPath, newPath);
+        return QCoreApplication::translate("UndoBatch", "Restored %1 (was %2)")
+            .arg(oldPath, newPath);
     case UndoItem::Result::AlreadyBack:
-        return QStringLiteral("%1 is back already").arg(oldPath);
+        return QCoreApplication::translate("UndoBatch", "%1 is back already").arg(oldPath);
     case UndoItem::Result::Changed:
-        return QStringLiteral("Not restored: %1 is no longer the file renamed from %2")
+        return QCoreApplication::translate("UndoBatch",
+                                           "Not restored: %1 is no longer the file renamed from %2")
             .arg(newPath, oldPath);
     case UndoItem::Result::Gone:
-        return QStringLiteral("Not restored: %1 (renamed from %2) is gone").arg(newPath, oldPath);
+        return QCoreApplication::translate("UndoBatch",
+                                           "Not restored: %1 (renamed from %2) is gone")
+            .arg(newPath, oldPath);
     case UndoItem::Result::OldNameTaken:
-        return QStringLiteral("Not restored: %1 stays where it is, since %2 is taken")
+        return QCoreApplication::translate("UndoBatch",
+                                           "Not restored: %1 stays where it is, since %2 is taken")
             .arg(newPath, oldPath);
     case UndoItem::Result::Failed:
-        return QStringLiteral("Not restored: %1 could not be moved back to %2: %3")
+        return QCoreApplication::translate("UndoBatch",
+                                           "Not restored: %1 could not be moved back to %2: %3")
             .arg(newPath, oldPath, item.error.message());
     case UndoItem::Result::DeletedPermanently:
-        return QStringLiteral("Cannot be restored: %1 was overwritten and deleted permanently")
+        return QCoreApplication::translate(
+                   "UndoBatch", "Cannot be restored: %1 was overwritten and deleted permanently")
             .arg(oldPath);
     }
     return QString();

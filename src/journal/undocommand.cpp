@@ -3,6 +3,7 @@
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 int runUndoCommand(QTextStream &out, QTextStream &err)
@@ -15,7 +16,10 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
     BatchJournal journal(directory);
     const std::optional<JournalBatch> batch = journal.newestToUndo();
     if (!batch) {
-        err << "Nothing to undo: no batch in " << directory << " is left to undo.\n";
+        err << QCoreApplication::translate("UndoCommand",
+                                           "Nothing to undo: no batch in %1 is left to undo.")
+                   .arg(directory)
+            << '\n';
         err.flush();
         return 2;
     }
@@ -26,13 +30,26 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
     }
     err.flush();
     const QString when = batch->started.toString(Qt::ISODate);
+    const int back = static_cast<int>(report.restored);
+    const int left = static_cast<int>(report.left);
+    // Each count picks its own text, so that the English texts read right without a
+    // translation; a translation gives each every plural form of its language.
     if (report.complete()) {
-        out << "Undid the batch of " << when << ": " << report.restored
-            << (report.restored == 1 ? " file" : " files") << " restored.\n";
+        const QString line = back == 1
+            ? QCoreApplication::translate("UndoCommand", "Undid the batch of %1: %n file restored.",
+                                          nullptr, back)
+            : QCoreApplication::translate(
+                "UndoCommand", "Undid the batch of %1: %n files restored.", nullptr, back);
+        out << line.arg(when) << '\n';
     } else {
-        out << "Undid the batch of " << when << " in part: " << report.restored
-            << (report.restored == 1 ? " file" : " files") << " restored, " << report.left
-            << " could not be.\n";
+        const QString restored = back == 1
+            ? QCoreApplication::translate("UndoCommand", "%n file restored", nullptr, back)
+            : QCoreApplication::translate("UndoCommand", "%n files restored", nullptr, back);
+        out << QCoreApplication::translate("UndoCommand",
+                                           "Undid the batch of %1 in part: %2, %n could not be.",
+                                           nullptr, left)
+                   .arg(when, restored)
+            << '\n';
     }
     out.flush();
     return report.complete() ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "mainwindow/commandline.h"
 
+#include <QCoreApplication>
+
 namespace commandline {
 
 std::optional<QString> informationRequested(const QStringList &arguments)
@@ -15,7 +17,8 @@ std::optional<QString> informationRequested(const QStringList &arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "CommandLine",
         "Usage: varnoke [FOLDER | FILE...]\n"
         "       varnoke --undo | --help | --version\n"
         "\n"

@@ -42,6 +42,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,11 +51,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -165,6 +169,27 @@ void stepField(TextBox *field, qint32 &Increment)
         field->setText(QString::number(*value));
 }
 
+// The local files and folders a drop names, in its order; none when any of them is not a
+// local file (a web address, a file on another host), so such a drop is refused whole. The names
+// are taken from the address's bytes: a file manager writes a name that is not UTF-8 as
+// escaped bytes.
+QStringList droppedItems(const QMimeData *data)
+{
+    QStringList items;
+    if (!data || !data->hasUrls())
+        return items;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost"))
+            return {};
+        const QByteArray bytes
+            = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.isEmpty())
+            return {};
+        items.append(fromNativePath(bytes));
+    }
+    return items;
+}
+
 } // namespace
 
 frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
@@ -174,7 +199,8 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     , m_journal(std::make_unique<BatchJournal>())
 {
     setObjectName(QStringLiteral("frmRename"));
-    setWindowTitle(QStringLiteral("Varnoke"));
+    setWindowTitle(tr("Varnoke"));
+    setAcceptDrops(true);
     m_designScale = platform::designScale(font());
     createMenus();
     createControls();
@@ -193,8 +219,8 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     barProgress = new QProgressBar(fraProgress);
     barProgress->setObjectName(QStringLiteral("barProgress"));
     barProgress->setTextVisible(false);
-    barProgress->setAccessibleName(QStringLiteral("Progress"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), fraProgress);
+    barProgress->setAccessibleName(tr("Progress"));
+    cmdCancel = new QPushButton(tr("Cancel"), fraProgress);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
     cmdCancel->setFocusPolicy(Qt::NoFocus);
@@ -225,31 +251,31 @@ frmRename::Batch::Batch() = default;
 
 void frmRename::createMenus()
 {
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile = menuBar()->addMenu(tr("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileUndo = mnuFile->addAction(QStringLiteral("&Undo Last Batch"));
+    mnuFileUndo = mnuFile->addAction(tr("&Undo Last Batch"));
     mnuFileUndo->setObjectName(QStringLiteral("mnuFileUndo"));
     mnuFileUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnuFileUndo->setEnabled(false);
     mnuFileUndoSep = mnuFile->addSeparator();
-    mnuFileClearNameHistory = mnuFile->addAction(QStringLiteral("Clear &name history"));
+    mnuFileClearNameHistory = mnuFile->addAction(tr("Clear &name history"));
     mnuFileClearNameHistory->setObjectName(QStringLiteral("mnuFileClearNameHistory"));
-    mnuFileClearDirectoryHistory = mnuFile->addAction(QStringLiteral("Clear &directory history"));
+    mnuFileClearDirectoryHistory = mnuFile->addAction(tr("Clear &directory history"));
     mnuFileClearDirectoryHistory->setObjectName(QStringLiteral("mnuFileClearDirectoryHistory"));
     mnuFileSep = mnuFile->addSeparator();
     mnuFileSep->setObjectName(QStringLiteral("mnuFileSep"));
-    mnuFileExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuFileExit = mnuFile->addAction(tr("E&xit"));
     mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
 
-    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView = menuBar()->addMenu(tr("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));
+    mnuViewPreview = mnuView->addAction(tr("&Preview"));
     mnuViewPreview->setObjectName(QStringLiteral("mnuViewPreview"));
     mnuViewPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp = menuBar()->addMenu(tr("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpAbout = mnuHelp->addAction(QStringLiteral("&About"));
+    mnuHelpAbout = mnuHelp->addAction(tr("&About"));
     mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
 }
 
@@ -270,59 +296,54 @@ void frmRename::createControls()
 
     fraControls = designed(s, new QWidget(client), "fraControls", 60, 2040, 7755, 2550);
 
-    Label1
-        = designedLabel(s, fraControls, "Label1", QStringLiteral("New name"), 90, 135, 1515, 180);
+    Label1 = designedLabel(s, fraControls, "Label1", tr("New name"), 90, 135, 1515, 180);
     cmbStub = designed(s, new ComboBox(fraControls), "cmbStub", 120, 390, 3060, 315);
 
-    Label2 = designedLabel(s, fraControls, "Label2", QStringLiteral("Next"), 3240, 135, 570, 180);
+    Label2 = designedLabel(s, fraControls, "Label2", tr("Next"), 3240, 135, 570, 180);
     txtNext = designed(s, new TextBox(fraControls), "txtNext", 3255, 375, 495, 300);
     txtNext->setText(QStringLiteral("1"));
     udnNext = designed(s, new UpDown(fraControls), "udnNext", 3780, 345, 375, 375);
 
-    Label3
-        = designedLabel(s, fraControls, "Label3", QStringLiteral("Increment"), 4275, 135, 735, 210);
+    Label3 = designedLabel(s, fraControls, "Label3", tr("Increment"), 4275, 135, 735, 210);
     txtIncrement = designed(s, new TextBox(fraControls), "txtIncrement", 4275, 375, 624, 300);
     txtIncrement->setText(QStringLiteral("1"));
     udnIncrement = designed(s, new UpDown(fraControls), "udnIncrement", 4920, 345, 375, 375);
 
-    Label4
-        = designedLabel(s, fraControls, "Label4", QStringLiteral("File Mask"), 5595, 135, 690, 195);
+    Label4 = designedLabel(s, fraControls, "Label4", tr("File Mask"), 5595, 135, 690, 195);
     cmbMask = designed(s, new ComboBox(fraControls), "cmbMask", 5595, 360, 1956, 315);
 
-    Frame4 = designed(s, new QGroupBox(QStringLiteral("Duplicate Name Behaviour"), fraControls),
-                      "Frame4", 90, 780, 3396, 1140);
+    Frame4 = designed(s, new QGroupBox(tr("Duplicate Name Behaviour"), fraControls), "Frame4", 90,
+                      780, 3396, 1140);
     Picture2 = designed(s, new QWidget(Frame4), "Picture2", 105, 210, 3225, 855);
     optDuplicate = new OptionButtonArray(this);
     optDuplicate->setObjectName(QStringLiteral("optDuplicate"));
-    optDuplicate->add(designed(s, new OptionButton(QStringLiteral("Overwrite existing"), Picture2),
+    optDuplicate->add(designed(s, new OptionButton(tr("Overwrite existing"), Picture2),
                                "optDuplicate0", 0, 0, 1740, 204),
                       0);
-    optDuplicate->add(designed(s, new OptionButton(QStringLiteral("Next available"), Picture2),
-                               "optDuplicate1", 0, 240, 1740, 204),
+    optDuplicate->add(designed(s, new OptionButton(tr("Next available"), Picture2), "optDuplicate1",
+                               0, 240, 1740, 204),
                       1);
-    optDuplicate->add(
-        designed(s, new OptionButton(QStringLiteral("Find highest free number"), Picture2),
-                 "optDuplicate2", 0, 468, 2760, 204),
-        2);
+    optDuplicate->add(designed(s, new OptionButton(tr("Find highest free number"), Picture2),
+                               "optDuplicate2", 0, 468, 2760, 204),
+                      2);
     // The design's choice; the Click handler has not run for it.
     (*optDuplicate)(1)->setValue(true);
 
-    Frame3 = designed(s, new QGroupBox(QStringLiteral("Leading zeros"), fraControls), "Frame3",
-                      3765, 780, 1548, 1140);
-    chkEnable = designed(s, new CheckBox(QStringLiteral("Enable"), Frame3), "chkEnable", 120, 288,
-                         816, 204);
+    Frame3 = designed(s, new QGroupBox(tr("Leading zeros"), fraControls), "Frame3", 3765, 780, 1548,
+                      1140);
+    chkEnable = designed(s, new CheckBox(tr("Enable"), Frame3), "chkEnable", 120, 288, 816, 204);
     chkEnable->setValue(CheckBox::vbChecked);
     txtDigits = designed(s, new TextBox(Frame3), "txtDigits", 75, 705, 624, 300);
     txtDigits->setText(QStringLiteral("3"));
     udnDigits = designed(s, new UpDown(Frame3), "udnDigits", 735, 690, 375, 375);
 
-    cmdRename = designed(s, new QPushButton(QStringLiteral("Rename"), fraControls), "cmdRename",
-                         5595, 855, 1956, 420);
-    cmdClose = designed(s, new QPushButton(QStringLiteral("E&xit"), fraControls), "cmdClose", 5595,
-                        1425, 1956, 420);
+    cmdRename = designed(s, new QPushButton(tr("Rename"), fraControls), "cmdRename", 5595, 855,
+                         1956, 420);
+    cmdClose
+        = designed(s, new QPushButton(tr("E&xit"), fraControls), "cmdClose", 5595, 1425, 1956, 420);
 
-    chkMove = designed(s, new CheckBox(QStringLiteral("Move to new directory"), fraControls),
-                       "chkMove", 150, 2010, 1560, 324);
+    chkMove = designed(s, new CheckBox(tr("Move to new directory"), fraControls), "chkMove", 150,
+                       2010, 1560, 324);
     chkMove->setValue(CheckBox::vbGrayed);
     cmbTarget = designed(s, new ComboBox(fraControls), "cmbTarget", 1875, 2010, 5124, 315);
     cmbTarget->setEnabled(false);
@@ -503,13 +524,24 @@ bool frmRename::Form_Load()
 bool frmRename::openCommandLine()
 {
     if (m_commandLine.isEmpty()) {
-        // The folder of the last run, as it was stored; the tree settles one that is gone.
-        FolderTreeview1->setSelectedPath(
-            m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString()));
+        // The folder of the last run, as it was stored; the tree settles one that is gone. A
+        // first run starts in the user's home folder rather than at a collapsed root.
+        const QString stored
+            = m_settings.GetSetting(kSettings, QStringLiteral("CurrentDir"), QString());
+        FolderTreeview1->setSelectedPath(stored.isEmpty() ? homeFolder() : stored);
         return true;
     }
 
-    QStringList items = m_commandLine;
+    if (!selectNamedItems(m_commandLine))
+        return false;
+    mbCommandLine = true;
+    return true;
+}
+
+bool frmRename::selectNamedItems(QStringList items)
+{
+    if (items.isEmpty())
+        return false;
     // A shell completes a folder's name with a separator after it; the item still names that
     // folder, so the separator is not the lookup's "not found".
     for (QString &item : items) {
@@ -565,7 +597,6 @@ bool frmRename::openCommandLine()
             filFiles->selectItems(selected);
         }
     }
-    mbCommandLine = true;
     return true;
 }
 
@@ -753,6 +784,27 @@ void frmRename::changeEvent(QEvent *event)
         Form_Resize();
 }
 
+void frmRename::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Nothing is taken while a batch runs.
+    if (!m_batch && !droppedItems(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmRename::dropEvent(QDropEvent *event)
+{
+    const QStringList items = droppedItems(event->mimeData());
+    if (m_batch || items.isEmpty())
+        return;
+    event->acceptProposedAction();
+    clsSetDisabled busy;
+    busy.setTargetForm(this);
+    // Unlike a start on the command line, the window stays open after the next batch; an item
+    // that is gone by now selects nothing.
+    if (!selectNamedItems(items))
+        Beep();
+}
+
 void frmRename::keyPressEvent(QKeyEvent *event)
 {
     // Keys that no control took: Enter presses the default button, Esc the cancel button.
@@ -782,8 +834,8 @@ void frmRename::cmdRename_Click()
         busy.setTargetForm(this);
 
         if (Trim(cmbStub->Text()).isEmpty()) {
-            MsgBox(QStringLiteral("You haven't specified a new name for the files."),
-                   vbOKOnly | vbExclamation, QStringLiteral("No name specified."));
+            MsgBox(tr("You haven't specified a new name for the files."), vbOKOnly | vbExclamation,
+                   tr("No name specified."));
             return;
         }
 
@@ -819,12 +871,21 @@ void frmRename::cmdRename_Click()
                 : QList<RenameOutcome>();
             const FileResult journaled = m_batch->names.isEmpty()
                 ? FileResult()
-                : m_journal->begin(journalPlan(m_batch->folder, m_batch->names, planned));
+                : m_journal->begin(m_batch->folder, m_batch->names, planned);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             runBatch(lNumber);
             if (m_batch->journaled)
                 m_journal->end(m_batch->done < m_batch->rows.size());
+            // Of the names only those of the files worth telling stay; the rest go before the
+            // list is read again, so that two readings of the folder are never held at once.
+            QStringList told;
+            told.reserve(m_batch->places.size());
+            for (qsizetype &place : m_batch->places) {
+                told.append(m_batch->names.at(place));
+                place = told.size() - 1;
+            }
+            m_batch->names = std::move(told);
         }
 
         filFiles->Refresh();
@@ -848,7 +909,7 @@ void frmRename::cmdRename_Click()
         fraProgress->hide();
         if (m_journal->isRecording())
             m_journal->end(true);
-        ReportError(QStringLiteral("Error in function cmdRename_Click()."), false);
+        ReportError(tr("Error in function cmdRename_Click()."), false);
     }
 }
 
@@ -877,14 +938,15 @@ void frmRename::runBatch(qint32 &number)
             continue;
         if (fraProgress->isHidden()) {
             // Room for the longest count, so that the line does not jump as the count grows.
-            const QString widest = QStringLiteral("%1 of %1 files").arg(locale.toString(total));
+            const QString widest
+                = tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(total));
             lblProgress->setMinimumWidth(lblProgress->fontMetrics().horizontalAdvance(widest) + 4);
             barProgress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
             cmdCancel->setEnabled(true);
             fraProgress->show();
         }
-        lblProgress->setText(QStringLiteral("%1 of %2 files")
-                                 .arg(locale.toString(m_batch->done), locale.toString(total)));
+        lblProgress->setText(
+            tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(m_batch->done)));
         barProgress->setValue(int(std::min<qsizetype>(m_batch->done, INT_MAX)));
         QCoreApplication::processEvents();
         nextLook = clock.elapsed() + kEveryMs;
@@ -951,13 +1013,12 @@ void frmRename::showResult(const Batch &batch)
     QString line = resultLine(batch.outcomes, batch.plainRenamed);
     if (batch.done < batch.rows.size()) {
         const qsizetype left = batch.rows.size() - batch.done;
-        line += QStringLiteral(" - cancelled, %1 left as %2")
-                    .arg(QLocale::system().toString(left),
-                         left == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
+        line += left == 1 ? tr(" - cancelled, %Ln left as it was", nullptr, int(left))
+                          : tr(" - cancelled, %Ln left as they were", nullptr, int(left));
     }
     if (!m_journalTrouble.isEmpty())
-        line += QStringLiteral(" - no undo for it: the journal could not be written (%1)")
-                    .arg(m_journalTrouble);
+        line
+            += tr(" - no undo for it: the journal could not be written (%1)").arg(m_journalTrouble);
     lblStatus->setText(line);
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
@@ -973,7 +1034,7 @@ void frmRename::showResult(const Batch &batch)
         return;
     const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
     std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
-    notifyDesktop(QStringLiteral("Varnoke: ") + lblStatus->text(), details);
+    notifyDesktop(tr("Varnoke: %1").arg(lblStatus->text()), details);
 }
 
 void frmRename::updateUndo(const QList<JournalBatch> &listed)
@@ -993,23 +1054,27 @@ namespace {
 // The status line and its tooltip for what an undo did.
 std::pair<QString, QString> undoLines(const UndoReport &report)
 {
-    const QLocale locale = QLocale::system();
-    QString line
-        = QStringLiteral("Undone: %1 %2 back")
-              .arg(locale.toString(report.restored),
-                   report.restored == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    const int restored = static_cast<int>(report.restored);
+    QString line = restored == 1
+        ? QCoreApplication::translate("frmRename", "Undone: %Ln file back", nullptr, restored)
+        : QCoreApplication::translate("frmRename", "Undone: %Ln files back", nullptr, restored);
     QStringList details;
     for (const UndoItem &item : report.items) {
         if (!item.isBack())
             details << describe(item);
     }
-    if (report.left > 0)
-        line += QStringLiteral(", %1 could not go back").arg(locale.toString(report.left));
+    if (report.left > 0) {
+        const int left = static_cast<int>(report.left);
+        line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
+    }
     constexpr qsizetype kShown = 20;
     if (details.size() > kShown) {
         const qsizetype more = details.size() - kShown;
         details = details.first(kShown);
-        details << QStringLiteral("and %1 more").arg(locale.toString(more));
+        const int n = static_cast<int>(more);
+        details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
     }
     return {line, details.join(u'\n')};
 }
@@ -1035,7 +1100,7 @@ void frmRename::mnuFileUndo_Click()
         lblStatus->setToolTip(details);
         updateUndo(m_journal->batches());
     } catch (...) {
-        ReportError(QStringLiteral("Error in function mnuFileUndo_Click()."), false);
+        ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }
 }
 
@@ -1046,11 +1111,11 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
         if (!batch)
             return false;
         const QLocale locale = QLocale::system();
-        const QString prompt
-            = QStringLiteral("The last rename was interrupted after %1 of %2 files.\n\n"
-                             "Undo the files renamed so far? No keeps them as they are.")
-                  .arg(locale.toString(batch->done), locale.toString(batch->planned));
-        if (MsgBox(prompt, vbYesNo | vbQuestion, QStringLiteral("Interrupted rename")) == vbYes) {
+        const QString prompt = tr("The last rename was interrupted after %1 of %Ln files.\n\n"
+                                  "Undo the files renamed so far? No keeps them as they are.",
+                                  nullptr, static_cast<int>(batch->planned))
+                                   .arg(locale.toString(batch->done));
+        if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
             const UndoReport report = undoBatch(*m_journal, *batch);
             const auto [line, details] = undoLines(report);
             lblStatus->setText(line);
@@ -1192,7 +1257,7 @@ void frmRename::filFiles_DblClick()
     try {
         intfunShellOpen(joinPath(filFiles->Path(), filFiles->FileName()));
     } catch (...) {
-        ReportError(QStringLiteral("Error in function filFiles_DblClick()."), false);
+        ReportError(tr("Error in function filFiles_DblClick()."), false);
     }
 }
 
@@ -1205,8 +1270,8 @@ void frmRename::cmbMask_Change()
         const QString mask = cmbMask->Text();
         filFiles->setPattern(mask.isEmpty() ? QStringLiteral("*.*") : mask);
     } catch (...) {
-        ReportError(QStringLiteral("The mask specified is invalid. This is usually because it "
-                                   "contains invalid characters such as /."),
+        ReportError(tr("The mask specified is invalid. This is usually because it "
+                       "contains invalid characters such as /."),
                     false);
     }
 }
@@ -1231,7 +1296,7 @@ void frmRename::cmdBrowse_Click()
     // the target box itself.
     clsSetDisabled busy;
     busy.setTargetForm(this);
-    frmBrowse browse(this, cmbTarget);
+    frmBrowse browse(this, cmbTarget, FolderTreeview1->SelectedPath());
     browse.exec();
 }
 

@@ -177,6 +177,10 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Files or a folder dropped from a file manager are selected as the command line selects
+    // them, but the window stays open after the batch.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -189,6 +193,9 @@ private:
     int selectedDuplicate() const;
 
     bool openCommandLine();
+    // Goes to the folder of the first item and selects the items there, all files of the folder
+    // when the one item is a folder; false when the first item does not exist.
+    bool selectNamedItems(QStringList items);
     qint32 commandLineEntry(const QString &name, const QHash<QString, qint32> &rows) const;
     bool listShowsFolder(const QString &folder) const;
     void restoreOptions();

@@ -24,7 +24,7 @@ frmPreview::frmPreview(QWidget *parent)
     , m_model(new PlanModel(this))
 {
     setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Preview - Varnoke"));
+    setWindowTitle(tr("Preview - Varnoke"));
     setWindowModality(Qt::NonModal);
 
     lblCounts = new QLabel(this);
@@ -41,7 +41,7 @@ frmPreview::frmPreview(QWidget *parent)
     tblPlan->setShowGrid(false);
     tblPlan->setAlternatingRowColors(true);
     tblPlan->setCornerButtonEnabled(false);
-    tblPlan->setAccessibleName(QStringLiteral("Files of the batch"));
+    tblPlan->setAccessibleName(tr("Files of the batch"));
     lblCounts->setBuddy(tblPlan);
 
     // One fixed height for every row, so that the view never measures a row to lay them out.

@@ -2,6 +2,7 @@
 
 #include "platform/files/pathname.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
@@ -27,28 +28,31 @@ QString whatHappens(const RenameOutcome &outcome, const QString &folderShown, Pl
     case RenameStatus::Renamed:
         break;
     case RenameStatus::SameName:
-        return QStringLiteral("Unchanged (already has this name)");
+        return QCoreApplication::translate("Outcome", "Unchanged (already has this name)");
     default:
-        return QStringLiteral("Not renamed: ") + notRenamedReason(outcome);
+        return QCoreApplication::translate("Outcome", "Not renamed: %1")
+            .arg(notRenamedReason(outcome));
     }
 
     QStringList parts;
     if (!outcome.replaced.isEmpty()) {
-        const QString verb
-            = stage == PlanStage::Done ? QStringLiteral("Replaced") : QStringLiteral("Replaces");
-        parts << QStringLiteral("%1 \"%2\" permanently")
-                     .arg(verb, platform::displayName(outcome.replaced));
+        const QString replaced = platform::displayName(outcome.replaced);
+        parts << (stage == PlanStage::Done
+                      ? QCoreApplication::translate("Outcome", "Replaced \"%1\" permanently")
+                      : QCoreApplication::translate("Outcome", "Replaces \"%1\" permanently"))
+                     .arg(replaced);
     }
     if (outcome.moved) {
         const QString folder = folderShown.isEmpty() ? outcome.folder : folderShown;
-        parts << QStringLiteral("Moved to ") + platform::displayName(folder);
+        parts << QCoreApplication::translate("Outcome", "Moved to %1")
+                     .arg(platform::displayName(folder));
     }
     if (outcome.numberRaised) {
-        parts << QStringLiteral("Number raised from %1 (taken)")
+        parts << QCoreApplication::translate("Outcome", "Number raised from %1 (taken)")
                      .arg(QLocale::system().toString(outcome.raisedFrom));
     }
     if (parts.isEmpty())
-        return QStringLiteral("Renamed");
+        return QCoreApplication::translate("Outcome", "Renamed");
     // Later parts continue the sentence of the first.
     for (qsizetype i = 1; i < parts.size(); ++i)
         parts[i][0] = parts[i][0].toLower();
@@ -74,21 +78,27 @@ Reason fixedReason(RenameStatus status)
     case RenameStatus::FileSystemRefused:
         break;
     case RenameStatus::NameTakenByBatch:
-        return {QStringLiteral("the name is taken by another file of the batch"),
-                QStringLiteral("name taken")};
+        return {QCoreApplication::translate("Outcome",
+                                            "the name is taken by another file of the batch"),
+                QCoreApplication::translate("Outcome", "name taken")};
     case RenameStatus::StubLeavesFolder:
-        return {QStringLiteral("the name holds \"/\""), QStringLiteral("name holds \"/\"")};
+        return {QCoreApplication::translate("Outcome", "the name holds \"/\""),
+                QCoreApplication::translate("Outcome", "name holds \"/\"")};
     case RenameStatus::NameTooLong:
-        return {QStringLiteral("the name is too long"), QStringLiteral("name too long")};
+        return {QCoreApplication::translate("Outcome", "the name is too long"),
+                QCoreApplication::translate("Outcome", "name too long")};
     case RenameStatus::NumbersUsedUp:
-        return {QStringLiteral("the numbers are used up"), QStringLiteral("numbers used up")};
+        return {QCoreApplication::translate("Outcome", "the numbers are used up"),
+                QCoreApplication::translate("Outcome", "numbers used up")};
     case RenameStatus::SourceGone:
-        return {QStringLiteral("the file is gone"), QStringLiteral("file gone")};
+        return {QCoreApplication::translate("Outcome", "the file is gone"),
+                QCoreApplication::translate("Outcome", "file gone")};
     case RenameStatus::TargetFolderMissing:
-        return {QStringLiteral("the target folder is missing"),
-                QStringLiteral("target folder missing")};
+        return {QCoreApplication::translate("Outcome", "the target folder is missing"),
+                QCoreApplication::translate("Outcome", "target folder missing")};
     case RenameStatus::NoPermission:
-        return {QStringLiteral("no permission"), QStringLiteral("no permission")};
+        return {QCoreApplication::translate("Outcome", "no permission"),
+                QCoreApplication::translate("Outcome", "no permission")};
     }
     return {};
 }
@@ -107,7 +117,8 @@ QString notRenamedReason(const RenameOutcome &outcome)
     if (const Reason reason = fixedReason(outcome.status); !reason.sentence.isEmpty())
         return reason.sentence;
     const QString message = outcome.error.message();
-    return message.isEmpty() ? QStringLiteral("the file system refused") : message;
+    return message.isEmpty() ? QCoreApplication::translate("Outcome", "the file system refused")
+                             : message;
 }
 
 QString shortReason(const RenameOutcome &outcome)
@@ -119,7 +130,7 @@ QString shortReason(const RenameOutcome &outcome)
     // The system's own text, lower-cased at the start so that it reads within the line.
     QString message = outcome.error.message();
     if (message.isEmpty())
-        return QStringLiteral("refused");
+        return QCoreApplication::translate("Outcome", "refused");
     message[0] = message[0].toLower();
     return message;
 }

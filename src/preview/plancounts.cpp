@@ -1,6 +1,6 @@
 #include "preview/plancounts.h"
 
-#include <QLocale>
+#include <QCoreApplication>
 #include <QStringList>
 
 PlanCounts planCounts(const QList<RenameOutcome> &outcomes)
@@ -15,31 +15,38 @@ PlanCounts planCounts(const QList<RenameOutcome> &outcomes)
 QString countsLine(const PlanCounts &counts, PlanStage stage)
 {
     if (counts.files == 0)
-        return QStringLiteral("No files selected");
-    const QLocale locale = QLocale::system();
+        return QCoreApplication::translate("PlanCounts", "No files selected");
     const bool done = stage == PlanStage::Done;
 
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation; a translation gives each every plural form of its language.
     QStringList parts;
-    const auto add = [&](PlanKind kind, const QString &one, const QString &many) {
-        const qsizetype n = counts.count(kind);
+    const auto add = [&](PlanKind kind, const char *one, const char *many) {
+        const int n = static_cast<int>(counts.count(kind));
         if (n > 0)
-            parts << locale.toString(n) + u' ' + (n == 1 ? one : many);
+            parts << QCoreApplication::translate("PlanCounts", n == 1 ? one : many, nullptr, n);
     };
-    add(PlanKind::Renamed, QStringLiteral("renamed"), QStringLiteral("renamed"));
-    add(PlanKind::Moved, QStringLiteral("moved"), QStringLiteral("moved"));
-    add(PlanKind::NumberRaised, QStringLiteral("number raised"), QStringLiteral("numbers raised"));
+    add(PlanKind::Renamed, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln renamed"),
+        QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln renamed"));
+    add(PlanKind::Moved, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln moved"),
+        QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln moved"));
+    add(PlanKind::NumberRaised, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln number raised"),
+        QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln numbers raised"));
     if (done)
-        add(PlanKind::Replaces, QStringLiteral("replaced another file"),
-            QStringLiteral("replaced other files"));
+        add(PlanKind::Replaces, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln replaced another file"),
+            QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln replaced other files"));
     else
-        add(PlanKind::Replaces, QStringLiteral("replaces another file"),
-            QStringLiteral("replace other files"));
-    add(PlanKind::NotRenamed, QStringLiteral("not renamed"), QStringLiteral("not renamed"));
-    add(PlanKind::Unchanged, QStringLiteral("unchanged"), QStringLiteral("unchanged"));
+        add(PlanKind::Replaces, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln replaces another file"),
+            QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln replace other files"));
+    add(PlanKind::NotRenamed, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln not renamed"),
+        QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln not renamed"));
+    add(PlanKind::Unchanged, QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln unchanged"),
+        QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln unchanged"));
 
-    const QString files
-        = counts.files == 1 ? QStringLiteral("1 file") : locale.toString(counts.files) + u" files";
-    return files + u": " + parts.join(QStringLiteral(", "));
+    const int files = static_cast<int>(counts.files);
+    return (files == 1 ? QCoreApplication::translate("PlanCounts", "%Ln file", nullptr, files)
+                       : QCoreApplication::translate("PlanCounts", "%Ln files", nullptr, files))
+        + u": " + parts.join(QStringLiteral(", "));
 }
 
 QString countsLine(const QList<RenameOutcome> &outcomes, PlanStage stage)

@@ -96,14 +96,14 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::AccessibleTextRole:
         if (warning && index.column() == WhatHappensColumn)
-            return QString(QStringLiteral("Warning: ") + text(row, index.column()));
+            return tr("Warning: %1").arg(text(row, index.column()));
         return {};
     case Qt::AccessibleDescriptionRole:
         if (!warning)
             return {};
         return m_stage == PlanStage::Done
-            ? QStringLiteral("Warning: this file replaced another file permanently")
-            : QStringLiteral("Warning: this file replaces another file permanently");
+            ? tr("Warning: this file replaced another file permanently")
+            : tr("Warning: this file replaces another file permanently");
     default:
         return {};
     }
@@ -115,11 +115,11 @@ QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int rol
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case NameColumn:
-        return QStringLiteral("Name");
+        return tr("Name");
     case NewNameColumn:
-        return QStringLiteral("New name");
+        return tr("New name");
     case WhatHappensColumn:
-        return QStringLiteral("What happens");
+        return tr("What happens");
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include "platform/files/pathname.h"
 #include "preview/outcometext.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <utility>
@@ -12,14 +13,17 @@ QString selectionLine(qsizetype selectedCount, qsizetype totalCount, const QStri
                       const QString &lastNewName)
 {
     const QLocale locale = QLocale::system();
-    QString line = QStringLiteral("%1 of %2 selected")
+    QString line = QCoreApplication::translate("StatusText", "%1 of %2 selected")
                        .arg(locale.toString(selectedCount), locale.toString(totalCount));
     if (selectedCount <= 0 || firstNewName.isEmpty())
         return line;
-    line += QStringLiteral(" - ") + platform::displayName(firstNewName);
-    if (selectedCount > 1 && !lastNewName.isEmpty())
-        line += QStringLiteral(" to ") + platform::displayName(lastNewName);
-    return line;
+    line += QStringLiteral(" - ");
+    if (selectedCount > 1 && !lastNewName.isEmpty()) {
+        return line
+            + QCoreApplication::translate("StatusText", "%1 to %2")
+                  .arg(platform::displayName(firstNewName), platform::displayName(lastNewName));
+    }
+    return line + platform::displayName(firstNewName);
 }
 
 QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
@@ -55,20 +59,30 @@ QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
             ++it->second;
     }
 
-    QString line = locale.toString(renamed) + QStringLiteral(" renamed");
+    // Each count picks the text for one or for many where English tells them apart, so that
+    // the English texts read right without a translation.
+    const auto asInt = [](qsizetype n) { return static_cast<int>(n); };
+    QString line
+        = QCoreApplication::translate("StatusText", "%Ln renamed", nullptr, asInt(renamed));
     if (notRenamed > 0) {
         QStringList why;
         for (const auto &[reason, count] : reasons)
             why << (reasons.size() == 1 ? reason : locale.toString(count) + u' ' + reason);
-        line += QStringLiteral(", %1 not renamed (%2)")
-                    .arg(locale.toString(notRenamed), why.join(QStringLiteral(", ")));
+        line += u", "
+            + QCoreApplication::translate("StatusText", "%Ln not renamed (%1)", nullptr,
+                                          asInt(notRenamed))
+                  .arg(why.join(QStringLiteral(", ")));
     }
     if (unchanged > 0)
-        line += QStringLiteral(", %1 unchanged").arg(locale.toString(unchanged));
+        line += u", "
+            + QCoreApplication::translate("StatusText", "%Ln unchanged", nullptr, asInt(unchanged));
     if (replaced > 0) {
-        line += u", " + locale.toString(replaced)
-            + (replaced == 1 ? QStringLiteral(" other file replaced")
-                             : QStringLiteral(" other files replaced"));
+        const int n = asInt(replaced);
+        line += u", "
+            + (n == 1 ? QCoreApplication::translate("StatusText", "%Ln other file replaced",
+                                                    nullptr, n)
+                      : QCoreApplication::translate("StatusText", "%Ln other files replaced",
+                                                    nullptr, n));
     }
     return line;
 }
@@ -88,7 +102,9 @@ QString resultDetails(const QStringList &names, const QList<RenameOutcome> &outc
         const QString name = i < names.size() ? platform::displayName(names[i]) : QString();
         lines << name + u": " + reason;
     }
-    if (more > 0)
-        lines << QStringLiteral("and %1 more").arg(QLocale::system().toString(more));
+    if (more > 0) {
+        const int n = static_cast<int>(more);
+        lines << QCoreApplication::translate("StatusText", "and %Ln more", nullptr, n);
+    }
     return lines.join(u'\n');
 }

@@ -199,8 +199,9 @@ struct RenameEngine::Private
     void reset()
     {
         batchFolder.clear();
-        batchNames.clear();
-        produced.clear();
+        // Assigned, not cleared: a cleared list keeps its room.
+        batchNames = QStringList();
+        produced = {};
         members.reset();
         folders.clear();
         lastFolders[0] = lastFolders[1] = {};
@@ -564,9 +565,7 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
 
 void RenameEngine::endBatch()
 {
-    if (d->holding)
-        d->endHolding();
-    d->remaining = 0;
+    d->reset();
 }
 
 RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
@@ -580,9 +579,10 @@ RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QStri
         result = outcome(RenameStatus::FileSystemRefused);
         result.error = FileResult::failure(ENOMEM);
     }
-    // After the batch's last file the program keeps no folder open.
+    // After the batch's last file the program keeps no folder open, nor what it knew of the
+    // batch's files: 100,000 names and where they went are 10 MB.
     if (d->holding && --d->remaining <= 0)
-        d->endHolding();
+        d->reset();
     return result;
 }
 

@@ -41,9 +41,9 @@ public:
     RenameEngine(const RenameEngine &) = delete;
     RenameEngine &operator=(const RenameEngine &) = delete;
 
-    // Starts a batch of `fileNames` (bare names) in `sourceFolder`. Until the next batch,
-    // "Overwrite existing" deletes none of these files, nor any file the batch has produced.
-    // Forgets everything the engine kept from an earlier batch.
+    // Starts a batch of `fileNames` (bare names) in `sourceFolder`. Until its last file is done,
+    // "Overwrite existing" deletes none of these files, nor any file the batch has produced;
+    // then the engine forgets them (a file renamed after that is a batch of its own).
     void beginBatch(const QString &sourceFolder, const QStringList &fileNames);
 
     // Renames `fileName` of `sourceFolder` to the name of number `plNumber` in the target folder
@@ -56,7 +56,7 @@ public:
                              const QString &fileName, qint32 &plNumber);
 
     // Ends the batch before its last file (a batch cancelled): the folders it kept open are let
-    // go. What the batch kept for "Overwrite existing" stays until the next batch.
+    // go, and what it kept for "Overwrite existing" with them.
     void endBatch();
 
     // What a batch of `fileNames` in `sourceFolder` with these options would do, file by file,

@@ -28,27 +28,41 @@ private slots:
 void tst_frmBrowse::opensOnTheTargetText_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("selected");
 
     QTest::newRow("an existing folder is selected") << "Photos/2024"
+                                                    << ""
                                                     << "Photos/2024";
-    QTest::newRow("an empty box opens at the root") << ""
-                                                    << "/";
+    QTest::newRow("the target box wins over the start folder") << "Photos/2024"
+                                                               << "Photos"
+                                                               << "Photos/2024";
+    QTest::newRow("an empty box opens at the start folder") << ""
+                                                            << "Photos/.thumbs"
+                                                            << "Photos/.thumbs";
+    QTest::newRow("an empty box without a start folder opens at the root") << ""
+                                                                           << ""
+                                                                           << "/";
     QTest::newRow("a folder that is gone opens at the nearest one above") << "Photos/gone/deeper"
+                                                                          << ""
                                                                           << "Photos";
     // The batch moves files into what OK writes back: the folder named, never one above it.
     QTest::newRow("a folder typed in another letter case is selected as it is spelt")
         << "PHOTOS/2024"
+        << ""
         << "Photos/2024";
     QTest::newRow("a hidden folder is selected") << "Photos/.thumbs"
+                                                 << ""
                                                  << "Photos/.thumbs";
     QTest::newRow("a linked folder is selected as the link") << "Linked"
+                                                             << ""
                                                              << "Linked";
 }
 
 void tst_frmBrowse::opensOnTheTargetText()
 {
     QFETCH(QString, text);
+    QFETCH(QString, start);
     QFETCH(QString, selected);
     TestTree tree;
     tree.create({QStringLiteral("Photos/2024/"), QStringLiteral("Photos/.thumbs/")});
@@ -61,10 +75,10 @@ void tst_frmBrowse::opensOnTheTargetText()
     // The owner's busy guard has the hourglass up when the dialog loads.
     Screen::setMousePointer(Screen::vbHourglass);
 
-    frmBrowse browse(nullptr, &target);
+    frmBrowse browse(nullptr, &target, absolute(start));
     QCOMPARE(browse.FolderTreeview1->SelectedPath(), absolute(selected));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
-    QCOMPARE(browse.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(browse.windowTitle(), QStringLiteral("Select Folder"));
 
     // Confirming at once writes back what the tree reports.
     browse.cmdOK_Click();

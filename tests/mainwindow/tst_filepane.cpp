@@ -1,5 +1,6 @@
 #include "dialogs/frmbrowse.h"
 #include "mainwindow/frmrename.h"
+#include "platform/files/pathname.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
@@ -14,11 +15,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -69,6 +77,8 @@ private slots:
     void doubleClickOpensTheFile();
     void browseButtonPicksTheTarget_data();
     void browseButtonPicksTheTarget();
+    void droppedItemsAreSelected_data();
+    void droppedItemsAreSelected();
 
 private:
     QStringList listed() const;
@@ -284,16 +294,19 @@ void tst_FilePane::doubleClickOpensTheFile()
 void tst_FilePane::browseButtonPicksTheTarget_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("OK puts the folder chosen into the target box") << true;
-    QTest::newRow("Cancel leaves the target box as it was") << false;
+    QTest::addColumn<bool>("targetGiven");
+    QTest::newRow("OK puts the folder chosen into the target box") << true << true;
+    QTest::newRow("Cancel leaves the target box as it was") << false << true;
+    QTest::newRow("an empty target box opens at the tree's folder") << false << false;
 }
 
 void tst_FilePane::browseButtonPicksTheTarget()
 {
     QFETCH(bool, confirm);
+    QFETCH(bool, targetGiven);
 
     m_window->chkMove->setValue(CheckBox::vbChecked);
-    const QString before = m_tree->path(u"other"_s);
+    const QString before = targetGiven ? m_tree->path(u"other"_s) : QString();
     const QString chosen = m_tree->path(u"photos/sub"_s);
     m_window->cmbTarget->AddItem(u"/srv"_s);
     m_window->cmbTarget->setText(before);
@@ -317,7 +330,7 @@ void tst_FilePane::browseButtonPicksTheTarget()
     });
     QTest::mouseClick(m_window->cmdBrowse, Qt::LeftButton);
 
-    QCOMPARE(opensOn, before);
+    QCOMPARE(opensOn, targetGiven ? before : m_tree->path(u"photos"_s));
     // The window is busy behind the dialog, which is used with the normal pointer.
     QVERIFY(ownerBusy);
     QCOMPARE(pointer, Screen::vbDefault);
@@ -329,4 +342,66 @@ void tst_FilePane::browseButtonPicksTheTarget()
 }
 
 QTEST_MAIN(tst_FilePane)
+void tst_FilePane::droppedItemsAreSelected_data()
+{
+    QTest::addColumn<QStringList>("urls"); // %1 is the tree's root
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("selected");
+
+    QTest::newRow("a folder selects all its files")
+        << QStringList{u"file://%1/other"_s} << true << u"other"_s << QStringList{u"c.jpg"_s};
+    QTest::newRow("files select those files in their folder")
+        << QStringList{u"file://%1/photos/b.JPG"_s, u"file://%1/photos/notes.txt"_s} << true
+        << u"photos"_s << QStringList{u"b.JPG"_s, u"notes.txt"_s};
+    QTest::newRow("a name that is not UTF-8 comes as escaped bytes")
+        << QStringList{u"file://%1/old/caf%E9.jpg"_s} << true << u"old"_s
+        << QStringList{fromNativePath("caf\xe9.jpg")};
+    QTest::newRow("a web address is refused")
+        << QStringList{u"https://example.org/a.jpg"_s} << false << u"photos"_s << QStringList{};
+    QTest::newRow("a drop with one web address among files is refused")
+        << QStringList{u"file://%1/other/c.jpg"_s, u"https://example.org/a.jpg"_s} << false
+        << u"photos"_s << QStringList{};
+}
+
+void tst_FilePane::droppedItemsAreSelected()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, taken);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, selected);
+
+    const QByteArray latin1Name = QFile::encodeName(m_tree->path(u"old"_s)) + "/caf\xe9.jpg";
+    QVERIFY(QDir().mkpath(m_tree->path(u"old"_s)));
+    QVERIFY(::close(::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+    // The temporary folder's clean-up reads names as text and cannot remove this one.
+    const auto removeLatin1Name = qScopeGuard([&] { ::unlink(latin1Name.constData()); });
+
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list.append(QUrl(QString(url).replace(u"%1"_s, m_tree->root())));
+    data->setUrls(list);
+    const QPoint at = m_window->filFiles->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (taken) {
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    delete data;
+
+    QCOMPARE(m_window->filFiles->Path(), m_tree->path(folder));
+    QStringList names;
+    for (qint32 i : m_window->filFiles->selectedIndexes32())
+        names.append(m_window->filFiles->List(i));
+    QCOMPARE(names, selected);
+    // The window stays open after the next batch, as when started without names.
+    QVERIFY(!m_window->mbCommandLine);
+    QVERIFY(formEnabled(m_window.get()));
+    QCOMPARE(m_beeps, 0);
+}
+
 #include "tst_filepane.moc"

@@ -153,7 +153,10 @@ void tst_Startup::freshStartShowsTheDesignDefaults()
 {
     QVERIFY(start());
     frmRename &w = *m_window;
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), QString());
+    // With no folder of a last run the tree and the list start in the home folder.
+    QVERIFY(!homeFolder().isEmpty());
+    QCOMPARE(w.FolderTreeview1->SelectedPath(), homeFolder());
+    QCOMPARE(w.filFiles->Path(), homeFolder());
     QVERIFY((*w.optDuplicate)(1)->Value());
     QCOMPARE((*w.optDuplicate)(0)->Tag(), QString());
     QCOMPARE(w.cmbStub->Text(), QString());

@@ -26,8 +26,7 @@ OptionButton *OptionButtonArray::operator()(int index) const
         if (button && button->Index() == index)
             return button;
     }
-    raiseError(340, QString(),
-               QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+    raiseError(340, QString(), tr("Control array element '%1' doesn't exist").arg(index));
 }
 
 int OptionButtonArray::Count() const

@@ -16,37 +16,39 @@ QString errorDescription(qint32 number)
 {
     switch (number) {
     case 5:
-        return QStringLiteral("Invalid procedure call or argument");
+        return QCoreApplication::translate("RuntimeError", "Invalid procedure call or argument");
     case 6:
-        return QStringLiteral("Overflow");
+        return QCoreApplication::translate("RuntimeError", "Overflow");
     case 7:
-        return QStringLiteral("Out of memory");
+        return QCoreApplication::translate("RuntimeError", "Out of memory");
     case 9:
-        return QStringLiteral("Subscript out of range");
+        return QCoreApplication::translate("RuntimeError", "Subscript out of range");
     case 11:
-        return QStringLiteral("Division by zero");
+        return QCoreApplication::translate("RuntimeError", "Division by zero");
     case 13:
-        return QStringLiteral("Type mismatch");
+        return QCoreApplication::translate("RuntimeError", "Type mismatch");
     case 52:
-        return QStringLiteral("Bad file name or number");
+        return QCoreApplication::translate("RuntimeError", "Bad file name or number");
     case 53:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("RuntimeError", "File not found");
     case 58:
-        return QStringLiteral("File already exists");
+        return QCoreApplication::translate("RuntimeError", "File already exists");
     case 68:
-        return QStringLiteral("Device unavailable");
+        return QCoreApplication::translate("RuntimeError", "Device unavailable");
     case 70:
-        return QStringLiteral("Permission denied");
+        return QCoreApplication::translate("RuntimeError", "Permission denied");
     case 75:
-        return QStringLiteral("Path/File access error");
+        return QCoreApplication::translate("RuntimeError", "Path/File access error");
     case 76:
-        return QStringLiteral("Path not found");
+        return QCoreApplication::translate("RuntimeError", "Path not found");
     case 91:
-        return QStringLiteral("Object variable or With block variable not set");
+        return QCoreApplication::translate("RuntimeError",
+                                           "Object variable or With block variable not set");
     case 380:
-        return QStringLiteral("Invalid property value");
+        return QCoreApplication::translate("RuntimeError", "Invalid property value");
     default:
-        return QStringLiteral("Application-defined or object-defined error");
+        return QCoreApplication::translate("RuntimeError",
+                                           "Application-defined or object-defined error");
     }
 }
 

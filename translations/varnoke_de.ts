@@ -1,0 +1,846 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: varnoke [FOLDER | FILE...]
+       varnoke --undo | --help | --version
+
+Renames a batch of files in one folder to a common name followed by a running
+number, keeping each file&apos;s extension.
+
+  varnoke            opens the window on the folder selected when it last closed
+  varnoke FOLDER     opens it on FOLDER with every file of the list selected
+  varnoke FILE...    opens it on the folder of the first FILE with each named
+                     file selected (all are looked up in that folder)
+
+Started on a folder or on files, Varnoke ends by itself after one rename. When the
+first folder or file named does not exist, it ends at once without a window.
+
+  --undo       put the files of the last rename back under their old names, without
+               a window, and print what could not go back; the exit status is 0 when
+               every file went back, 1 when some did not, 2 when there is nothing to
+               undo (a second --undo undoes the rename before)
+  --help       print this help and exit
+  --version    print the version and exit
+
+Each is an option only as the one argument; a file named --help is reached as
+./--help. The settings are kept in ~/.config/varnoke/user.reg (under
+$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which
+makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
+</source>
+        <translation>Aufruf: varnoke [ORDNER | DATEI...]
+        varnoke --undo | --help | --version
+
+Benennt mehrere Dateien eines Ordners in einen gemeinsamen Namen mit fortlaufender
+Nummer um; die Endung jeder Datei bleibt erhalten.
+
+  varnoke            öffnet das Fenster auf dem Ordner, der beim letzten Schließen
+                     ausgewählt war
+  varnoke ORDNER     öffnet es auf ORDNER, mit allen Dateien der Liste ausgewählt
+  varnoke DATEI...   öffnet es auf dem Ordner der ersten DATEI, mit jeder genannten
+                     Datei ausgewählt (alle werden in diesem Ordner gesucht)
+
+Auf einem Ordner oder auf Dateien gestartet, beendet sich Varnoke nach einer
+Umbenennung von selbst. Gibt es den ersten genannten Ordner oder die erste Datei
+nicht, endet es sofort ohne Fenster.
+
+  --undo       gibt den Dateien der letzten Umbenennung ihre alten Namen zurück,
+               ohne Fenster, und meldet, was nicht zurück konnte; der Rückgabewert
+               ist 0, wenn alle Dateien zurück sind, 1, wenn einige nicht zurück
+               konnten, und 2, wenn nichts rückgängig zu machen ist (ein zweites
+               --undo macht die Umbenennung davor rückgängig)
+  --help       zeigt diese Hilfe und beendet das Programm
+  --version    zeigt die Version und beendet das Programm
+
+Jede Option gilt nur als einziges Argument; eine Datei namens --help erreicht man
+als ./--help. Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter
+$XDG_CONFIG_HOME, wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen,
+das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
+</translation>
+    </message>
+</context>
+<context>
+    <name>CpxListExtras</name>
+    <message>
+        <source>Object doesn&apos;t support this property or method</source>
+        <translation>Das Objekt unterstützt diese Eigenschaft oder Methode nicht</translation>
+    </message>
+    <message>
+        <source>Invalid array index - index does not exist</source>
+        <translation>Ungültiger Feldindex - der Index existiert nicht</translation>
+    </message>
+    <message>
+        <source>Invalid function call for single select listbox</source>
+        <translation>Ungültiger Funktionsaufruf für ein Listenfeld mit Einfachauswahl</translation>
+    </message>
+    <message>
+        <source>You can&apos;t remove items from an empty list box.</source>
+        <translation>Aus einem leeren Listenfeld lassen sich keine Einträge entfernen.</translation>
+    </message>
+    <message>
+        <source>Cant find the specified item in the list: %1</source>
+        <translation>Der angegebene Eintrag steht nicht in der Liste: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorReport</name>
+    <message>
+        <source>Error!</source>
+        <translation>Fehler!</translation>
+    </message>
+    <message>
+        <source>Source:</source>
+        <translation>Quelle:</translation>
+    </message>
+    <message>
+        <source>Error %1 - %2</source>
+        <translation>Fehler %1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>FileInfo</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1%2 (%3 bytes)</source>
+        <translation>%1%2 (%3 Bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>Outcome</name>
+    <message>
+        <source>Unchanged (already has this name)</source>
+        <translation>Unverändert (trägt diesen Namen schon)</translation>
+    </message>
+    <message>
+        <source>Not renamed: %1</source>
+        <translation>Nicht umbenannt: %1</translation>
+    </message>
+    <message>
+        <source>Replaced &quot;%1&quot; permanently</source>
+        <translation>Hat „%1“ endgültig ersetzt</translation>
+    </message>
+    <message>
+        <source>Replaces &quot;%1&quot; permanently</source>
+        <translation>Ersetzt „%1“ endgültig</translation>
+    </message>
+    <message>
+        <source>Moved to %1</source>
+        <translation>Verschoben nach %1</translation>
+    </message>
+    <message>
+        <source>Number raised from %1 (taken)</source>
+        <translation>Von Nummer %1 hochgezählt (belegt)</translation>
+    </message>
+    <message>
+        <source>Renamed</source>
+        <translation>Umbenannt</translation>
+    </message>
+    <message>
+        <source>the name is taken by another file of the batch</source>
+        <translation>eine andere Datei dieser Umbenennung bekommt den Namen</translation>
+    </message>
+    <message>
+        <source>name taken</source>
+        <translation>Name belegt</translation>
+    </message>
+    <message>
+        <source>the name holds &quot;/&quot;</source>
+        <translation>der Name enthält „/“</translation>
+    </message>
+    <message>
+        <source>name holds &quot;/&quot;</source>
+        <translation>Name enthält „/“</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>der Name ist zu lang</translation>
+    </message>
+    <message>
+        <source>name too long</source>
+        <translation>Name zu lang</translation>
+    </message>
+    <message>
+        <source>the numbers are used up</source>
+        <translation>die Nummern sind aufgebraucht</translation>
+    </message>
+    <message>
+        <source>numbers used up</source>
+        <translation>Nummern aufgebraucht</translation>
+    </message>
+    <message>
+        <source>the file is gone</source>
+        <translation>die Datei ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>file gone</source>
+        <translation>Datei fehlt</translation>
+    </message>
+    <message>
+        <source>the target folder is missing</source>
+        <translation>der Zielordner fehlt</translation>
+    </message>
+    <message>
+        <source>target folder missing</source>
+        <translation>Zielordner fehlt</translation>
+    </message>
+    <message>
+        <source>no permission</source>
+        <translation>keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>the file system refused</source>
+        <translation>das Dateisystem hat es abgelehnt</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>abgelehnt</translation>
+    </message>
+</context>
+<context>
+    <name>PlanCounts</name>
+    <message>
+        <source>No files selected</source>
+        <translation>Keine Dateien ausgewählt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln renamed</source>
+        <translation>
+            <numerusform>%Ln umbenannt</numerusform>
+            <numerusform>%Ln umbenannt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln moved</source>
+        <translation>
+            <numerusform>%Ln verschoben</numerusform>
+            <numerusform>%Ln verschoben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln number raised</source>
+        <translation>
+            <numerusform>%Ln Nummer hochgezählt</numerusform>
+            <numerusform>%Ln Nummern hochgezählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln numbers raised</source>
+        <translation>
+            <numerusform>%Ln Nummer hochgezählt</numerusform>
+            <numerusform>%Ln Nummern hochgezählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln replaced another file</source>
+        <translation>
+            <numerusform>%Ln hat eine andere Datei ersetzt</numerusform>
+            <numerusform>%Ln haben andere Dateien ersetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln replaced other files</source>
+        <translation>
+            <numerusform>%Ln hat eine andere Datei ersetzt</numerusform>
+            <numerusform>%Ln haben andere Dateien ersetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln replaces another file</source>
+        <translation>
+            <numerusform>%Ln ersetzt eine andere Datei</numerusform>
+            <numerusform>%Ln ersetzen andere Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln replace other files</source>
+        <translation>
+            <numerusform>%Ln ersetzt eine andere Datei</numerusform>
+            <numerusform>%Ln ersetzen andere Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln not renamed</source>
+        <translation>
+            <numerusform>%Ln nicht umbenannt</numerusform>
+            <numerusform>%Ln nicht umbenannt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln unchanged</source>
+        <translation>
+            <numerusform>%Ln unverändert</numerusform>
+            <numerusform>%Ln unverändert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file</source>
+        <translation>
+            <numerusform>%Ln Datei</numerusform>
+            <numerusform>%Ln Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln Datei</numerusform>
+            <numerusform>%Ln Dateien</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PlanModel</name>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warnung: %1</translation>
+    </message>
+    <message>
+        <source>Warning: this file replaced another file permanently</source>
+        <translation>Warnung: Diese Datei hat eine andere endgültig ersetzt</translation>
+    </message>
+    <message>
+        <source>Warning: this file replaces another file permanently</source>
+        <translation>Warnung: Diese Datei ersetzt eine andere endgültig</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>Was geschieht</translation>
+    </message>
+</context>
+<context>
+    <name>RuntimeError</name>
+    <message>
+        <source>Invalid procedure call or argument</source>
+        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Nicht genügend Speicher</translation>
+    </message>
+    <message>
+        <source>Subscript out of range</source>
+        <translation>Index außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>Division by zero</source>
+        <translation>Division durch Null</translation>
+    </message>
+    <message>
+        <source>Type mismatch</source>
+        <translation>Typen unverträglich</translation>
+    </message>
+    <message>
+        <source>Bad file name or number</source>
+        <translation>Dateiname oder -nummer falsch</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>Datei existiert bereits</translation>
+    </message>
+    <message>
+        <source>Device unavailable</source>
+        <translation>Gerät nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Path/File access error</source>
+        <translation>Fehler beim Zugriff auf Pfad/Datei</translation>
+    </message>
+    <message>
+        <source>Path not found</source>
+        <translation>Pfad nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Object variable or With block variable not set</source>
+        <translation>Objektvariable oder With-Blockvariable nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Invalid property value</source>
+        <translation>Unzulässiger Eigenschaftswert</translation>
+    </message>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation>Anwendungs- oder objektdefinierter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <source>%1 of %2 selected</source>
+        <translation>%1 von %2 ausgewählt</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln other file replaced</source>
+        <translation>
+            <numerusform>%Ln andere Datei ersetzt</numerusform>
+            <numerusform>%Ln andere Dateien ersetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln other files replaced</source>
+        <translation>
+            <numerusform>%Ln andere Datei ersetzt</numerusform>
+            <numerusform>%Ln andere Dateien ersetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln renamed</source>
+        <translation>
+            <numerusform>%Ln umbenannt</numerusform>
+            <numerusform>%Ln umbenannt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln not renamed (%1)</source>
+        <translation>
+            <numerusform>%Ln nicht umbenannt (%1)</numerusform>
+            <numerusform>%Ln nicht umbenannt (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln unchanged</source>
+        <translation>
+            <numerusform>%Ln unverändert</numerusform>
+            <numerusform>%Ln unverändert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %Ln more</source>
+        <translation>
+            <numerusform>und %Ln weitere</numerusform>
+            <numerusform>und %Ln weitere</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>UndoBatch</name>
+    <message>
+        <source>Restored %1 (was %2)</source>
+        <translation>%1 wiederhergestellt (war %2)</translation>
+    </message>
+    <message>
+        <source>%1 is back already</source>
+        <translation>%1 ist schon zurück</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 is no longer the file renamed from %2</source>
+        <translation>Nicht wiederhergestellt: %1 ist nicht mehr die Datei, die aus %2 umbenannt wurde</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 (renamed from %2) is gone</source>
+        <translation>Nicht wiederhergestellt: %1 (umbenannt aus %2) ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 stays where it is, since %2 is taken</source>
+        <translation>Nicht wiederhergestellt: %1 bleibt, wo es ist, da %2 belegt ist</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 could not be moved back to %2: %3</source>
+        <translation>Nicht wiederhergestellt: %1 konnte nicht nach %2 zurückverschoben werden: %3</translation>
+    </message>
+    <message>
+        <source>Cannot be restored: %1 was overwritten and deleted permanently</source>
+        <translation>Nicht wiederherstellbar: %1 wurde überschrieben und endgültig gelöscht</translation>
+    </message>
+</context>
+<context>
+    <name>UndoCommand</name>
+    <message>
+        <source>Nothing to undo: no batch in %1 is left to undo.</source>
+        <translation>Nichts rückgängig zu machen: In %1 ist keine Umbenennung mehr übrig, die sich rückgängig machen ließe.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undid the batch of %1: %n file restored.</source>
+        <translation>
+            <numerusform>Umbenennung vom %1 rückgängig gemacht: %n Datei wiederhergestellt.</numerusform>
+            <numerusform>Umbenennung vom %1 rückgängig gemacht: %n Dateien wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undid the batch of %1: %n files restored.</source>
+        <translation>
+            <numerusform>Umbenennung vom %1 rückgängig gemacht: %n Datei wiederhergestellt.</numerusform>
+            <numerusform>Umbenennung vom %1 rückgängig gemacht: %n Dateien wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file restored</source>
+        <translation>
+            <numerusform>%n Datei wiederhergestellt</numerusform>
+            <numerusform>%n Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files restored</source>
+        <translation>
+            <numerusform>%n Datei wiederhergestellt</numerusform>
+            <numerusform>%n Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undid the batch of %1 in part: %2, %n could not be.</source>
+        <translation>
+            <numerusform>Umbenennung vom %1 teilweise rückgängig gemacht: %2, %n Datei nicht.</numerusform>
+            <numerusform>Umbenennung vom %1 teilweise rückgängig gemacht: %2, %n Dateien nicht.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>frmAbout</name>
+    <message>
+        <source>About MyApp</source>
+        <translation>Über MyApp</translation>
+    </message>
+    <message>
+        <source>Application Title</source>
+        <translation>Anwendungstitel</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;System Info...</source>
+        <translation>&amp;Systeminfo...</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>This program is freeware and is unsupported.</source>
+        <translation>Dieses Programm ist kostenlos und ohne Support.</translation>
+    </message>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 Varnoke Project</source>
+        <translation>Copyright © 2026 Varnoke Project</translation>
+    </message>
+    <message>
+        <source>System Information Is Unavailable At This Time</source>
+        <translation>Die Systeminformationen sind zurzeit nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>frmBrowse</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Ordner auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>frmPreview</name>
+    <message>
+        <source>Preview - Varnoke</source>
+        <translation>Vorschau - Varnoke</translation>
+    </message>
+    <message>
+        <source>Files of the batch</source>
+        <translation>Dateien der Umbenennung</translation>
+    </message>
+</context>
+<context>
+    <name>frmRename</name>
+    <message>
+        <source>Varnoke</source>
+        <translation>Varnoke</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Batch</source>
+        <translation>Letzte Umbenennung &amp;rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Clear &amp;name history</source>
+        <translation>&amp;Namensverlauf löschen</translation>
+    </message>
+    <message>
+        <source>Clear &amp;directory history</source>
+        <translation>&amp;Ordnerverlauf löschen</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Nächste</translation>
+    </message>
+    <message>
+        <source>Increment</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>File Mask</source>
+        <translation>Dateimaske</translation>
+    </message>
+    <message>
+        <source>Duplicate Name Behaviour</source>
+        <translation>Wenn der Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Overwrite existing</source>
+        <translation>Vorhandene überschreiben</translation>
+    </message>
+    <message>
+        <source>Next available</source>
+        <translation>Nächste freie Nummer</translation>
+    </message>
+    <message>
+        <source>Find highest free number</source>
+        <translation>Nach der höchsten Nummer</translation>
+    </message>
+    <message>
+        <source>Leading zeros</source>
+        <translation>Führende Nullen</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Move to new directory</source>
+        <translation>Verschieben nach</translation>
+    </message>
+    <message>
+        <source>You haven&apos;t specified a new name for the files.</source>
+        <translation>Sie haben keinen neuen Namen für die Dateien angegeben.</translation>
+    </message>
+    <message>
+        <source>No name specified.</source>
+        <translation>Kein Name angegeben.</translation>
+    </message>
+    <message>
+        <source>Error in function cmdRename_Click().</source>
+        <translation>Fehler in der Funktion cmdRename_Click().</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln files</source>
+        <translation>
+            <numerusform>%1 von %Ln Datei</numerusform>
+            <numerusform>%1 von %Ln Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> - cancelled, %Ln left as it was</source>
+        <translation>
+            <numerusform> - abgebrochen, %Ln Datei blieb, wie sie war</numerusform>
+            <numerusform> - abgebrochen, %Ln Dateien blieben, wie sie waren</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> - cancelled, %Ln left as they were</source>
+        <translation>
+            <numerusform> - abgebrochen, %Ln Datei blieb, wie sie war</numerusform>
+            <numerusform> - abgebrochen, %Ln Dateien blieben, wie sie waren</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> - no undo for it: the journal could not be written (%1)</source>
+        <translation> - nicht rückgängig zu machen: Das Journal ließ sich nicht schreiben (%1)</translation>
+    </message>
+    <message>
+        <source>Varnoke: %1</source>
+        <translation>Varnoke: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone: %Ln file back</source>
+        <translation>
+            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone: %Ln files back</source>
+        <translation>
+            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Error in function mnuFileUndo_Click().</source>
+        <translation>Fehler in der Funktion mnuFileUndo_Click().</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last rename was interrupted after %1 of %Ln files.
+
+Undo the files renamed so far? No keeps them as they are.</source>
+        <translation>
+            <numerusform>Die letzte Umbenennung wurde nach %1 von %Ln Datei unterbrochen.
+
+Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie sind.</numerusform>
+            <numerusform>Die letzte Umbenennung wurde nach %1 von %Ln Dateien unterbrochen.
+
+Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie sind.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Interrupted rename</source>
+        <translation>Unterbrochene Umbenennung</translation>
+    </message>
+    <message>
+        <source>Error in function filFiles_DblClick().</source>
+        <translation>Fehler in der Funktion filFiles_DblClick().</translation>
+    </message>
+    <message>
+        <source>The mask specified is invalid. This is usually because it contains invalid characters such as /.</source>
+        <translation>Die angegebene Maske ist ungültig. Meist enthält sie ungültige Zeichen wie /.</translation>
+    </message>
+    <message numerus="yes">
+        <source>, %Ln could not go back</source>
+        <translation>
+            <numerusform>, %Ln konnte nicht zurück</numerusform>
+            <numerusform>, %Ln konnten nicht zurück</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %Ln more</source>
+        <translation>
+            <numerusform>und %Ln weitere</numerusform>
+            <numerusform>und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Digits</source>
+        <translation>Stellen</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Enable leading zeros</source>
+        <translation>Führende Nullen verwenden</translation>
+    </message>
+    <message>
+        <source>New directory</source>
+        <translation>Neues Verzeichnis</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>platform::ListControl</name>
+    <message>
+        <source>Invalid property array index</source>
+        <translation>Ungültiger Index des Eigenschaftenfelds</translation>
+    </message>
+</context>
+<context>
+    <name>platform::OptionButtonArray</name>
+    <message>
+        <source>Control array element &apos;%1&apos; doesn&apos;t exist</source>
+        <translation>Das Element &apos;%1&apos; des Steuerelementfelds existiert nicht</translation>
+    </message>
+</context>
+<context>
+    <name>platform::UpDown</name>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>%1 up</source>
+        <translation>%1 nach oben</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 nach unten</translation>
+    </message>
+</context>
+</TS>
