@@ -20,6 +20,9 @@ packages=(
     dosfstools fusefat fuse3
     # tests only: a session bus of the test's own, for the desktop notification
     dbus-daemon
+    # the pictures of the window in docs/ (scripts/screenshots.sh): ImageMagick's import takes
+    # a window of the display server
+    imagemagick
     # the checks CI makes besides the tests: the format check and clang-tidy
     clang-format-14 clang-tidy-14
 )

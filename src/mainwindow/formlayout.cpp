@@ -1,6 +1,6 @@
 #include "mainwindow/formlayout.h"
 
-#include "platform/forms/twips.h"
+#include "platform/forms/designscale.h"
 
 #include <algorithm>
 
@@ -27,10 +27,9 @@ Move treeMove(double clientWidth, double listWidth, double listHeight)
     return {kMargin, kMargin, std::max(0.0, clientWidth - (listWidth + 3 * kMargin)), listHeight};
 }
 
-QRect pixelRect(const Move &twips)
+QRect pixelRect(const Move &twips, double scale)
 {
-    return QRect(platform::pixelsFromTwips(twips.left), platform::pixelsFromTwips(twips.top),
-                 platform::pixelsFromTwips(twips.width), platform::pixelsFromTwips(twips.height));
+    return platform::designRect(twips.left, twips.top, twips.width, twips.height, scale);
 }
 
 } // namespace layout

@@ -60,7 +60,8 @@ std::optional<PanelAndList> panelAndListMoves(const ResizeInput &input);
 // height it is given. A width that would be negative is 0.
 Move treeMove(double clientWidth, double listWidth, double listHeight);
 
-// A rectangle in twips as logical pixels, each value rounded to the nearest pixel.
-QRect pixelRect(const Move &twips);
+// A rectangle in the design's twips as logical pixels at a scale (platform::designScale), each
+// value rounded to the nearest pixel.
+QRect pixelRect(const Move &twips, double scale = 1);
 
 } // namespace layout

@@ -20,6 +20,7 @@
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
+#include "platform/forms/designscale.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/formenabled.h"
@@ -29,7 +30,6 @@
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
-#include "platform/forms/twips.h"
 #include "platform/forms/updown.h"
 #include "platform/hive/registry.h"
 #include "platform/runtime/conversions.h"
@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -76,36 +77,76 @@ const QString kSettings = QStringLiteral("Settings");
 constexpr int kHistoryReadLimit = 15;
 
 // Places a control of the design: its name, and its position and size in twips within its
-// container.
+// container, at the window's scale.
 template<typename Control>
-Control *designed(Control *control, const char *name, double left, double top, double width,
-                  double height)
+Control *designed(double scale, Control *control, const char *name, double left, double top,
+                  double width, double height)
 {
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(layout::pixelRect({left, top, width, height}));
+    control->setGeometry(designRect(left, top, width, height, scale));
     return control;
 }
 
-QLabel *designedLabel(QWidget *container, const char *name, const QString &caption, double left,
-                      double top, double width, double height)
+QLabel *designedLabel(double scale, QWidget *container, const char *name, const QString &caption,
+                      double left, double top, double width, double height)
 {
-    auto *label = designed(new QLabel(caption, container), name, left, top, width, height);
+    auto *label = designed(scale, new QLabel(caption, container), name, left, top, width, height);
     // A label's caption starts at its top-left corner whatever its height.
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
+// The room a frame leaves for its contents: below the style's title and inside its lines, with a
+// frame line's width more on each side so that nothing touches a line.
+QRect frameInside(const QGroupBox *frame)
+{
+    const int gap = frame->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, frame);
+    return frame->contentsRect().adjusted(gap, gap, -gap, -gap);
+}
+
+// The design keeps a fixed band at a frame's top for its title, and a style may draw the title
+// taller or the lines thicker. The contents then move down and to the right, together so that
+// their arrangement stays, as far as the style's title and lines need.
+void keepInsideFrame(QGroupBox *frame)
+{
+    const QRect inside = frameInside(frame);
+    const QList<QWidget *> contents = frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QRect used;
+    for (const QWidget *control : contents)
+        used |= control->geometry();
+    const QPoint shift(std::max(0, inside.left() - used.left()),
+                       std::max(0, inside.top() - used.top()));
+    if (shift.isNull())
+        return;
+    for (QWidget *control : contents)
+        control->move(control->pos() + shift);
+}
+
+// An up-down control adjoins its field: as high as the field, right of its right edge.
+void besideField(UpDown *arrows, const QWidget *field)
+{
+    arrows->setGeometry(field->geometry().right() + 1, field->y(), arrows->width(),
+                        field->height());
+}
+
 // The desktop's font may need more room for a caption than the design gave it: the control
 // then grows to the right as far as the caption needs, never over another control of its
-// container nor past the container's edge.
+// container nor past the container's edge (for a frame, its lines), and a label grows down to
+// a whole line.
 void widenIntoFreeRoom(QWidget *control)
 {
-    const int needed = control->sizeHint().width();
-    if (needed <= control->width() || !control->parentWidget())
+    QWidget *container = control->parentWidget();
+    if (!container)
         return;
     const QRect own = control->geometry();
-    int room = control->parentWidget()->width() - own.left();
-    for (const QObject *child : control->parentWidget()->children()) {
+    if (qobject_cast<QLabel *>(control))
+        control->resize(own.width(), std::max(own.height(), control->sizeHint().height()));
+    const int needed = control->sizeHint().width();
+    if (needed <= own.width())
+        return;
+    const auto *frame = qobject_cast<const QGroupBox *>(container);
+    int room = (frame ? frameInside(frame).right() + 1 : container->width()) - own.left();
+    for (const QObject *child : container->children()) {
         const auto *sibling = qobject_cast<const QWidget *>(child);
         if (!sibling || sibling == control || sibling->isWindow())
             continue;
@@ -114,7 +155,7 @@ void widenIntoFreeRoom(QWidget *control)
         if (sideBySide && other.left() > own.right())
             room = std::min(room, other.left() - own.left());
     }
-    control->resize(std::max(own.width(), std::min(needed, room)), own.height());
+    control->resize(std::max(own.width(), std::min(needed, room)), control->height());
 }
 
 // The field moved by the step that its arrows reported, negated in place; a field that cannot
@@ -171,6 +212,7 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(tr("Varnoke"));
     setAcceptDrops(true);
+    m_designScale = platform::designScale(font());
     createMenus();
     createControls();
     setTabOrderByIndex();
@@ -204,12 +246,17 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     m_planTimer.setInterval(120);
     connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
     // The client area as designed; the menu bar comes on top of it, the status bar under it.
-    resize(pixelsFromTwips(layout::kDesignClientWidth),
-           pixelsFromTwips(layout::kDesignClientHeight) + menuBar()->sizeHint().height()
-               + statusBar()->sizeHint().height());
+    resize(designClientSize()
+           + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height()));
 }
 
 frmRename::~frmRename() = default;
+
+QSize frmRename::designClientSize() const
+{
+    return {designPixels(layout::kDesignClientWidth, m_designScale),
+            designPixels(layout::kDesignClientHeight, m_designScale)};
+}
 
 frmRename::Batch::Batch() = default;
 
@@ -249,72 +296,69 @@ void frmRename::createControls()
     client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(client);
     client->installEventFilter(this);
-    // The design's sizes were drawn for a small sans serif of 8 points; the desktop's own family
-    // in its condensed width at 7.5 points takes about the same room. The menu bar keeps the
-    // desktop's font.
-    QFont designFont = client->font();
-    designFont.setPointSizeF(7.5);
-    designFont.setStretch(QFont::Condensed);
-    client->setFont(designFont);
+    // The controls show the desktop's font at its size, as the menus and dialogs do; the design
+    // grows with it instead.
+    const double s = m_designScale;
 
-    FolderTreeview1 = designed(new FolderTreeview(client), "FolderTreeview1", 60, 90, 3930, 1875);
-    filFiles = designed(new FileListBox(client), "filFiles", 4065, 90, 3720, 1845);
+    FolderTreeview1
+        = designed(s, new FolderTreeview(client), "FolderTreeview1", 60, 90, 3930, 1875);
+    filFiles = designed(s, new FileListBox(client), "filFiles", 4065, 90, 3720, 1845);
     filFiles->setMultiSelect(ListControl::vbMultiSelectExtended);
 
-    fraControls = designed(new QWidget(client), "fraControls", 60, 2040, 7755, 2550);
+    fraControls = designed(s, new QWidget(client), "fraControls", 60, 2040, 7755, 2550);
 
-    Label1 = designedLabel(fraControls, "Label1", tr("New name"), 90, 135, 1515, 180);
-    cmbStub = designed(new ComboBox(fraControls), "cmbStub", 120, 390, 3060, 315);
+    Label1 = designedLabel(s, fraControls, "Label1", tr("New name"), 90, 135, 1515, 180);
+    cmbStub = designed(s, new ComboBox(fraControls), "cmbStub", 120, 390, 3060, 315);
 
-    Label2 = designedLabel(fraControls, "Label2", tr("Next"), 3240, 135, 570, 180);
-    txtNext = designed(new TextBox(fraControls), "txtNext", 3255, 375, 495, 300);
+    Label2 = designedLabel(s, fraControls, "Label2", tr("Next"), 3240, 135, 570, 180);
+    txtNext = designed(s, new TextBox(fraControls), "txtNext", 3255, 375, 495, 300);
     txtNext->setText(QStringLiteral("1"));
-    udnNext = designed(new UpDown(fraControls), "udnNext", 3780, 345, 375, 375);
+    udnNext = designed(s, new UpDown(fraControls), "udnNext", 3780, 345, 375, 375);
 
-    Label3 = designedLabel(fraControls, "Label3", tr("Increment"), 4275, 135, 735, 210);
-    txtIncrement = designed(new TextBox(fraControls), "txtIncrement", 4275, 375, 624, 300);
+    Label3 = designedLabel(s, fraControls, "Label3", tr("Increment"), 4275, 135, 735, 210);
+    txtIncrement = designed(s, new TextBox(fraControls), "txtIncrement", 4275, 375, 624, 300);
     txtIncrement->setText(QStringLiteral("1"));
-    udnIncrement = designed(new UpDown(fraControls), "udnIncrement", 4920, 345, 375, 375);
+    udnIncrement = designed(s, new UpDown(fraControls), "udnIncrement", 4920, 345, 375, 375);
 
-    Label4 = designedLabel(fraControls, "Label4", tr("File Mask"), 5595, 135, 690, 195);
-    cmbMask = designed(new ComboBox(fraControls), "cmbMask", 5595, 360, 1956, 315);
+    Label4 = designedLabel(s, fraControls, "Label4", tr("File Mask"), 5595, 135, 690, 195);
+    cmbMask = designed(s, new ComboBox(fraControls), "cmbMask", 5595, 360, 1956, 315);
 
-    Frame4 = designed(new QGroupBox(tr("Duplicate Name Behaviour"), fraControls), "Frame4", 90, 780,
-                      3396, 1140);
-    Picture2 = designed(new QWidget(Frame4), "Picture2", 105, 210, 3225, 855);
+    Frame4 = designed(s, new QGroupBox(tr("Duplicate Name Behaviour"), fraControls), "Frame4", 90,
+                      780, 3396, 1140);
+    Picture2 = designed(s, new QWidget(Frame4), "Picture2", 105, 210, 3225, 855);
     optDuplicate = new OptionButtonArray(this);
     optDuplicate->setObjectName(QStringLiteral("optDuplicate"));
-    optDuplicate->add(designed(new OptionButton(tr("Overwrite existing"), Picture2),
+    optDuplicate->add(designed(s, new OptionButton(tr("Overwrite existing"), Picture2),
                                "optDuplicate0", 0, 0, 1740, 204),
                       0);
-    optDuplicate->add(designed(new OptionButton(tr("Next available"), Picture2), "optDuplicate1", 0,
-                               240, 1740, 204),
+    optDuplicate->add(designed(s, new OptionButton(tr("Next available"), Picture2), "optDuplicate1",
+                               0, 240, 1740, 204),
                       1);
-    optDuplicate->add(designed(new OptionButton(tr("Find highest free number"), Picture2),
+    optDuplicate->add(designed(s, new OptionButton(tr("Find highest free number"), Picture2),
                                "optDuplicate2", 0, 468, 2760, 204),
                       2);
     // The design's choice; the Click handler has not run for it.
     (*optDuplicate)(1)->setValue(true);
 
-    Frame3 = designed(new QGroupBox(tr("Leading zeros"), fraControls), "Frame3", 3765, 780, 1548,
+    Frame3 = designed(s, new QGroupBox(tr("Leading zeros"), fraControls), "Frame3", 3765, 780, 1548,
                       1140);
-    chkEnable = designed(new CheckBox(tr("Enable"), Frame3), "chkEnable", 120, 288, 816, 204);
+    chkEnable = designed(s, new CheckBox(tr("Enable"), Frame3), "chkEnable", 120, 288, 816, 204);
     chkEnable->setValue(CheckBox::vbChecked);
-    txtDigits = designed(new TextBox(Frame3), "txtDigits", 75, 705, 624, 300);
+    txtDigits = designed(s, new TextBox(Frame3), "txtDigits", 75, 705, 624, 300);
     txtDigits->setText(QStringLiteral("3"));
-    udnDigits = designed(new UpDown(Frame3), "udnDigits", 735, 690, 375, 375);
+    udnDigits = designed(s, new UpDown(Frame3), "udnDigits", 735, 690, 375, 375);
 
-    cmdRename
-        = designed(new QPushButton(tr("Rename"), fraControls), "cmdRename", 5595, 855, 1956, 420);
+    cmdRename = designed(s, new QPushButton(tr("Rename"), fraControls), "cmdRename", 5595, 855,
+                         1956, 420);
     cmdClose
-        = designed(new QPushButton(tr("E&xit"), fraControls), "cmdClose", 5595, 1425, 1956, 420);
+        = designed(s, new QPushButton(tr("E&xit"), fraControls), "cmdClose", 5595, 1425, 1956, 420);
 
-    chkMove = designed(new CheckBox(tr("Move to new directory"), fraControls), "chkMove", 150, 2010,
-                       1560, 324);
+    chkMove = designed(s, new CheckBox(tr("Move to new directory"), fraControls), "chkMove", 150,
+                       2010, 1560, 324);
     chkMove->setValue(CheckBox::vbGrayed);
-    cmbTarget = designed(new ComboBox(fraControls), "cmbTarget", 1875, 2010, 5124, 315);
+    cmbTarget = designed(s, new ComboBox(fraControls), "cmbTarget", 1875, 2010, 5124, 315);
     cmbTarget->setEnabled(false);
-    cmdBrowse = designed(new QPushButton(QStringLiteral("..."), fraControls), "cmdBrowse", 7080,
+    cmdBrowse = designed(s, new QPushButton(QStringLiteral("..."), fraControls), "cmdBrowse", 7080,
                          2010, 480, 276);
     cmdBrowse->setEnabled(false);
 
@@ -324,11 +368,43 @@ void frmRename::createControls()
     for (QPushButton *button : {cmdRename, cmdClose, cmdBrowse})
         button->setAutoDefault(true);
 
+    for (QGroupBox *frame : {Frame4, Frame3})
+        keepInsideFrame(frame);
+    besideField(udnNext, txtNext);
+    besideField(udnIncrement, txtIncrement);
+    besideField(udnDigits, txtDigits);
+
     for (QWidget *captioned : client->findChildren<QWidget *>()) {
         if (qobject_cast<QLabel *>(captioned) || qobject_cast<QCheckBox *>(captioned)
             || qobject_cast<QRadioButton *>(captioned))
             widenIntoFreeRoom(captioned);
     }
+
+    nameControls();
+}
+
+void frmRename::nameControls()
+{
+    // What a screen reader says for each control: the caption of its label, which is also the
+    // label's buddy.
+    const std::pair<QLabel *, QWidget *> labelled[]
+        = {{Label1, cmbStub}, {Label2, txtNext}, {Label3, txtIncrement}, {Label4, cmbMask}};
+    for (const auto &[label, field] : labelled) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text());
+    }
+    udnNext->setFieldName(Label2->text());
+    udnIncrement->setFieldName(Label3->text());
+    txtDigits->setAccessibleName(tr("Digits"));
+    udnDigits->setFieldName(txtDigits->accessibleName());
+    FolderTreeview1->setAccessibleName(tr("Folders"));
+    filFiles->setAccessibleName(tr("Files"));
+    Frame4->setAccessibleName(Frame4->title());
+    Frame3->setAccessibleName(Frame3->title());
+    chkEnable->setAccessibleName(tr("Enable leading zeros"));
+    cmbTarget->setAccessibleName(tr("New directory"));
+    cmdBrowse->setAccessibleName(tr("Browse"));
+    cmdClose->setAccessibleName(tr("Exit"));
 }
 
 void frmRename::setTabOrderByIndex()
@@ -421,10 +497,7 @@ bool frmRename::Form_Load()
     busy.setTargetForm(this);
 
     // From here on the window cannot be made smaller than its design.
-    m_limiter
-        = std::make_unique<MinimumSizeLimiter>(this,
-                                               QSize(pixelsFromTwips(layout::kDesignClientWidth),
-                                                     pixelsFromTwips(layout::kDesignClientHeight)));
+    m_limiter = std::make_unique<MinimumSizeLimiter>(this, designClientSize());
 
     RestoreFormPosition(*this);
 
@@ -690,18 +763,21 @@ void frmRename::closeEvent(QCloseEvent *event)
 
 void frmRename::Form_Resize()
 {
+    // The layout works in the design's twips; the window's scale converts both ways.
+    const double s = m_designScale;
     const QWidget *client = centralWidget();
     const std::optional<layout::PanelAndList> moves = layout::panelAndListMoves(
-        {WindowState(), twipsFromPixels(client->width()), twipsFromPixels(client->height()),
-         twipsFromPixels(fraControls->width()), twipsFromPixels(fraControls->height()),
-         twipsFromPixels(filFiles->width())});
+        {WindowState(), designTwips(client->width(), s), designTwips(client->height(), s),
+         designTwips(fraControls->width(), s), designTwips(fraControls->height(), s),
+         designTwips(filFiles->width(), s)});
     if (!moves)
         return;
-    fraControls->move(pixelsFromTwips(moves->panelLeft), pixelsFromTwips(moves->panelTop));
-    filFiles->setGeometry(layout::pixelRect(moves->list));
+    fraControls->move(designPixels(moves->panelLeft, s), designPixels(moves->panelTop, s));
+    filFiles->setGeometry(layout::pixelRect(moves->list, s));
     FolderTreeview1->setGeometry(layout::pixelRect(
-        layout::treeMove(twipsFromPixels(client->width()), twipsFromPixels(filFiles->width()),
-                         twipsFromPixels(filFiles->height()))));
+        layout::treeMove(designTwips(client->width(), s), designTwips(filFiles->width(), s),
+                         designTwips(filFiles->height(), s)),
+        s));
 }
 
 bool frmRename::eventFilter(QObject *watched, QEvent *event)

@@ -76,6 +76,11 @@ public:
 
     // Layout.
     void Form_Resize();
+    // How much larger than its design the window is laid out: the desktop's font against the
+    // design's (platform::designScale), fixed when the window is made.
+    double designScale() const { return m_designScale; }
+    // The client area as designed, at the window's scale; the window is never smaller.
+    QSize designClientSize() const;
 
     // The batch.
     void cmdRename_Click();
@@ -180,6 +185,7 @@ protected:
 
 private:
     void createControls();
+    void nameControls();
     void createMenus();
     void setTabOrderByIndex();
     void connectHandlers();
@@ -200,6 +206,7 @@ private:
     QStringList m_commandLine;
     CRegSettings m_settings;
     std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
+    double m_designScale = 1;
     RenameEngine m_engine;
     // What a running batch read once for all its files: the options, the folder, and the rows
     // with their names.

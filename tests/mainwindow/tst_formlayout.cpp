@@ -1,11 +1,16 @@
 #include "mainwindow/formlayout.h"
 #include "mainwindow/frmrename.h"
+#include "platform/forms/designscale.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
+#include "platform/forms/textbox.h"
 #include "support/testhive.h"
 
+#include <QApplication>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+using namespace platform;
 using layout::Move;
 using layout::PanelAndList;
 using layout::ResizeInput;
@@ -22,6 +27,14 @@ constexpr double kListWidth = 3720;
 ResizeInput input(int state, double width, double height)
 {
     return {state, width, height, kPanelWidth, kPanelHeight, kListWidth};
+}
+
+// Pixels measured from the window pass through twips and back: a value may differ by one.
+bool nearly(const QRect &actual, const QRect &expected)
+{
+    return qAbs(actual.x() - expected.x()) <= 1 && qAbs(actual.y() - expected.y()) <= 1
+        && qAbs(actual.width() - expected.width()) <= 1
+        && qAbs(actual.height() - expected.height()) <= 1;
 }
 
 PanelAndList moves(double panelLeft, double panelTop, Move list)
@@ -64,9 +77,13 @@ private slots:
     void panelAndList();
     void treeTakesTheRestOfTheWidth_data();
     void treeTakesTheRestOfTheWidth();
+    void twipsToPixels_data();
     void twipsToPixels();
 
+    void initTestCase();
     void windowAtDesignSize();
+    void windowGrowsWithTheDesktopFont_data();
+    void windowGrowsWithTheDesktopFont();
     void resizedWindow();
     void minimizedWindowMovesNothing();
     void windowCannotBeMadeSmallerThanItsDesign();
@@ -133,11 +150,35 @@ void tst_FormLayout::treeTakesTheRestOfTheWidth()
     QCOMPARE(layout::treeMove(clientWidth, kListWidth, listHeight), expected);
 }
 
+void tst_FormLayout::twipsToPixels_data()
+{
+    QTest::addColumn<Move>("twips");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QRect>("pixels");
+
+    QTest::newRow("15 twips a pixel at the design's font")
+        << Move{60, 2025, 7755, 2550} << 1.0 << QRect(4, 135, 517, 170);
+    // 10522.5 twips are 701.5 pixels: halves round away from zero.
+    QTest::newRow("each value to the nearest pixel")
+        << Move{10522.5, 7, 8, 0} << 1.0 << QRect(702, 0, 1, 0);
+    QTest::newRow("half as large again for a font half as large again")
+        << Move{60, 2025, 7755, 2550} << 1.5 << QRect(6, 203, 776, 255);
+    QTest::newRow("twice the font, twice the pixels")
+        << Move{45, 45, 4020, 1980} << 2.0 << QRect(6, 6, 536, 264);
+}
+
 void tst_FormLayout::twipsToPixels()
 {
-    QCOMPARE(layout::pixelRect({60, 2025, 7755, 2550}), QRect(4, 135, 517, 170));
-    // 10522.5 twips are 701.5 pixels: halves round away from zero.
-    QCOMPARE(layout::pixelRect({10522.5, 7, 8, 0}), QRect(702, 0, 1, 0));
+    QFETCH(Move, twips);
+    QFETCH(double, scale);
+    QFETCH(QRect, pixels);
+    QCOMPARE(layout::pixelRect(twips, scale), pixels);
+}
+
+void tst_FormLayout::initTestCase()
+{
+    // The layout follows the desktop's font; these tests pin one.
+    QApplication::setFont(QFont(u"DejaVu Sans"_s, 9));
 }
 
 void tst_FormLayout::windowAtDesignSize()
@@ -145,11 +186,42 @@ void tst_FormLayout::windowAtDesignSize()
     frmRename window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.centralWidget()->size(), QSize(525, 308));
-    // The worked example in pixels: 60, 2025; 4110, 45, 3720 x 1980; 45, 45, 4020 x 1980.
-    QCOMPARE(window.fraControls->geometry(), QRect(4, 135, 517, 170));
-    QCOMPARE(window.filFiles->geometry(), QRect(274, 3, 248, 132));
-    QCOMPARE(window.FolderTreeview1->geometry(), QRect(3, 3, 268, 132));
+    const double s = window.designScale();
+    QCOMPARE(window.centralWidget()->size(), window.designClientSize());
+    QCOMPARE(window.designClientSize(), QSize(designPixels(7875, s), designPixels(4620, s)));
+    // The worked example at the window's scale: 60, 2025; 4110, 45, 3720 x 1980; 45, 45, 4020 x
+    // 1980.
+    QVERIFY(nearly(window.fraControls->geometry(), designRect(60, 2025, 7755, 2550, s)));
+    QVERIFY(nearly(window.filFiles->geometry(), designRect(4110, 45, 3720, 1980, s)));
+    QVERIFY(nearly(window.FolderTreeview1->geometry(), designRect(45, 45, 4020, 1980, s)));
+}
+
+void tst_FormLayout::windowGrowsWithTheDesktopFont_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("8 pt") << 8;
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+}
+
+void tst_FormLayout::windowGrowsWithTheDesktopFont()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(u"DejaVu Sans"_s, points));
+    frmRename window;
+    QApplication::setFont(before);
+    // The controls show the desktop's font at its size, not a smaller one of their own.
+    QCOMPARE(window.fraControls->font().pointSize(), points);
+    QCOMPARE(window.txtNext->font().pointSize(), points);
+    // The design grows in proportion to the font: 8 points of this family are a little wider
+    // than the design's font, and every 3 points more add about 3/8 of the design.
+    const double s = window.designScale();
+    QVERIFY2(s >= points / 8.0 && s <= points / 8.0 * 1.4, QByteArray::number(s));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.centralWidget()->size(), window.designClientSize());
+    QCOMPARE(window.fraControls->size(), designRect(60, 2025, 7755, 2550, s).size());
 }
 
 void tst_FormLayout::resizedWindow()
@@ -157,13 +229,18 @@ void tst_FormLayout::resizedWindow()
     frmRename window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // 67 pixels are 1005 twips each way.
+    const QSize client = window.centralWidget()->size();
+    const QRect panel = window.fraControls->geometry();
+    const QRect list = window.filFiles->geometry();
+    const QRect tree = window.FolderTreeview1->geometry();
     window.resize(window.size() + QSize(67, 67));
-    QTRY_COMPARE(window.centralWidget()->size(), QSize(592, 375));
-    // The panel's centre moves by half: 562.5 twips, 37.5 pixels.
-    QCOMPARE(window.fraControls->geometry(), QRect(38, 202, 517, 170));
-    QCOMPARE(window.filFiles->geometry(), QRect(341, 3, 248, 199));
-    QCOMPARE(window.FolderTreeview1->geometry(), QRect(3, 3, 335, 199));
+    QTRY_COMPARE(window.centralWidget()->size(), client + QSize(67, 67));
+    // The panel's centre moves by half, the list by all of it; the tree widens and both lengthen.
+    QVERIFY(qAbs(window.fraControls->x() - (panel.x() + 33.5)) <= 1);
+    QCOMPARE(window.fraControls->y(), panel.y() + 67);
+    QCOMPARE(window.fraControls->size(), panel.size());
+    QCOMPARE(window.filFiles->geometry(), list.translated(67, 0).adjusted(0, 0, 0, 67));
+    QCOMPARE(window.FolderTreeview1->geometry(), tree.adjusted(0, 0, 67, 67));
 }
 
 void tst_FormLayout::minimizedWindowMovesNothing()
@@ -171,17 +248,20 @@ void tst_FormLayout::minimizedWindowMovesNothing()
     frmRename window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize panelSize = window.fraControls->size();
+    const int listWidth = window.filFiles->width();
+    const int margin = designPixels(layout::kMargin, window.designScale());
     window.setWindowState(Qt::WindowMinimized);
     QCOMPARE(window.WindowState(), layout::vbMinimized);
 
-    const QRect panel(1, 2, 517, 170);
-    const QRect list(5, 6, 248, 50);
+    const QRect panel(QPoint(1, 2), panelSize);
+    const QRect list(5, 6, listWidth, 50);
     const QRect tree(9, 10, 20, 30);
     window.fraControls->setGeometry(panel);
     window.filFiles->setGeometry(list);
     window.FolderTreeview1->setGeometry(tree);
     window.Form_Resize();
-    window.centralWidget()->resize(600, 400);
+    window.centralWidget()->resize(900, 700);
     QCOMPARE(window.fraControls->geometry(), panel);
     QCOMPARE(window.filFiles->geometry(), list);
     QCOMPARE(window.FolderTreeview1->geometry(), tree);
@@ -189,21 +269,23 @@ void tst_FormLayout::minimizedWindowMovesNothing()
     // Restoring lays the window out again.
     window.setWindowState(Qt::WindowNoState);
     QCOMPARE(window.WindowState(), layout::vbNormal);
-    QCOMPARE(window.filFiles->x(), window.centralWidget()->width() - 248 - 3);
-    QCOMPARE(window.filFiles->height(), window.centralWidget()->height() - 170 - 6);
+    QCOMPARE(window.filFiles->x(), window.centralWidget()->width() - listWidth - margin);
+    QCOMPARE(window.filFiles->height(),
+             window.centralWidget()->height() - panelSize.height() - 2 * margin);
     QCOMPARE(window.FolderTreeview1->height(), window.filFiles->height());
 }
 
 void tst_FormLayout::windowCannotBeMadeSmallerThanItsDesign()
 {
     frmRename window;
-    // Start-up installs the limit.
+    // Start-up installs the limit: the design at the window's scale.
     QVERIFY(window.Form_Load());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect list = window.filFiles->geometry();
     window.resize(100, 100);
-    QCOMPARE(window.centralWidget()->size(), QSize(525, 308));
-    QCOMPARE(window.filFiles->geometry(), QRect(274, 3, 248, 132));
+    QCOMPARE(window.centralWidget()->size(), window.designClientSize());
+    QCOMPARE(window.filFiles->geometry(), list);
 }
 
 QTEST_MAIN(tst_FormLayout)

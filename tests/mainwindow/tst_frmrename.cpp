@@ -1,6 +1,7 @@
 #include "mainwindow/frmrename.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
+#include "platform/forms/designscale.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/msgboxrecorder.h"
@@ -59,43 +60,52 @@ void tst_frmRename::cleanup()
     m_window.reset();
 }
 
+// How a control may differ from its design at the desktop's font: not at all; growing to the
+// right (and a label down) for its caption; moved with the rest of its frame's contents clear of
+// the style's title and lines; or, for arrows, beside their field.
+enum class Placement { Exact, Captioned, InFrame, CaptionedInFrame, Arrows };
+
 void tst_frmRename::designedControls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("pixels"); // the design's twips, 15 to a pixel
-    QTest::addColumn<bool>("captioned"); // may grow to the right to show its caption
+    QTest::addColumn<QRectF>("twips"); // left, top, width, height in the design
+    QTest::addColumn<int>("placement");
 
     const auto row = [](const char *name, const char *container, const QString &caption,
-                        QRect pixels, bool captioned = false) {
+                        QRectF twips, Placement placement = Placement::Exact) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container)
-                            << caption << pixels << captioned;
+                            << caption << twips << int(placement);
     };
-    row("cmdRename", "fraControls", u"Rename"_s, {373, 57, 130, 28});
-    row("cmbMask", "fraControls", QString(), {373, 24, 130, 21});
-    row("Frame3", "fraControls", u"Leading zeros"_s, {251, 52, 103, 76});
-    row("chkEnable", "Frame3", u"Enable"_s, {8, 19, 54, 14}, true);
-    row("txtDigits", "Frame3", u"3"_s, {5, 47, 42, 20});
-    row("udnDigits", "Frame3", QString(), {49, 46, 25, 25});
-    row("Frame4", "fraControls", u"Duplicate Name Behaviour"_s, {6, 52, 226, 76});
-    row("Picture2", "Frame4", QString(), {7, 14, 215, 57});
-    row("optDuplicate0", "Picture2", u"Overwrite existing"_s, {0, 0, 116, 14}, true);
-    row("optDuplicate1", "Picture2", u"Next available"_s, {0, 16, 116, 14}, true);
-    row("optDuplicate2", "Picture2", u"Find highest free number"_s, {0, 31, 184, 14}, true);
-    row("cmdClose", "fraControls", u"E&xit"_s, {373, 95, 130, 28});
-    row("cmbStub", "fraControls", QString(), {8, 26, 204, 21});
-    row("txtNext", "fraControls", u"1"_s, {217, 25, 33, 20});
-    row("txtIncrement", "fraControls", u"1"_s, {285, 25, 42, 20});
-    row("chkMove", "fraControls", u"Move to new directory"_s, {10, 134, 104, 22}, true);
-    row("cmdBrowse", "fraControls", u"..."_s, {472, 134, 32, 18});
-    row("cmbTarget", "fraControls", QString(), {125, 134, 342, 21});
-    row("udnNext", "fraControls", QString(), {252, 23, 25, 25});
-    row("udnIncrement", "fraControls", QString(), {328, 23, 25, 25});
-    row("Label3", "fraControls", u"Increment"_s, {285, 9, 49, 14}, true);
-    row("Label1", "fraControls", u"New name"_s, {6, 9, 101, 12}, true);
-    row("Label2", "fraControls", u"Next"_s, {216, 9, 38, 12}, true);
-    row("Label4", "fraControls", u"File Mask"_s, {373, 9, 46, 13}, true);
+    row("cmdRename", "fraControls", u"Rename"_s, {5595, 855, 1956, 420});
+    row("cmbMask", "fraControls", QString(), {5595, 360, 1956, 315});
+    row("Frame3", "fraControls", u"Leading zeros"_s, {3765, 780, 1548, 1140});
+    row("chkEnable", "Frame3", u"Enable"_s, {120, 288, 816, 204}, Placement::CaptionedInFrame);
+    row("txtDigits", "Frame3", u"3"_s, {75, 705, 624, 300}, Placement::InFrame);
+    row("udnDigits", "Frame3", QString(), {735, 690, 375, 375}, Placement::Arrows);
+    row("Frame4", "fraControls", u"Duplicate Name Behaviour"_s, {90, 780, 3396, 1140});
+    row("Picture2", "Frame4", QString(), {105, 210, 3225, 855}, Placement::InFrame);
+    row("optDuplicate0", "Picture2", u"Overwrite existing"_s, {0, 0, 1740, 204},
+        Placement::Captioned);
+    row("optDuplicate1", "Picture2", u"Next available"_s, {0, 240, 1740, 204},
+        Placement::Captioned);
+    row("optDuplicate2", "Picture2", u"Find highest free number"_s, {0, 468, 2760, 204},
+        Placement::Captioned);
+    row("cmdClose", "fraControls", u"E&xit"_s, {5595, 1425, 1956, 420});
+    row("cmbStub", "fraControls", QString(), {120, 390, 3060, 315});
+    row("txtNext", "fraControls", u"1"_s, {3255, 375, 495, 300});
+    row("txtIncrement", "fraControls", u"1"_s, {4275, 375, 624, 300});
+    row("chkMove", "fraControls", u"Move to new directory"_s, {150, 2010, 1560, 324},
+        Placement::Captioned);
+    row("cmdBrowse", "fraControls", u"..."_s, {7080, 2010, 480, 276});
+    row("cmbTarget", "fraControls", QString(), {1875, 2010, 5124, 315});
+    row("udnNext", "fraControls", QString(), {3780, 345, 375, 375}, Placement::Arrows);
+    row("udnIncrement", "fraControls", QString(), {4920, 345, 375, 375}, Placement::Arrows);
+    row("Label3", "fraControls", u"Increment"_s, {4275, 135, 735, 210}, Placement::Captioned);
+    row("Label1", "fraControls", u"New name"_s, {90, 135, 1515, 180}, Placement::Captioned);
+    row("Label2", "fraControls", u"Next"_s, {3240, 135, 570, 180}, Placement::Captioned);
+    row("Label4", "fraControls", u"File Mask"_s, {5595, 135, 690, 195}, Placement::Captioned);
 }
 
 void tst_frmRename::designedControls()
@@ -103,8 +113,8 @@ void tst_frmRename::designedControls()
     QFETCH(QString, name);
     QFETCH(QString, container);
     QFETCH(QString, caption);
-    QFETCH(QRect, pixels);
-    QFETCH(bool, captioned);
+    QFETCH(QRectF, twips);
+    QFETCH(int, placement);
 
     const auto *control = m_window->findChild<QWidget *>(name);
     QVERIFY(control);
@@ -123,12 +133,33 @@ void tst_frmRename::designedControls()
         text = combo->Text();
     QCOMPARE(text, caption);
 
-    QCOMPARE(control->pos(), pixels.topLeft());
-    QCOMPARE(control->height(), pixels.height());
-    if (captioned)
+    // The design at the window's scale: the desktop's font against the design's.
+    const QRect pixels = designRect(twips.left(), twips.top(), twips.width(), twips.height(),
+                                    m_window->designScale());
+    switch (Placement(placement)) {
+    case Placement::Exact:
+        QCOMPARE(control->geometry(), pixels);
+        break;
+    case Placement::Captioned:
+        QCOMPARE(control->pos(), pixels.topLeft());
         QVERIFY(control->width() >= pixels.width());
-    else
+        QVERIFY(control->height() >= pixels.height());
+        break;
+    case Placement::InFrame:
+    case Placement::CaptionedInFrame:
+        // Moved down or right by a few pixels at most, never up or left.
+        QVERIFY(control->x() >= pixels.x() && control->x() <= pixels.x() + 8);
+        QVERIFY(control->y() >= pixels.y() && control->y() <= pixels.y() + 12);
+        QCOMPARE(control->height(), pixels.height());
+        if (Placement(placement) == Placement::InFrame)
+            QCOMPARE(control->width(), pixels.width());
+        else
+            QVERIFY(control->width() >= pixels.width());
+        break;
+    case Placement::Arrows:
         QCOMPARE(control->width(), pixels.width());
+        break;
+    }
 }
 
 void tst_frmRename::initialContents()

@@ -1,6 +1,7 @@
 #include "platform/forms/foldertreeview.h"
 
 #include "platform/files/findfile.h"
+#include "platform/forms/focusmark.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -244,6 +245,13 @@ void FolderTreeview::keepSelection()
     // above it is selected and raised, as for a path that names none.
     if (!(isFolder(m_path) && moveTo(m_path)))
         setSelectedPath(m_path);
+}
+
+bool FolderTreeview::event(QEvent *event)
+{
+    const bool handled = QTreeView::event(event);
+    showFocusMark(*this, *event);
+    return handled;
 }
 
 } // namespace platform

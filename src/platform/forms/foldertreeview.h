@@ -38,6 +38,7 @@ signals:
     void FolderChange(const QString &FolderPath);
 
 protected:
+    bool event(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     // The user's own scrolling or clicking ends the keeping in view of a folder the program chose.
     void mousePressEvent(QMouseEvent *event) override;

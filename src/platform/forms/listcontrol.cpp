@@ -1,5 +1,6 @@
 #include "platform/forms/listcontrol.h"
 
+#include "platform/forms/focusmark.h"
 #include "platform/runtime/vberror.h"
 
 #include <QAbstractListModel>
@@ -236,6 +237,13 @@ void ListControl::removeItem(qint32 index)
 void ListControl::clearItems()
 {
     m_model->reset({});
+}
+
+bool ListControl::event(QEvent *event)
+{
+    const bool handled = QListView::event(event);
+    showFocusMark(*this, *event);
+    return handled;
 }
 
 } // namespace platform

@@ -65,6 +65,7 @@ signals:
     void itemSelectionChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void checkIndex(qint32 index) const;
     // Replaces every item in one change: one reset of the view, painted once.
     void setItems(QStringList texts);

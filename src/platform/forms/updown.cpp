@@ -28,6 +28,12 @@ UpDown::UpDown(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+void UpDown::setFieldName(const QString &name)
+{
+    m_up->setAccessibleName(tr("%1 up").arg(name));
+    m_down->setAccessibleName(tr("%1 down").arg(name));
+}
+
 QSize UpDown::sizeHint() const
 {
     return {17, 25};

@@ -18,6 +18,10 @@ public:
     QToolButton *upArrow() const { return m_up; }
     QToolButton *downArrow() const { return m_down; }
 
+    // Names the arrows after the field they step, for a screen reader: "<name> up" and
+    // "<name> down" ("Up" and "Down" until a field is named).
+    void setFieldName(const QString &name);
+
     QSize sizeHint() const override;
 
 signals:

@@ -1,0 +1,291 @@
+#include "mainwindow/frmrename.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/filelistbox.h"
+#include "platform/forms/foldertreeview.h"
+#include "platform/forms/textbox.h"
+#include "platform/forms/updown.h"
+#include "support/testhive.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+// A caption as drawn: the access key's marker is not shown.
+QString shownCaption(QString text)
+{
+    return text.remove(QRegularExpression(u"&(?!&)"_s));
+}
+
+QString describe(const QWidget *control)
+{
+    return control->objectName() + u" at "_s + QString::number(control->x()) + u","_s
+        + QString::number(control->y()) + u" "_s + QString::number(control->width()) + u"x"_s
+        + QString::number(control->height());
+}
+
+// The controls placed directly in a container, as the design places them.
+QList<QWidget *> placed(QWidget *container)
+{
+    return container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+// The window at the desktop's font, in each style a desktop may choose: every caption fits its
+// control, a frame's contents keep clear of its title and lines, no two controls overlap, and a
+// screen reader has a distinct name for every control.
+class tst_FormFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
+    void framesHoldTheirContents_data();
+    void framesHoldTheirContents();
+    void arrowsAdjoinTheirFields();
+    void everyControlHasItsOwnName();
+    void labelsLeadToTheirFields();
+    void viewsShowKeyboardFocus();
+
+private:
+    void fontAndStyle();
+    void makeWindow(const QString &style, int points);
+
+    TestHive m_hive;
+    QFont m_font;
+    std::unique_ptr<frmRename> m_window;
+};
+
+void tst_FormFit::initTestCase()
+{
+    m_font = QApplication::font();
+}
+
+void tst_FormFit::cleanup()
+{
+    m_window.reset();
+    QApplication::setFont(m_font);
+}
+
+void tst_FormFit::makeWindow(const QString &style, int points)
+{
+    QApplication::setStyle(QStyleFactory::create(style));
+    QApplication::setFont(QFont(u"DejaVu Sans"_s, points));
+    m_window = std::make_unique<frmRename>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_FormFit::fontAndStyle()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("points");
+    for (const char *style : {"Fusion", "Windows"}) {
+        for (int points : {8, 11, 14})
+            QTest::addRow("%s %d pt", style, points) << QString::fromLatin1(style) << points;
+    }
+}
+
+void tst_FormFit::captionsFitTheirControls_data()
+{
+    fontAndStyle();
+}
+
+void tst_FormFit::captionsFitTheirControls()
+{
+    QFETCH(QString, style);
+    QFETCH(int, points);
+    makeWindow(style, points);
+
+    int checked = 0;
+    for (QWidget *control : m_window->centralWidget()->findChildren<QWidget *>()) {
+        const QFontMetrics metrics = control->fontMetrics();
+        QStyle *look = control->style();
+        if (const auto *label = qobject_cast<QLabel *>(control)) {
+            const QString caption = label->text();
+            QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(caption)
+                         && label->contentsRect().height() >= metrics.height(),
+                     qPrintable(describe(label)));
+        } else if (const auto *button = qobject_cast<QPushButton *>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect inside
+                = look->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            QVERIFY2(inside.width() >= metrics.horizontalAdvance(shownCaption(button->text()))
+                         && inside.height() >= metrics.height(),
+                     qPrintable(describe(button)));
+        } else if (qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control)) {
+            // The style's size for a box or a button with this caption: indicator, spacing and
+            // text.
+            QVERIFY2(control->width() >= control->sizeHint().width()
+                         && control->height() >= metrics.height(),
+                     qPrintable(describe(control)));
+        } else if (const auto *frame = qobject_cast<QGroupBox *>(control)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(frame);
+            option.text = frame->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            option.textAlignment = frame->alignment();
+            option.lineWidth = 1;
+            const QRect title = look->subControlRect(QStyle::CC_GroupBox, &option,
+                                                     QStyle::SC_GroupBoxLabel, frame);
+            QVERIFY2(frame->rect().contains(title)
+                         && title.width() >= metrics.horizontalAdvance(frame->title()),
+                     qPrintable(describe(frame)));
+        } else {
+            continue;
+        }
+        ++checked;
+    }
+    // Four labels, three buttons, two check boxes, three option buttons, two frames.
+    QCOMPARE(checked, 14);
+}
+
+void tst_FormFit::framesHoldTheirContents_data()
+{
+    fontAndStyle();
+}
+
+void tst_FormFit::framesHoldTheirContents()
+{
+    QFETCH(QString, style);
+    QFETCH(int, points);
+    makeWindow(style, points);
+
+    for (QGroupBox *frame : {m_window->Frame4, m_window->Frame3}) {
+        // The room below the title and inside the lines, with a line's width to spare.
+        const int gap = frame->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, frame);
+        const QRect inside = frame->contentsRect().adjusted(gap, gap, -gap, -gap);
+        for (const QWidget *control : placed(frame)) {
+            QVERIFY2(inside.contains(control->geometry()),
+                     qPrintable(describe(control) + u" outside "_s + describe(frame)));
+        }
+    }
+    // Controls of one container never overlap; a caption that grew stops at its neighbour.
+    for (QWidget *container : {m_window->fraControls, static_cast<QWidget *>(m_window->Frame4),
+                               static_cast<QWidget *>(m_window->Frame3), m_window->Picture2}) {
+        const QList<QWidget *> controls = placed(container);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QVERIFY2(container->rect().contains(controls[i]->geometry()),
+                     qPrintable(describe(controls[i])));
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(describe(controls[i]) + u" over "_s + describe(controls[j])));
+            }
+        }
+    }
+}
+
+void tst_FormFit::arrowsAdjoinTheirFields()
+{
+    makeWindow(u"Fusion"_s, 11);
+    const std::pair<UpDown *, QWidget *> pairs[]
+        = {{m_window->udnNext, m_window->txtNext},
+           {m_window->udnIncrement, m_window->txtIncrement},
+           {m_window->udnDigits, m_window->txtDigits}};
+    for (const auto &[arrows, field] : pairs) {
+        QCOMPARE(arrows->parentWidget(), field->parentWidget());
+        QCOMPARE(arrows->x(), field->geometry().right() + 1);
+        QCOMPARE(arrows->y(), field->y());
+        QCOMPARE(arrows->height(), field->height());
+    }
+}
+
+void tst_FormFit::everyControlHasItsOwnName()
+{
+    makeWindow(u"Fusion"_s, 11);
+    // What a screen reader announces: every control that takes the focus, and every arrow.
+    QList<QWidget *> controls;
+    for (QWidget *control : m_window->findChildren<QWidget *>()) {
+        // An editable combo box's own field is announced as part of the box.
+        if (qobject_cast<QComboBox *>(control->parentWidget()))
+            continue;
+        if (control->focusPolicy() != Qt::NoFocus && control->isVisibleTo(m_window.get()))
+            controls << control;
+    }
+    for (UpDown *arrows : {m_window->udnNext, m_window->udnIncrement, m_window->udnDigits})
+        controls << arrows->upArrow() << arrows->downArrow();
+    QCOMPARE(controls.size(), 16 + 6);
+
+    QHash<QString, QString> named; // name -> control
+    for (QWidget *control : std::as_const(controls)) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!named.contains(name),
+                 qPrintable(name + u" names both "_s + named.value(name) + u" and "_s
+                            + control->objectName()));
+        named.insert(name, control->objectName());
+    }
+    const std::pair<QWidget *, QString> expected[]
+        = {{m_window->cmbStub, u"New name"_s},
+           {m_window->txtNext, u"Next"_s},
+           {m_window->txtIncrement, u"Increment"_s},
+           {m_window->cmbMask, u"File Mask"_s},
+           {m_window->FolderTreeview1, u"Folders"_s},
+           {m_window->filFiles, u"Files"_s},
+           {m_window->udnNext->upArrow(), u"Next up"_s},
+           {m_window->udnNext->downArrow(), u"Next down"_s},
+           {m_window->udnIncrement->upArrow(), u"Increment up"_s},
+           {m_window->udnDigits->downArrow(), u"Digits down"_s}};
+    for (const auto &[control, name] : expected)
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
+}
+
+void tst_FormFit::labelsLeadToTheirFields()
+{
+    makeWindow(u"Fusion"_s, 11);
+    QCOMPARE(m_window->Label1->buddy(), m_window->cmbStub);
+    QCOMPARE(m_window->Label2->buddy(), m_window->txtNext);
+    QCOMPARE(m_window->Label3->buddy(), m_window->txtIncrement);
+    QCOMPARE(m_window->Label4->buddy(), m_window->cmbMask);
+}
+
+void tst_FormFit::viewsShowKeyboardFocus()
+{
+    makeWindow(u"Fusion"_s, 11);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto frameColour
+        = [](QWidget *view) { return view->grab().toImage().pixelColor(0, view->height() / 2); };
+    const QColor highlight = m_window->palette().color(QPalette::Active, QPalette::Highlight);
+    // Whichever view has the focus, by a click or at start-up, has its frame marked.
+    for (QWidget *view : {static_cast<QWidget *>(m_window->FolderTreeview1),
+                          static_cast<QWidget *>(m_window->filFiles)}) {
+        QWidget *other = view == m_window->filFiles
+            ? static_cast<QWidget *>(m_window->FolderTreeview1)
+            : m_window->filFiles;
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(frameColour(view), highlight);
+        QVERIFY(frameColour(other) != highlight);
+    }
+}
+
+QTEST_MAIN(tst_FormFit)
+#include "tst_formfit.moc"
