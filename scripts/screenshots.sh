@@ -20,7 +20,19 @@ for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
 done
 
-scratch=$(mktemp -d)
+# The tree shows every folder on the way to the pictures and their neighbours. Where the system
+# lets it, the script runs in a mount namespace of its own with an empty /home, so the pictures
+# lie in a home folder as a user's do, and nothing of this machine shows beside them.
+if [[ -z ${VARNOKE_SHOTS_NAMESPACE:-} ]] && unshare --mount --map-root-user true 2>/dev/null; then
+    export VARNOKE_SHOTS_NAMESPACE=1
+    exec unshare --mount --map-root-user "$0" "$@"
+fi
+if [[ -n ${VARNOKE_SHOTS_NAMESPACE:-} ]] && mount -t tmpfs -o mode=0755 tmpfs /home 2>/dev/null; then
+    scratch=/home/sam
+    mkdir -p "$scratch"
+else
+    scratch=$(mktemp -d)
+fi
 xvfb_pid=
 cleanup() {
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
@@ -40,7 +52,8 @@ done
 # The tree shows the folder's neighbours: a few more of the user's own, and nothing else of the
 # scratch folder (the desktops' folders are hidden ones).
 pictures="$scratch/Pictures/Holiday 2024"
-mkdir -p "$pictures" "$scratch/Pictures/Family" "$scratch/Pictures/Holiday 2023"
+mkdir -p "$pictures" "$scratch"/{Desktop,Documents,Downloads,Music,Videos} \
+    "$scratch/Pictures/"{Archive,Backgrounds,Camera,Family,"Holiday 2022","Holiday 2023"}
 for name in IMG_4711.JPG IMG_4712.JPG IMG_4713.JPG IMG_4714.JPG IMG_4720.JPG beach.jpg \
     "sunset over the bay.jpg" notes.txt; do
     : >"$pictures/$name"

@@ -3,8 +3,8 @@
 #include "controlhelpers/shellhelpers.h"
 #include "platform/files/findfile.h"
 #include "platform/forms/apptitle.h"
+#include "platform/forms/designscale.h"
 #include "platform/forms/msgbox.h"
-#include "platform/forms/twips.h"
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellexecute.h"
 
@@ -44,10 +44,11 @@ constexpr quint32 sysInfoKeyAccess = 0x2003F;
 
 constexpr int iconPixels = 32;
 
+// The design's twips at the scale of the dialog's font, as the main window places its own.
 void placeTwips(QWidget *widget, int left, int top, int width, int height)
 {
-    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
-                        pixelsFromTwips(height));
+    QWidget *dialog = widget->window();
+    widget->setGeometry(designRect(left, top, width, height, designScale(dialog->font())));
 }
 
 // Starts a program on its own, as a new process that is not waited for.
@@ -65,7 +66,7 @@ frmAbout::frmAbout(QWidget *owner)
 {
     setWindowTitle(tr("About MyApp"));
     setModal(true);
-    setFixedSize(pixelsFromTwips(4500), pixelsFromTwips(2340));
+    setFixedSize(designPixels(4500, designScale(font())), designPixels(2340, designScale(font())));
 
     picIcon = new QLabel(this);
     placeTwips(picIcon, 240, 240, 540, 540);

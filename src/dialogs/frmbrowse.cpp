@@ -1,9 +1,9 @@
 #include "dialogs/frmbrowse.h"
 
 #include "platform/forms/combobox.h"
+#include "platform/forms/designscale.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/screen.h"
-#include "platform/forms/twips.h"
 
 #include <QPushButton>
 
@@ -11,10 +11,11 @@ using namespace platform;
 
 namespace {
 
+// The design's twips at the scale of the dialog's font, as the main window places its own.
 void placeTwips(QWidget *widget, int left, int top, int width, int height)
 {
-    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
-                        pixelsFromTwips(height));
+    QWidget *dialog = widget->window();
+    widget->setGeometry(designRect(left, top, width, height, designScale(dialog->font())));
 }
 
 } // namespace
@@ -27,7 +28,7 @@ frmBrowse::frmBrowse(QWidget *owner, ComboBox *target, const QString &startFolde
     setWindowTitle(tr("Select Folder"));
     setModal(true);
     // The controls sit where the design puts them; the dialog does not resize.
-    setFixedSize(pixelsFromTwips(3750), pixelsFromTwips(3435));
+    setFixedSize(designPixels(3750, designScale(font())), designPixels(3435, designScale(font())));
 
     FolderTreeview1 = new FolderTreeview(this);
     placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
