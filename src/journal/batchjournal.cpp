@@ -356,12 +356,13 @@ struct BatchJournal::Private
     // The batch being recorded.
     platform::Fd file;
     // What a step's record is told against, kept small (a batch of 100,000 files would hold
-    // 11 MB of whole steps): each file's device, and where it was planned to go, its folder by
+    // 11 MB of whole steps): each file's identity, and where it was planned to go, its folder by
     // its place in `planFolders`.
     struct Planned
     {
         QString toName;
         quint64 device = 0;
+        quint64 inode = 0;
         quint32 fromFolder = 0;
         quint32 toFolder = 0;
     };
@@ -369,7 +370,6 @@ struct BatchJournal::Private
     QStringList planFolders;
     QHash<QString, quint64> folderNumbers;
     std::optional<std::pair<QString, quint64>> lastFolder;
-    QHash<QString, quint64> folderDevices;
     QByteArray buffer;
     Clock::time_point lastWrite;
     bool failed = false; // a write failed: the rest of the batch goes unrecorded
@@ -395,20 +395,6 @@ struct BatchJournal::Private
         return n;
     }
 
-    std::optional<quint64> folderDevice(const QString &folder)
-    {
-        const auto found = folderDevices.constFind(folder);
-        if (found != folderDevices.cend())
-            return *found;
-        struct stat st
-        {
-        };
-        if (platform::sys::stat(platform::nativePath(folder).constData(), &st) != 0)
-            return std::nullopt;
-        folderDevices.insert(folder, quint64(st.st_dev));
-        return quint64(st.st_dev);
-    }
-
     void writeBuffer()
     {
         if (file.valid() && !failed && !buffer.isEmpty() && !writeAll(file.get(), buffer))
@@ -426,7 +412,6 @@ struct BatchJournal::Private
         planFolders.clear();
         folderNumbers.clear();
         lastFolder.reset();
-        folderDevices.clear();
         failed = false;
     }
 
@@ -710,8 +695,8 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
         return quint32(at);
     };
     for (const JournalStep &step : plan)
-        d->plan.push_back({step.toName, step.identity.device, folderPlace(step.fromFolder),
-                           folderPlace(step.toFolder)});
+        d->plan.push_back({step.toName, step.identity.device, step.identity.inode,
+                           folderPlace(step.fromFolder), folderPlace(step.toFolder)});
     d->buffer.clear();
     d->buffer.reserve(kFlushBytes + 4096);
     d->lastWrite = Clock::now();
@@ -732,17 +717,20 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
     if (newIdentity) {
         identity = *newIdentity;
     } else if (toFolder != fromFolder) {
-        // A move to another file system copies the file: its identity there is a new one.
-        const std::optional<quint64> device = d->folderDevice(toFolder);
-        if (device && *device != step.device) {
-            struct stat st
-            {
-            };
-            if (platform::sys::lstat(
-                    platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
-                == 0)
-                identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-        }
+        // A move out of its folder may have copied the file: to another file system, or across
+        // two mounts of one (a bind mount refuses the rename with EXDEV, and both sides report
+        // the same device). Its identity is looked at now and recorded where it is not the
+        // planned one; where it cannot be looked at, it is recorded as unknown (0:0), so that
+        // the undo does not hold the file to the planned one.
+        struct stat st
+        {
+        };
+        if (platform::sys::lstat(
+                platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
+            != 0)
+            identity = FileIdentity{0, 0};
+        else if (quint64(st.st_dev) != step.device || quint64(st.st_ino) != step.inode)
+            identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
     }
     QByteArray &out = d->buffer;
     if (toFolder == plannedFolder && toName == step.toName && replacedName.isEmpty() && !identity) {

@@ -152,9 +152,14 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         if (interrupted)
             names.append(platform::joinPath(step.toFolder, step.toName));
         item.newPath = names.value(0);
+        // An identity the batch could not take ({0, 0}) proves nothing: the file at the name its
+        // record gives is taken for the file (it goes back without replacing anything).
+        const bool unknown = expected.device == 0 && expected.inode == 0;
         std::optional<QString> found;
         for (const QString &name : std::as_const(names)) {
-            if (name != item.oldPath && identityAt(name) == expected) {
+            const std::optional<FileIdentity> there = identityAt(name);
+            if (name != item.oldPath && there
+                && (*there == expected || (unknown && record && name == names.first()))) {
                 found = name;
                 break;
             }
