@@ -461,11 +461,19 @@ void noteMove(DirectoryIndex &index, const QString &fromFolder, const QString &f
         index.noteReplaced(toFolder, toName);
 }
 
+// Removes the hidden second name of a replaced file (see moveAcrossFileSystems).
+void dropAside(DirectoryIndex &index, const QString &folder, int dir, const QByteArray &aside)
+{
+    if (!aside.isEmpty() && sys::unlinkat(dir, aside.constData(), 0) == 0)
+        index.noteRemoved(folder, fromNativePath(aside));
+}
+
 // A file moved to another file system: a complete, synced copy appears under the new name in
 // one step (or not at all), and only then does the source go, if it is still the file that was
 // copied. With `replaced`, the entry at the new name is replaced by that step, when it is still
 // that file. Until the copy is published the source and the replaced file are never touched;
-// whatever fails after it takes the copy away again and leaves the source.
+// whatever fails after it takes the copy away again (the replaced file getting its name back)
+// and leaves the source.
 FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
                                  const QString &dstFolder, const QString &dstName,
                                  const struct stat *replaced)
@@ -483,6 +491,7 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     const int dir = copy.dir.get();
     const QByteArray target = nativePath(dstName);
     RenameWay way = RenameWay::Renamed;
+    QByteArray aside; // a second name of the replaced file, until the source is gone
     if (replaced) {
         // One rename onto the name, checked against the entry it replaces just before.
         if (const FileResult named = nameCopy(copy); !named)
@@ -496,8 +505,25 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
             return discard(copy, failure(EISDIR));
         if (isReadOnly(there))
             return discard(copy, failure(EACCES));
-        if (sys::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0)
-            return discard(copy, failure(errno));
+        // Once the copy has the name, the removal of the source is still to come, and it can
+        // fail: the replaced file keeps a hidden second name until then, so that it can have
+        // its name back rather than be lost with nothing in its place. Where the file system
+        // has no hard links, it goes at the rename.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = moveTempName(attempt);
+            if (sys::linkat(dir, target.constData(), dir, name.constData(), 0) == 0) {
+                aside = name;
+                index.noteAdded(dstFolder, fromNativePath(aside));
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        if (sys::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0) {
+            const int error = errno;
+            dropAside(index, dstFolder, dir, aside);
+            return discard(copy, failure(error));
+        }
     } else if (copy.tempName.isEmpty()) {
         // Publishing never replaces: a name taken in the meantime makes the move fail.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
@@ -546,11 +572,22 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     if (error) {
         struct stat there;
         if (known && sys::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-            && sameInode(there, published))
-            sys::unlinkat(dir, target.constData(), 0);
+            && sameInode(there, published)) {
+            // The replaced file takes its name back from the copy; without its second name the
+            // copy just goes.
+            if (!aside.isEmpty()
+                && sys::renameat(dir, aside.constData(), dir, target.constData()) == 0) {
+                index.noteRemoved(dstFolder, fromNativePath(aside));
+                index.noteReplaced(dstFolder, dstName);
+            } else if (aside.isEmpty()) {
+                sys::unlinkat(dir, target.constData(), 0);
+            }
+        }
         return failure(error);
     }
     index.noteRemoved(source.folder, source.name);
+    // A second name that cannot be removed is a leftover, cleared by a later run.
+    dropAside(index, dstFolder, dir, aside);
     return {};
 }
 
@@ -782,7 +819,9 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
         if (isReadOnly(there))
             return failure(EACCES);
         if (sys::rename(fromPath.constData(), toPath.constData()) != 0) {
-            if (errno == EXDEV)
+            // A rename within one folder never crosses file systems: there EXDEV is a refusal,
+            // and a copy would give the file another identity for nothing.
+            if (errno == EXDEV && !inPlace)
                 return moveAcrossFileSystems(index, source, dstFolder, dstName, &there);
             return failure(errno);
         }
@@ -810,7 +849,7 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
                 return respell(index, source, dstName);
             return failure(EEXIST);
         }
-        if (error == EXDEV)
+        if (error == EXDEV && !inPlace)
             return moveAcrossFileSystems(index, source, dstFolder, dstName, nullptr);
         if (error != EINVAL)
             return failure(error);
