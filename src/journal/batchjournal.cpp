@@ -3,6 +3,7 @@
 #include "journal/journalformat.h"
 #include "platform/files/fd.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "rename/renameoutcome.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ std::optional<quint64> sequenceOf(QByteArrayView name, bool *damaged = nullptr)
 FileResult writeAll(int fd, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        const ssize_t written = platform::sys::write(fd, bytes.data(), size_t(bytes.size()));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -99,11 +100,11 @@ std::optional<QByteArray> readAll(int fd)
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    if (platform::sys::fstat(fd, &st) == 0 && st.st_size > 0)
         bytes.reserve(qsizetype(st.st_size));
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const ssize_t got = platform::sys::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -294,8 +295,8 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
 QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names)
 {
     QList<FileIdentity> identities(names.size());
-    const platform::Fd dir(
-        ::open(platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return identities;
     FileIdentity *out = identities.data();
@@ -304,8 +305,8 @@ QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names
             struct stat st
             {
             };
-            if (::fstatat(fd, platform::nativePath(names.at(i)).constData(), &st,
-                          AT_SYMLINK_NOFOLLOW)
+            if (platform::sys::fstatat(fd, platform::nativePath(names.at(i)).constData(), &st,
+                                       AT_SYMLINK_NOFOLLOW)
                 == 0)
                 out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
         }
@@ -366,12 +367,13 @@ struct BatchJournal::Private
     // The batch being recorded.
     platform::Fd file;
     // What a step's record is told against, kept small (a batch of 100,000 files would hold
-    // 11 MB of whole steps): each file's device, and where it was planned to go, its folder by
+    // 11 MB of whole steps): each file's identity, and where it was planned to go, its folder by
     // its place in `planFolders`.
     struct Planned
     {
         QString toName;
         quint64 device = 0;
+        quint64 inode = 0;
         quint32 fromFolder = 0;
         quint32 toFolder = 0;
     };
@@ -379,7 +381,6 @@ struct BatchJournal::Private
     QStringList planFolders;
     QHash<QString, quint64> folderNumbers;
     std::optional<std::pair<QString, quint64>> lastFolder;
-    QHash<QString, quint64> folderDevices;
     QByteArray buffer;
     Clock::time_point lastWrite;
     bool failed = false; // a write failed: the rest of the batch goes unrecorded
@@ -405,20 +406,6 @@ struct BatchJournal::Private
         return n;
     }
 
-    std::optional<quint64> folderDevice(const QString &folder)
-    {
-        const auto found = folderDevices.constFind(folder);
-        if (found != folderDevices.cend())
-            return *found;
-        struct stat st
-        {
-        };
-        if (::stat(platform::nativePath(folder).constData(), &st) != 0)
-            return std::nullopt;
-        folderDevices.insert(folder, quint64(st.st_dev));
-        return quint64(st.st_dev);
-    }
-
     void writeBuffer()
     {
         if (file.valid() && !failed && !buffer.isEmpty() && !writeAll(file.get(), buffer))
@@ -436,7 +423,6 @@ struct BatchJournal::Private
         planFolders.clear();
         folderNumbers.clear();
         lastFolder.reset();
-        folderDevices.clear();
         failed = false;
     }
 
@@ -448,14 +434,14 @@ struct BatchJournal::Private
         const int fd = ::dup(dirFd);
         if (fd < 0)
             return files;
-        DIR *stream = ::fdopendir(fd);
+        DIR *stream = platform::sys::fdopendir(fd);
         if (!stream) {
             ::close(fd);
             return files;
         }
         const platform::DirStream dir(stream);
         ::rewinddir(stream);
-        while (const dirent *entry = ::readdir(stream)) {
+        while (const dirent *entry = platform::sys::readdir(stream)) {
             const QByteArrayView name(entry->d_name);
             if (name.startsWith(kTemporaryPrefix) && name.endsWith(kTemporarySuffix)) {
                 removeIfOrphaned(dirFd, name);
@@ -482,13 +468,13 @@ struct BatchJournal::Private
         if (!pid || *pid == quint64(::getpid()))
             return;
         if (::kill(pid_t(*pid), 0) != 0 && errno == ESRCH)
-            ::unlinkat(dirFd, name.toByteArray().constData(), 0);
+            platform::sys::unlinkat(dirFd, name.toByteArray().constData(), 0);
     }
 
     platform::Fd openDirectory() const
     {
-        return platform::Fd(::open(platform::nativePath(directory).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return platform::Fd(platform::sys::open(platform::nativePath(directory).constData(),
+                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
 
     // Renames a damaged batch file aside under a name of its own, never over an earlier one.
@@ -516,11 +502,11 @@ struct BatchJournal::Private
     // One batch file read back; nullopt when it is gone, or damaged (and then set aside).
     std::optional<JournalBatch> read(int dirFd, const QByteArray &name, bool full)
     {
-        const platform::Fd fd(::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC));
+        const platform::Fd fd(platform::sys::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid() && errno == ENOENT)
             return std::nullopt;
-        const bool running
-            = fd.valid() && ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        const bool running = fd.valid() && platform::sys::flock(fd.get(), LOCK_SH | LOCK_NB) != 0
+            && errno == EWOULDBLOCK;
         const std::optional<QByteArray> text = fd.valid() ? readAll(fd.get()) : std::nullopt;
         std::optional<JournalBatch> batch = text ? parseBatch(*text, full) : std::nullopt;
         if (!batch) {
@@ -541,36 +527,38 @@ struct BatchJournal::Private
         for (const bool damaged : {false, true}) {
             const auto files = listing(dirFd, damaged);
             for (qsizetype i = 0; i + kBatchesKept < files.size(); ++i) {
-                const platform::Fd fd(
-                    ::openat(dirFd, files[i].second.constData(), O_RDONLY | O_CLOEXEC));
+                const platform::Fd fd(platform::sys::openat(dirFd, files[i].second.constData(),
+                                                            O_RDONLY | O_CLOEXEC));
                 // A batch still running elsewhere stays until it has ended.
-                if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+                if (fd.valid() && platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
-                ::unlinkat(dirFd, files[i].second.constData(), 0);
+                platform::sys::unlinkat(dirFd, files[i].second.constData(), 0);
             }
         }
     }
 
     FileResult mark(const JournalBatch &batch, char kind)
     {
-        platform::Fd fd(
-            ::open(platform::nativePath(batch.path).constData(), O_RDWR | O_APPEND | O_CLOEXEC));
+        platform::Fd fd(platform::sys::open(platform::nativePath(batch.path).constData(),
+                                            O_RDWR | O_APPEND | O_CLOEXEC));
         if (!fd.valid())
             return FileResult::failure(errno);
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        if (platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             return FileResult::failure(errno == EWOULDBLOCK ? EBUSY : errno);
         // A line cut short by a kill goes first, so that the mark starts a line of its own.
         struct stat st
         {
         };
-        if (::fstat(fd.get(), &st) != 0)
+        if (platform::sys::fstat(fd.get(), &st) != 0)
             return FileResult::failure(errno);
         const off_t tailFrom = std::max<off_t>(0, st.st_size - 65536);
         QByteArray tail(qsizetype(st.st_size - tailFrom), '\0');
-        if (::pread(fd.get(), tail.data(), size_t(tail.size()), tailFrom) != tail.size())
+        if (platform::sys::pread(fd.get(), tail.data(), size_t(tail.size()), tailFrom)
+            != tail.size())
             return FileResult::failure(errno ? errno : EIO);
         const qsizetype keep = tail.lastIndexOf('\n') + 1;
-        if (keep < tail.size() && keep > 0 && ::ftruncate(fd.get(), tailFrom + keep) != 0)
+        if (keep < tail.size() && keep > 0
+            && platform::sys::ftruncate(fd.get(), tailFrom + keep) != 0)
             return FileResult::failure(errno);
         QByteArray line;
         line += kind;
@@ -579,7 +567,7 @@ struct BatchJournal::Private
         line += '\n';
         if (const FileResult written = writeAll(fd.get(), line); !written)
             return written;
-        if (::fdatasync(fd.get()) != 0)
+        if (platform::sys::fdatasync(fd.get()) != 0)
             return FileResult::failure(errno);
         if (fd.close() != 0)
             return FileResult::failure(errno);
@@ -636,7 +624,7 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     const QByteArray directory = platform::nativePath(d->directory);
     if (!QDir().mkpath(QFileInfo(d->directory).absolutePath()))
         return FileResult::failure(errno ? errno : EACCES);
-    if (::mkdir(directory.constData(), 0700) != 0 && errno != EEXIST)
+    if (platform::sys::mkdir(directory.constData(), 0700) != 0 && errno != EEXIST)
         return FileResult::failure(errno);
     const platform::Fd dir = d->openDirectory();
     if (!dir.valid())
@@ -654,15 +642,16 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     // plan in part; the lock held from the start tells readers the batch is running.
     const QByteArray temporary = kTemporaryPrefix.toByteArray() + QByteArray::number(sequence) + '.'
         + QByteArray::number(::getpid()) + kTemporarySuffix.toByteArray();
-    platform::Fd file(::openat(dir.get(), temporary.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    platform::Fd file(platform::sys::openat(dir.get(), temporary.constData(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
+                                            0600));
     if (!file.valid()) {
         d->folderNumbers.clear();
         d->lastFolder.reset();
         return FileResult::failure(errno);
     }
     const auto fail = [&](int code) {
-        ::unlinkat(dir.get(), temporary.constData(), 0);
+        platform::sys::unlinkat(dir.get(), temporary.constData(), 0);
         d->folderNumbers.clear();
         d->lastFolder.reset();
         d->plan.clear();
@@ -670,7 +659,7 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
         d->planFolders.clear();
         return FileResult::failure(code);
     };
-    if (::flock(file.get(), LOCK_EX) != 0)
+    if (platform::sys::flock(file.get(), LOCK_EX) != 0)
         return fail(errno);
 
     // The steps' compact form stays for the records of the batch; the text goes to the file as
@@ -714,8 +703,8 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
         text += ' ';
         appendEscaped(text, platform::nativePath(step.toName));
         text += '\n';
-        d->plan.push_back({step.toName, step.identity.device, folderPlace(step.fromFolder),
-                           folderPlace(step.toFolder)});
+        d->plan.push_back({step.toName, step.identity.device, step.identity.inode,
+                           folderPlace(step.fromFolder), folderPlace(step.toFolder)});
         if (text.size() >= kPieceBytes || i + 1 == count) {
             if (const FileResult written = writeAll(file.get(), text); !written)
                 return fail(written.code());
@@ -727,7 +716,7 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
             return fail(written.code());
     }
     text = QByteArray();
-    if (::fsync(file.get()) != 0)
+    if (platform::sys::fsync(file.get()) != 0)
         return fail(errno);
     // Another program may take the same number at the same moment: the next one is free then.
     for (int attempt = 0;; ++attempt) {
@@ -740,9 +729,9 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
             return fail(published.code());
         ++sequence;
     }
-    if (::fsync(dir.get()) != 0) {
+    if (platform::sys::fsync(dir.get()) != 0) {
         const int code = errno;
-        ::unlinkat(dir.get(), batchFileName(sequence).constData(), 0);
+        platform::sys::unlinkat(dir.get(), batchFileName(sequence).constData(), 0);
         return fail(code);
     }
     // The sequence in the text is that of the first try; the file's name is what counts.
@@ -767,16 +756,20 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
     if (newIdentity) {
         identity = *newIdentity;
     } else if (toFolder != fromFolder) {
-        // A move to another file system copies the file: its identity there is a new one.
-        const std::optional<quint64> device = d->folderDevice(toFolder);
-        if (device && *device != step.device) {
-            struct stat st
-            {
-            };
-            if (::lstat(platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
-                == 0)
-                identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-        }
+        // A move out of its folder may have copied the file: to another file system, or across
+        // two mounts of one (a bind mount refuses the rename with EXDEV, and both sides report
+        // the same device). Its identity is looked at now and recorded where it is not the
+        // planned one; where it cannot be looked at, it is recorded as unknown (0:0), so that
+        // the undo does not hold the file to the planned one.
+        struct stat st
+        {
+        };
+        if (platform::sys::lstat(
+                platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
+            != 0)
+            identity = FileIdentity{0, 0};
+        else if (quint64(st.st_dev) != step.device || quint64(st.st_ino) != step.inode)
+            identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
     }
     QByteArray &out = d->buffer;
     if (toFolder == plannedFolder && toName == step.toName && replacedName.isEmpty() && !identity) {
@@ -875,8 +868,8 @@ std::optional<JournalBatch> BatchJournal::interruptedBatch(const QList<JournalBa
 std::optional<JournalBatch> BatchJournal::load(const QString &path)
 {
     const QFileInfo info(path);
-    const platform::Fd dir(::open(platform::nativePath(info.absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::Fd dir(platform::sys::open(
+        platform::nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return std::nullopt;
     std::optional<JournalBatch> batch

@@ -29,8 +29,8 @@ struct JournalStep
 
 // A step the batch completed: plan entry `index` got this name. Where the engine had to raise
 // the number, the name differs from the planned one; `replaced` names the file "Overwrite
-// existing" deleted under it; `newIdentity` is the file's identity after a move to another file
-// system (which copies it), where it was taken.
+// existing" deleted under it; `newIdentity` is the file's identity after a move that copied it
+// (to another file system), or {0, 0} where the move left it unknown.
 struct JournalRecord
 {
     qsizetype index = 0;
@@ -118,9 +118,9 @@ public:
     // As begin(journalPlan(sourceFolder, names, planned)), step by step.
     platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
                                const QList<RenameOutcome> &planned);
-    // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the folder
-    // lies on another file system than the file came from and no `newIdentity` is given, the
-    // identity the moved file has now is taken here.
+    // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the file
+    // left its folder and no `newIdentity` is given, the identity it has now is taken here and
+    // recorded where it is not the planned one (a copy), as 0:0 where it cannot be taken.
     void stepDone(qsizetype index, const QString &toFolder, const QString &toName,
                   const QString &replacedName = {},
                   const platform::FileIdentity *newIdentity = nullptr);

@@ -12,7 +12,7 @@
 //   f <number> <folder>                        a folder, numbered in order, before its first use
 //   p <from folder> <from name> <device> <inode> <to folder> <to name>    one per planned file
 //   s <index>                                  the planned name was reached
-//   s <index> <folder> <name> [r=<replaced>] [i=<device>:<inode>]
+//   s <index> <folder> <name> [r=<replaced>] [i=<device>:<inode>]   i=0:0: not known
 //   e ended | e cancelled
 //   u <time>                                   undone
 //   k <time>                                   kept as it stands

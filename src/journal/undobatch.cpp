@@ -3,6 +3,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/lasterror.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,7 +26,7 @@ std::optional<FileIdentity> identityAt(const QString &path)
     struct stat st
     {
     };
-    if (::lstat(platform::nativePath(path).constData(), &st) != 0)
+    if (platform::sys::lstat(platform::nativePath(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
@@ -33,31 +34,31 @@ std::optional<FileIdentity> identityAt(const QString &path)
 // Whether the two files hold the same bytes (and are both regular files).
 bool sameContent(const QString &a, const QString &b)
 {
-    const platform::Fd one(
-        ::open(platform::nativePath(a).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const platform::Fd two(
-        ::open(platform::nativePath(b).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::Fd one(platform::sys::open(platform::nativePath(a).constData(),
+                                               O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::Fd two(platform::sys::open(platform::nativePath(b).constData(),
+                                               O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st1
     {
     };
     struct stat st2
     {
     };
-    if (!one.valid() || !two.valid() || ::fstat(one.get(), &st1) != 0
-        || ::fstat(two.get(), &st2) != 0 || !S_ISREG(st1.st_mode) || !S_ISREG(st2.st_mode)
-        || st1.st_size != st2.st_size)
+    if (!one.valid() || !two.valid() || platform::sys::fstat(one.get(), &st1) != 0
+        || platform::sys::fstat(two.get(), &st2) != 0 || !S_ISREG(st1.st_mode)
+        || !S_ISREG(st2.st_mode) || st1.st_size != st2.st_size)
         return false;
     char x[65536];
     char y[65536];
     for (;;) {
-        const ssize_t n = ::read(one.get(), x, sizeof x);
+        const ssize_t n = platform::sys::read(one.get(), x, sizeof x);
         if (n < 0)
             return false;
         if (n == 0)
             return true;
         ssize_t got = 0;
         while (got < n) {
-            const ssize_t m = ::read(two.get(), y + got, size_t(n - got));
+            const ssize_t m = platform::sys::read(two.get(), y + got, size_t(n - got));
             if (m <= 0)
                 return false;
             got += m;
@@ -91,10 +92,11 @@ private:
     static QMultiHash<quint64, QString> read(const QString &folder)
     {
         QMultiHash<quint64, QString> names;
-        const platform::DirStream dir(::opendir(platform::nativePath(folder).constData()));
+        const platform::DirStream dir(
+            platform::sys::opendir(platform::nativePath(folder).constData()));
         if (!dir)
             return names;
-        while (const dirent *entry = ::readdir(dir.get()))
+        while (const dirent *entry = platform::sys::readdir(dir.get()))
             names.insert(quint64(entry->d_ino), platform::fromNativePath(entry->d_name));
         return names;
     }
@@ -151,9 +153,14 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         if (interrupted)
             names.append(platform::joinPath(step.toFolder, step.toName));
         item.newPath = names.value(0);
+        // An identity the batch could not take ({0, 0}) proves nothing: the file at the name its
+        // record gives is taken for the file (it goes back without replacing anything).
+        const bool unknown = expected.device == 0 && expected.inode == 0;
         std::optional<QString> found;
         for (const QString &name : std::as_const(names)) {
-            if (name != item.oldPath && identityAt(name) == expected) {
+            const std::optional<FileIdentity> there = identityAt(name);
+            if (name != item.oldPath && there
+                && (*there == expected || (unknown && record && name == names.first()))) {
                 found = name;
                 break;
             }
@@ -168,7 +175,7 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         if (otherDevice && identityAt(item.oldPath) == step.identity
             && sameContent(planned, item.oldPath)) {
             // The original is still there: the copy, byte for byte the same, goes.
-            if (::unlink(platform::nativePath(planned).constData()) == 0)
+            if (platform::sys::unlink(platform::nativePath(planned).constData()) == 0)
                 continue;
         }
         if (otherDevice && !identityAt(item.oldPath)) {
@@ -209,7 +216,7 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         if (expected == step.identity && identityAt(item.oldPath) == expected) {
             // Both names lead to the file: a rename by a link and the removal of the old name
             // was cut short. Removing the new name is the whole way back.
-            if (::unlink(platform::nativePath(*found).constData()) == 0) {
+            if (platform::sys::unlink(platform::nativePath(*found).constData()) == 0) {
                 item.result = UndoItem::Result::Restored;
                 ++report.restored;
             } else {

@@ -39,7 +39,8 @@ struct UndoReport
 // Moves the files of `batch` (loaded) back to their old names and folders, newest step first,
 // never replacing anything, and only where the file at the name the batch gave it is still the
 // file the batch put there (device and inode: the new ones after a move to another file system,
-// where they were recorded). A file changed or gone since, or whose old name is taken, is left
+// where they were recorded; where the batch could not take an identity, whatever is at the
+// recorded name). A file changed or gone since, or whose old name is taken, is left
 // where it is and named in the report, as is every file "Overwrite existing" deleted. The batch
 // is marked undone in `journal` whatever the outcome, so the next undo takes the batch before.
 //

@@ -6,6 +6,7 @@
 #include "platform/files/fileattributes.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "platform/files/wildcard.h"
 
 #include <QVarLengthArray>
@@ -24,7 +25,7 @@ namespace {
 std::optional<FileId> lstatId(const QByteArray &native)
 {
     struct stat st;
-    if (::lstat(native.constData(), &st) != 0)
+    if (sys::lstat(native.constData(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }
@@ -35,7 +36,7 @@ std::optional<FileId> lstatId(const QByteArray &native)
 bool listable(const QByteArray &native, const QString &name, std::optional<bool> isFolder)
 {
     struct stat st;
-    if (!isFolder && ::stat(native.constData(), &st) == 0)
+    if (!isFolder && sys::stat(native.constData(), &st) == 0)
         isFolder = S_ISDIR(st.st_mode);
     return isFolder && !*isFolder
         && !(hiddenAndSystemBits(native, name) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
@@ -87,9 +88,9 @@ RenameStatus FolderAccess::refusal(const FileResult &error, const EntryName &sou
 {
     struct stat st;
     const bool sourceThere
-        = ::lstat(nativePath(joinPath(source.folder, source.name)).constData(), &st) == 0;
+        = sys::lstat(nativePath(joinPath(source.folder, source.name)).constData(), &st) == 0;
     const bool targetThere
-        = ::stat(nativePath(target).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        = sys::stat(nativePath(target).constData(), &st) == 0 && S_ISDIR(st.st_mode);
     return reasonFor(error, sourceThere, targetThere);
 }
 
@@ -191,7 +192,7 @@ struct SnapshotFolders::Entry
         if (!st) {
             st = std::make_shared<std::optional<struct stat>>();
             struct stat read;
-            if (::lstat(disk().constData(), &read) == 0)
+            if (sys::lstat(disk().constData(), &read) == 0)
                 *st = read;
         }
         return *st ? &**st : nullptr;
@@ -307,16 +308,16 @@ std::shared_ptr<SnapshotFolders::Folder> SnapshotFolders::read(const QString &ke
     f.key = key;
     const QByteArray native = nativePath(key);
     struct stat st;
-    f.exists = ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    f.exists = sys::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
     if (f.exists) {
         f.device = st.st_dev;
-        f.writable = ::access(native.constData(), W_OK | X_OK) == 0;
+        f.writable = sys::access(native.constData(), W_OK | X_OK) == 0;
         f.prefix = native.endsWith('/') ? native : native + '/';
         // Room for the names a batch moves in as well, so that the table is laid out once.
         f.byFolded.reserve(qsizetype(std::min<off_t>(st.st_size / 10, 1 << 21)));
-        const DirStream dir(::opendir(native.constData()));
+        const DirStream dir(sys::opendir(native.constData()));
         if (dir) {
-            while (const dirent *entry = ::readdir(dir.get())) {
+            while (const dirent *entry = sys::readdir(dir.get())) {
                 const char *raw = entry->d_name;
                 if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
                     continue;
@@ -447,7 +448,7 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
             return FileResult::failure(EEXIST);
         struct stat followed;
         if (S_ISDIR(st->st_mode)
-            || (S_ISLNK(st->st_mode) && ::stat(there->disk().constData(), &followed) == 0
+            || (S_ISLNK(st->st_mode) && sys::stat(there->disk().constData(), &followed) == 0
                 && S_ISDIR(followed.st_mode)))
             return FileResult::failure(EISDIR);
         if ((st->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

@@ -175,6 +175,7 @@ struct RenameEngine::Private
     // The batch's files by identity; read only when "Overwrite existing" first meets a taken
     // name, then kept current.
     std::optional<QSet<FileId>> members;
+    bool membersComplete = true; // every member of `members` could be looked at
 
     QHash<QString, std::shared_ptr<const Folder>> folders; // by the caller's text
     std::pair<QString, std::shared_ptr<const Folder>> lastFolders[2];
@@ -324,21 +325,35 @@ struct RenameEngine::Private
         }
         if (!members) {
             members.emplace();
+            membersComplete = true;
+            // A member that cannot be looked at for another reason than being gone (a failing
+            // disk) may be any file: the set is incomplete.
+            const auto add = [this](const QString &key, const QString &name) {
+                errno = 0;
+                if (const std::optional<FileId> member = access.identity(key, name))
+                    members->insert(*member);
+                else if (errno != 0 && errno != ENOENT && errno != ENOTDIR)
+                    membersComplete = false;
+            };
             if (!batchNames.isEmpty()) {
                 const Folder &batch = folder(batchFolder);
                 if (batch.valid) {
-                    for (const QString &name : std::as_const(batchNames)) {
-                        if (const std::optional<FileId> member = access.identity(batch.key, name))
-                            members->insert(*member);
-                    }
+                    for (const QString &name : std::as_const(batchNames))
+                        add(batch.key, name);
                 }
             }
-            for (const auto &[folder, name] : std::as_const(produced)) {
-                if (const std::optional<FileId> member = access.identity(folder->key, name))
-                    members->insert(*member);
-            }
+            for (const auto &[folder, name] : std::as_const(produced))
+                add(folder->key, name);
         }
-        return members->contains(id);
+        if (members->contains(id))
+            return true;
+        if (!membersComplete) {
+            // The file might be the member that could not be looked at: it stays, and the set
+            // is taken again for the next file.
+            members.reset();
+            return true;
+        }
+        return false;
     }
 
     SeriesScan scanSeries(const Folder &f, const QString &pattern, qsizetype stubLength)
@@ -416,6 +431,8 @@ struct RenameEngine::Private
         if (members) {
             if (const std::optional<FileId> id = access.identity(to.key, dest.name))
                 members->insert(*id); // a copy to another file system is a new file
+            else
+                members.reset(); // taken again, with this file, when next asked
         }
         seriesRemoved(from.key, source.name);
         seriesAdded(to.key, dest);

@@ -4,6 +4,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/fileattributes.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -91,7 +92,7 @@ Stamp stampOf(const struct stat &st)
 
 bool statFolder(const QByteArray &native, struct stat *st)
 {
-    return ::stat(native.constData(), st) == 0 && S_ISDIR(st->st_mode);
+    return sys::stat(native.constData(), st) == 0 && S_ISDIR(st->st_mode);
 }
 
 bool sameFolder(const Stamp &stamp, const struct stat &st)
@@ -416,7 +417,7 @@ bool forEachEntry(int fd, F f)
     constexpr size_t kNameAt = 19;
     alignas(8) static char records[1 << 16];
     for (;;) {
-        const ssize_t got = ::getdents64(fd, records, sizeof records);
+        const ssize_t got = sys::getdents64(fd, records, sizeof records);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -578,7 +579,7 @@ int DirectoryIndex::watchFolder(int fd, const QByteArray &native)
         watch = ::inotify_add_watch(m_notify, native.constData(), kEvents);
         struct stat read, watched;
         if (watch >= 0
-            && (::fstat(fd, &read) != 0 || !statFolder(native, &watched)
+            && (sys::fstat(fd, &read) != 0 || !statFolder(native, &watched)
                 || read.st_dev != watched.st_dev || read.st_ino != watched.st_ino)) {
             if (!m_watchUsers.contains(watch))
                 ::inotify_rm_watch(m_notify, watch);
@@ -637,7 +638,7 @@ void DirectoryIndex::drainEvents()
     constexpr size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
     alignas(inotify_event) char buffer[16 * kLargest];
     for (;;) {
-        const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
+        const ssize_t got = sys::read(m_notify, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -706,7 +707,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool buil
     }
     struct stat st;
     bool walked = true;
-    if (pathFresh && ::fstat(index->fd.get(), &st) == 0) {
+    if (pathFresh && sys::fstat(index->fd.get(), &st) == 0) {
         walked = false;
     } else if (!statFolder(native, &st)) {
         remove(folder);
@@ -733,9 +734,10 @@ DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool buil
             index->walkedAt = now;
             // A batch holds its folders from their next check on.
             if (m_holds > 0 && !index->fd.valid()) {
-                Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                Fd fd(sys::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                 struct stat held;
-                if (fd.valid() && ::fstat(fd.get(), &held) == 0 && sameFolder(index->stamp, held))
+                if (fd.valid() && sys::fstat(fd.get(), &held) == 0
+                    && sameFolder(index->stamp, held))
                     index->fd = std::move(fd);
             }
         }
@@ -754,7 +756,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool buil
     if (index && index->fd.valid() && sameFolder(index->stamp, st)) {
         fd = std::move(index->fd); // passes to the new index
     } else {
-        fd.reset(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fd.reset(sys::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!fd.valid()) {
             remove(folder);
             return nullptr;
@@ -772,7 +774,7 @@ DirectoryIndex::Folder *DirectoryIndex::current(const QString &folder, bool buil
         // start would be dropped by the next change of the program's own (see noted()), and
         // read again at every step of a batch.
         struct stat after;
-        const bool unchanged = (result->fd.valid() ? ::fstat(result->fd.get(), &after) == 0
+        const bool unchanged = (result->fd.valid() ? sys::fstat(result->fd.get(), &after) == 0
                                                    : statFolder(path, &after))
             && stampOf(after) == result->stamp;
         result->checkedAt = unchanged ? monotonic() : now;
@@ -801,7 +803,7 @@ DirectoryIndex::Folder *DirectoryIndex::read(QStringView folder, Folder *previou
     struct stat st;
     // The stamp is the status of what is read, taken before the reading, so that a change
     // during the reading shows at the next check.
-    if (::fstat(fd.get(), &st) != 0) {
+    if (sys::fstat(fd.get(), &st) != 0) {
         releaseWatch(index->watch);
         remove(folder);
         return nullptr;
@@ -929,8 +931,8 @@ std::optional<bool> DirectoryIndex::listedAsFolder(const QString &folder, const 
         struct stat st;
         const QByteArray entry = nativePath(name);
         const bool found = index->fd.valid()
-            ? ::fstatat(index->fd.get(), entry.constData(), &st, 0) == 0
-            : ::stat(QByteArray(index->native + '/' + entry).constData(), &st) == 0;
+            ? sys::fstatat(index->fd.get(), entry.constData(), &st, 0) == 0
+            : sys::stat(QByteArray(index->native + '/' + entry).constData(), &st) == 0;
         if (!found)
             return std::nullopt;
         return S_ISDIR(st.st_mode);
@@ -967,7 +969,7 @@ DirectoryIndex::Folder *DirectoryIndex::noted(const QString &folder)
     // at each step. A held folder is asked through its descriptor: the change went through it.
     struct stat st;
     const bool found = index->fd.valid()
-        ? ::fstat(index->fd.get(), &st) == 0
+        ? sys::fstat(index->fd.get(), &st) == 0
         : statFolder(index->native, &st) && sameFolder(index->stamp, st);
     if (!found || monotonic() - index->checkedAt > kStampStepNs) {
         remove(folder);
@@ -1042,7 +1044,7 @@ DirectoryIndex::visibleFiles(const QString &folder, bool readAttributesAgain, bo
         if (type == DT_UNKNOWN) {
             // Told once by the entry itself, and kept.
             struct stat own;
-            if (::lstat(entry.constData(), &own) != 0)
+            if (sys::lstat(entry.constData(), &own) != 0)
                 return;
             type = S_ISLNK(own.st_mode) ? DT_LNK : S_ISDIR(own.st_mode) ? DT_DIR : DT_REG;
             kind = quint8((kind & ~kTypeMask) | type);
@@ -1054,7 +1056,7 @@ DirectoryIndex::visibleFiles(const QString &folder, bool readAttributesAgain, bo
             if (followedLinks)
                 *followedLinks = true;
             struct stat target;
-            if (::stat(entry.constData(), &target) != 0 || S_ISDIR(target.st_mode))
+            if (sys::stat(entry.constData(), &target) != 0 || S_ISDIR(target.st_mode))
                 return;
         }
         if (readAttributesAgain || !(kind & kAttributesKnown)) {

@@ -3,6 +3,7 @@
 #include "platform/files/filetimes.h"
 #include "platform/files/lasterror.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 
 #include <QFile>
 
@@ -40,7 +41,7 @@ DosAttrib readDosAttrib(const QByteArray &path)
 {
     DosAttrib result;
     char buffer[256];
-    const ssize_t length = ::lgetxattr(path.constData(), dosAttribName, buffer, sizeof buffer);
+    const ssize_t length = sys::lgetxattr(path.constData(), dosAttribName, buffer, sizeof buffer);
     if (length < 0)
         return result;
     result.stored = true;
@@ -78,8 +79,8 @@ bool statEntry(const QByteArray &path, struct statx *st)
         errno = ENOENT;
         return false;
     }
-    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                   STATX_BASIC_STATS | STATX_BTIME, st)
+    return sys::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_BASIC_STATS | STATX_BTIME, st)
         == 0;
 }
 
@@ -93,7 +94,8 @@ bool statListedEntry(const QByteArray &path, struct statx *st)
         return false;
     struct statx target;
     if (S_ISLNK(st->stx_mode)
-        && ::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &target) == 0) {
+        && sys::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &target)
+            == 0) {
         st->stx_mode = quint16((target.stx_mode & S_IFMT) | (st->stx_mode & ~S_IFMT));
         st->stx_size = target.stx_size;
         st->stx_blocks = target.stx_blocks;
@@ -117,13 +119,14 @@ quint32 attributeWord(mode_t mode, const DosAttrib &dos, const QString &name)
 
 bool writeDosAttrib(const QByteArray &path, const QByteArray &value)
 {
-    return ::lsetxattr(path.constData(), dosAttribName, value.constData(), size_t(value.size()), 0)
+    return sys::lsetxattr(path.constData(), dosAttribName, value.constData(), size_t(value.size()),
+                          0)
         == 0;
 }
 
 bool removeDosAttrib(const QByteArray &path)
 {
-    return ::lremovexattr(path.constData(), dosAttribName) == 0 || errno == ENODATA;
+    return sys::lremovexattr(path.constData(), dosAttribName) == 0 || errno == ENODATA;
 }
 
 } // namespace
@@ -215,7 +218,7 @@ bool SetFileAttributesA(const QString &path, quint32 attributes)
     // A link's own mode cannot change (chmod would reach its target), so the call fails for it.
     const int chmodFlags = S_ISLNK(st.stx_mode) ? AT_SYMLINK_NOFOLLOW : 0;
     auto chmodTo = [&](mode_t mode) {
-        return ::fchmodat(AT_FDCWD, native.constData(), mode, chmodFlags) == 0;
+        return sys::fchmodat(AT_FDCWD, native.constData(), mode, chmodFlags) == 0;
     };
     mode_t modeNow = oldMode;
     if (changeXattr) {
@@ -310,7 +313,7 @@ bool SetFileTime(const QString &path, const std::optional<FileTime> &creation,
     if (lastWrite)
         times[1] = timespecFromFileTime(*lastWrite);
     // The link itself, as every lookup reports the link itself.
-    if (::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys::utimensat(AT_FDCWD, nativePath(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastError(errno);
         return false;
     }

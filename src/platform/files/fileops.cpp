@@ -4,6 +4,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 
 #include <QSet>
 #include <QStringList>
@@ -32,7 +33,7 @@ FileResult failure(int error)
 
 bool lstatPath(const QString &path, struct stat *st)
 {
-    return ::lstat(nativePath(path).constData(), st) == 0;
+    return sys::lstat(nativePath(path).constData(), st) == 0;
 }
 
 bool sameInode(const struct stat &a, const struct stat &b)
@@ -165,7 +166,7 @@ bool copyData(int in, int out)
     // the descriptors have reached.
     bool kernelCopy = true;
     while (kernelCopy) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        const ssize_t copied = sys::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
         if (copied == 0)
             return true;
         if (copied < 0) {
@@ -178,7 +179,7 @@ bool copyData(int in, int out)
     }
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = sys::read(in, buffer, sizeof buffer);
         if (got == 0)
             return true;
         if (got < 0) {
@@ -187,7 +188,7 @@ bool copyData(int in, int out)
             return false;
         }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            const ssize_t put = sys::write(out, buffer + done, size_t(got - done));
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
@@ -202,25 +203,26 @@ bool copyData(int in, int out)
 // file system without extended attributes keeps none; any other refusal fails the copy.
 bool copyUserXattrs(int in, int out)
 {
-    const ssize_t length = ::flistxattr(in, nullptr, 0);
+    const ssize_t length = sys::flistxattr(in, nullptr, 0);
     if (length <= 0)
         return length == 0 || errno == ENOTSUP || errno == ENOSYS;
     QByteArray names(int(length), '\0');
-    const ssize_t got = ::flistxattr(in, names.data(), size_t(names.size()));
+    const ssize_t got = sys::flistxattr(in, names.data(), size_t(names.size()));
     if (got < 0)
         return false;
     names.truncate(int(got));
     for (const QByteArray &name : names.split('\0')) {
         if (!name.startsWith("user."))
             continue;
-        const ssize_t size = ::fgetxattr(in, name.constData(), nullptr, 0);
+        const ssize_t size = sys::fgetxattr(in, name.constData(), nullptr, 0);
         if (size < 0)
             continue; // gone in the meantime
         QByteArray value(int(size), '\0');
-        const ssize_t read = ::fgetxattr(in, name.constData(), value.data(), size_t(value.size()));
+        const ssize_t read
+            = sys::fgetxattr(in, name.constData(), value.data(), size_t(value.size()));
         if (read < 0)
             continue;
-        if (::fsetxattr(out, name.constData(), value.constData(), size_t(read), 0) != 0) {
+        if (sys::fsetxattr(out, name.constData(), value.constData(), size_t(read), 0) != 0) {
             if (errno == ENOTSUP || errno == ENOSYS)
                 return true;
             return false;
@@ -254,8 +256,9 @@ bool sameTime(const timespec &a, const timespec &b)
 bool unchanged(const QByteArray &path, const struct stat &st)
 {
     struct stat now;
-    return ::lstat(path.constData(), &now) == 0 && sameInode(now, st) && now.st_size == st.st_size
-        && sameTime(now.st_mtim, st.st_mtim) && sameTime(now.st_ctim, st.st_ctim);
+    return sys::lstat(path.constData(), &now) == 0 && sameInode(now, st)
+        && now.st_size == st.st_size && sameTime(now.st_mtim, st.st_mtim)
+        && sameTime(now.st_ctim, st.st_ctim);
 }
 
 bool isReadOnly(const struct stat &st)
@@ -270,7 +273,7 @@ bool isFolder(const QString &path, const struct stat &st)
     if (S_ISDIR(st.st_mode))
         return true;
     struct stat target;
-    return S_ISLNK(st.st_mode) && ::stat(nativePath(path).constData(), &target) == 0
+    return S_ISLNK(st.st_mode) && sys::stat(nativePath(path).constData(), &target) == 0
         && S_ISDIR(target.st_mode);
 }
 
@@ -283,20 +286,20 @@ FileResult renameOntoPlaceholder(int fromDir, const char *from, int toDir, const
 {
     struct stat held;
     if (folder) {
-        if (::mkdirat(toDir, to, 0700) != 0
-            || ::fstatat(toDir, to, &held, AT_SYMLINK_NOFOLLOW) != 0)
+        if (sys::mkdirat(toDir, to, 0700) != 0
+            || sys::fstatat(toDir, to, &held, AT_SYMLINK_NOFOLLOW) != 0)
             return failure(errno);
     } else {
-        Fd placeholder(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!placeholder.valid() || ::fstat(placeholder.get(), &held) != 0)
+        Fd placeholder(sys::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!placeholder.valid() || sys::fstat(placeholder.get(), &held) != 0)
             return failure(errno);
     }
-    if (::renameat(fromDir, from, toDir, to) == 0)
+    if (sys::renameat(fromDir, from, toDir, to) == 0)
         return {};
     const int error = errno;
     struct stat now;
-    if (::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, held))
-        ::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0);
+    if (sys::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, held))
+        sys::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0);
     return failure(error);
 }
 
@@ -309,11 +312,11 @@ FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const ch
     if (!folder) {
         if (way)
             *way = RenameWay::Linked;
-        if (::linkat(fromDir, from, toDir, to, 0) == 0) {
-            if (::unlinkat(fromDir, from, 0) == 0)
+        if (sys::linkat(fromDir, from, toDir, to, 0) == 0) {
+            if (sys::unlinkat(fromDir, from, 0) == 0)
                 return {};
             const int error = errno;
-            ::unlinkat(toDir, to, 0);
+            sys::unlinkat(toDir, to, 0);
             return failure(error);
         }
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
@@ -350,7 +353,7 @@ FileResult discard(CrossCopy &copy, FileResult error)
 {
     copy.out.reset();
     if (!copy.tempName.isEmpty())
-        ::unlinkat(copy.dir.get(), copy.tempName.constData(), 0);
+        sys::unlinkat(copy.dir.get(), copy.tempName.constData(), 0);
     copy.tempName.clear();
     return error;
 }
@@ -363,11 +366,11 @@ FileResult nameCopy(CrossCopy &copy)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = moveTempName(attempt);
-        if (::linkat(AT_FDCWD, self.constData(), copy.dir.get(), name.constData(),
-                     AT_SYMLINK_FOLLOW)
+        if (sys::linkat(AT_FDCWD, self.constData(), copy.dir.get(), name.constData(),
+                        AT_SYMLINK_FOLLOW)
                 == 0
             || (errno == ENOENT
-                && ::linkat(copy.out.get(), "", copy.dir.get(), name.constData(), AT_EMPTY_PATH)
+                && sys::linkat(copy.out.get(), "", copy.dir.get(), name.constData(), AT_EMPTY_PATH)
                     == 0)) {
             copy.tempName = name;
             return {};
@@ -386,26 +389,27 @@ FileResult copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &
     if (!S_ISREG(source.st.st_mode))
         return failure(EXDEV); // folders and special files stay on their file system
 
-    Fd in(::open(nativePath(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    Fd in(sys::open(nativePath(source.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in.valid())
         return failure(errno);
     struct stat &st = copy.source;
-    if (::fstat(in.get(), &st) != 0)
+    if (sys::fstat(in.get(), &st) != 0)
         return failure(errno);
     if (!sameInode(st, source.st))
         return failure(EAGAIN); // replaced since it was looked up
 
-    copy.dir.reset(::open(nativePath(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    copy.dir.reset(
+        sys::open(nativePath(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!copy.dir.valid())
         return failure(errno);
 
     // An unnamed file in the target folder vanishes by itself if anything below fails or the
     // process dies; a hidden, unique name is the fallback where the file system has none.
-    copy.out.reset(::openat(copy.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    copy.out.reset(sys::openat(copy.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     for (int attempt = 0; attempt < 100 && !copy.out.valid(); ++attempt) {
         copy.tempName = moveTempName(attempt);
-        copy.out.reset(::openat(copy.dir.get(), copy.tempName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        copy.out.reset(sys::openat(copy.dir.get(), copy.tempName.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!copy.out.valid()) {
             const int error = errno;
             copy.tempName.clear();
@@ -425,13 +429,13 @@ FileResult copyAcross(const Entry &source, const QString &dstFolder, CrossCopy &
     // mover stays the owner. What the file system does not keep is left out.
     if (!copyUserXattrs(in.get(), out))
         return discard(copy, failure(errno));
-    [[maybe_unused]] const int owned = ::fchown(out, st.st_uid, st.st_gid);
-    if (::fchmod(out, st.st_mode & 07777) != 0 && !isUnsupported(errno))
+    [[maybe_unused]] const int owned = sys::fchown(out, st.st_uid, st.st_gid);
+    if (sys::fchmod(out, st.st_mode & 07777) != 0 && !isUnsupported(errno))
         return discard(copy, failure(errno));
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out, times) != 0 && !isUnsupported(errno))
+    if (sys::futimens(out, times) != 0 && !isUnsupported(errno))
         return discard(copy, failure(errno));
-    if (::fsync(out) != 0 && errno != EINVAL && errno != ENOSYS)
+    if (sys::fsync(out) != 0 && errno != EINVAL && errno != ENOSYS)
         return discard(copy, failure(errno));
     return {};
 }
@@ -457,11 +461,19 @@ void noteMove(DirectoryIndex &index, const QString &fromFolder, const QString &f
         index.noteReplaced(toFolder, toName);
 }
 
+// Removes the hidden second name of a replaced file (see moveAcrossFileSystems).
+void dropAside(DirectoryIndex &index, const QString &folder, int dir, const QByteArray &aside)
+{
+    if (!aside.isEmpty() && sys::unlinkat(dir, aside.constData(), 0) == 0)
+        index.noteRemoved(folder, fromNativePath(aside));
+}
+
 // A file moved to another file system: a complete, synced copy appears under the new name in
 // one step (or not at all), and only then does the source go, if it is still the file that was
 // copied. With `replaced`, the entry at the new name is replaced by that step, when it is still
 // that file. Until the copy is published the source and the replaced file are never touched;
-// whatever fails after it takes the copy away again and leaves the source.
+// whatever fails after it takes the copy away again (the replaced file getting its name back)
+// and leaves the source.
 FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
                                  const QString &dstFolder, const QString &dstName,
                                  const struct stat *replaced)
@@ -479,12 +491,13 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     const int dir = copy.dir.get();
     const QByteArray target = nativePath(dstName);
     RenameWay way = RenameWay::Renamed;
+    QByteArray aside; // a second name of the replaced file, until the source is gone
     if (replaced) {
         // One rename onto the name, checked against the entry it replaces just before.
         if (const FileResult named = nameCopy(copy); !named)
             return discard(copy, named);
         struct stat there;
-        if (::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        if (sys::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
             return discard(copy, failure(errno));
         if (!sameInode(there, *replaced))
             return discard(copy, failure(EAGAIN));
@@ -492,16 +505,34 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
             return discard(copy, failure(EISDIR));
         if (isReadOnly(there))
             return discard(copy, failure(EACCES));
-        if (::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0)
-            return discard(copy, failure(errno));
+        // Once the copy has the name, the removal of the source is still to come, and it can
+        // fail: the replaced file keeps a hidden second name until then, so that it can have
+        // its name back rather than be lost with nothing in its place. Where the file system
+        // has no hard links, it goes at the rename.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = moveTempName(attempt);
+            if (sys::linkat(dir, target.constData(), dir, name.constData(), 0) == 0) {
+                aside = name;
+                index.noteAdded(dstFolder, fromNativePath(aside));
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        if (sys::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0) {
+            const int error = errno;
+            dropAside(index, dstFolder, dir, aside);
+            return discard(copy, failure(error));
+        }
     } else if (copy.tempName.isEmpty()) {
         // Publishing never replaces: a name taken in the meantime makes the move fail.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(copy.out.get());
-        if (::linkat(AT_FDCWD, self.constData(), dir, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (sys::linkat(AT_FDCWD, self.constData(), dir, target.constData(), AT_SYMLINK_FOLLOW)
+            != 0) {
             const int error = errno;
             // Without /proc the descriptor can still be linked by a privileged process.
             if (error != ENOENT
-                || ::linkat(copy.out.get(), "", dir, target.constData(), AT_EMPTY_PATH) != 0)
+                || sys::linkat(copy.out.get(), "", dir, target.constData(), AT_EMPTY_PATH) != 0)
                 return discard(copy, failure(error == ENOENT ? errno : error));
         }
     } else if (const FileResult published = renameWithoutReplacing(
@@ -524,9 +555,9 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     }
     copy.tempName.clear();
     struct stat published;
-    const bool known = ::fstat(copy.out.get(), &published) == 0;
+    const bool known = sys::fstat(copy.out.get(), &published) == 0;
     copy.out.reset();
-    ::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
+    sys::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
 
     crossMoveStage(CrossMoveStage::Published, source.path);
 
@@ -536,16 +567,27 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     int error = 0;
     if (!unchanged(sourcePath, copy.source))
         error = EAGAIN;
-    else if (::unlink(sourcePath.constData()) != 0)
+    else if (sys::unlink(sourcePath.constData()) != 0)
         error = errno;
     if (error) {
         struct stat there;
-        if (known && ::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-            && sameInode(there, published))
-            ::unlinkat(dir, target.constData(), 0);
+        if (known && sys::fstatat(dir, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+            && sameInode(there, published)) {
+            // The replaced file takes its name back from the copy; without its second name the
+            // copy just goes.
+            if (!aside.isEmpty()
+                && sys::renameat(dir, aside.constData(), dir, target.constData()) == 0) {
+                index.noteRemoved(dstFolder, fromNativePath(aside));
+                index.noteReplaced(dstFolder, dstName);
+            } else if (aside.isEmpty()) {
+                sys::unlinkat(dir, target.constData(), 0);
+            }
+        }
         return failure(error);
     }
     index.noteRemoved(source.folder, source.name);
+    // A second name that cannot be removed is a leftover, cleared by a later run.
+    dropAside(index, dstFolder, dir, aside);
     return {};
 }
 
@@ -555,7 +597,7 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
 // the file its name back.
 FileResult respell(DirectoryIndex &index, const Entry &source, const QString &newName)
 {
-    Fd dir(::open(nativePath(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(sys::open(nativePath(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return failure(errno);
     const bool folder = S_ISDIR(source.st.st_mode);
@@ -614,9 +656,9 @@ void sweepLeftover(int dir, const char *name)
         if (pid < 0 || *p++ != '-' || number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
             return;
         struct stat st;
-        if (ownerGone(pid) && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+        if (ownerGone(pid) && sys::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(st.st_mode))
-            ::unlinkat(dir, name, 0);
+            sys::unlinkat(dir, name, 0);
     } else if (std::strncmp(p, kRenamePrefix, sizeof kRenamePrefix - 1) == 0) {
         p += sizeof kRenamePrefix - 1;
         const qint64 pid = number(p);
@@ -628,7 +670,7 @@ void sweepLeftover(int dir, const char *name)
         if (std::strcmp(old, ".") == 0 || std::strcmp(old, "..") == 0)
             return;
         struct stat st;
-        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (sys::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
             renameWithoutReplacing(dir, name, dir, old, S_ISDIR(st.st_mode));
     }
 }
@@ -646,17 +688,18 @@ void sweepLeftovers(DirectoryIndex &index, const QString &folder)
     const QStringList found = index.namesBeginningWith(folder, u".varnoke-");
     if (found.isEmpty())
         return;
-    Fd dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(sys::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return;
     bool changed = false;
     for (const QString &text : found) {
         const QByteArray name = nativePath(text);
         struct stat before, after;
-        const bool was = ::fstatat(dir.get(), name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool was
+            = sys::fstatat(dir.get(), name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0;
         sweepLeftover(dir.get(), name.constData());
         changed = changed
-            || (was && ::fstatat(dir.get(), name.constData(), &after, AT_SYMLINK_NOFOLLOW) != 0);
+            || (was && sys::fstatat(dir.get(), name.constData(), &after, AT_SYMLINK_NOFOLLOW) != 0);
     }
     if (changed)
         index.invalidate(folder);
@@ -692,8 +735,9 @@ bool renameByIndex(DirectoryIndex &index, const EntryName &from, const EntryName
         return false;
     const KernelName fromName(src.descriptor >= 0 ? from.name : joinPath(from.folder, from.name));
     const KernelName toName(dst.descriptor >= 0 ? to.name : joinPath(to.folder, to.name));
-    if (::renameat2(src.descriptor >= 0 ? src.descriptor : AT_FDCWD, fromName.get(),
-                    dst.descriptor >= 0 ? dst.descriptor : AT_FDCWD, toName.get(), RENAME_NOREPLACE)
+    if (sys::renameat2(src.descriptor >= 0 ? src.descriptor : AT_FDCWD, fromName.get(),
+                       dst.descriptor >= 0 ? dst.descriptor : AT_FDCWD, toName.get(),
+                       RENAME_NOREPLACE)
         != 0)
         return false;
     noteMove(index, from.folder, from.name, to.folder, to.name, RenameWay::Renamed);
@@ -705,8 +749,8 @@ bool sameFolder(const QString &a, const QString &b)
 {
     struct stat x, y;
     return a == b
-        || (::stat(nativePath(a).constData(), &x) == 0 && ::stat(nativePath(b).constData(), &y) == 0
-            && sameInode(x, y));
+        || (sys::stat(nativePath(a).constData(), &x) == 0
+            && sys::stat(nativePath(b).constData(), &y) == 0 && sameInode(x, y));
 }
 
 // The move with every name resolved on disk: the folders and the source in any spelling, the
@@ -734,7 +778,7 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             && quint64(st.st_ino) == replaced->inode;
     };
     struct stat there; // the entry a replacing move replaces
-    if (replaced && ::lstat(toPath.constData(), &there) != 0)
+    if (replaced && sys::lstat(toPath.constData(), &there) != 0)
         return failure(errno);
 
     // Any spelling of the new name counts as taken, except the source's own entry, so that a
@@ -774,8 +818,10 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
         // refused here, as it is for a deletion.
         if (isReadOnly(there))
             return failure(EACCES);
-        if (::rename(fromPath.constData(), toPath.constData()) != 0) {
-            if (errno == EXDEV)
+        if (sys::rename(fromPath.constData(), toPath.constData()) != 0) {
+            // A rename within one folder never crosses file systems: there EXDEV is a refusal,
+            // and a copy would give the file another identity for nothing.
+            if (errno == EXDEV && !inPlace)
                 return moveAcrossFileSystems(index, source, dstFolder, dstName, &there);
             return failure(errno);
         }
@@ -786,11 +832,12 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
 
     const bool isDir = S_ISDIR(source.st.st_mode);
     RenameWay way = RenameWay::Renamed;
-    if (::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(), RENAME_NOREPLACE)
+    if (sys::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(),
+                       RENAME_NOREPLACE)
         != 0) {
         const int error = errno;
         struct stat dstSt;
-        const bool dstTaken = ::lstat(toPath.constData(), &dstSt) == 0;
+        const bool dstTaken = sys::lstat(toPath.constData(), &dstSt) == 0;
         if (dstTaken && inPlace && dstName == source.name && sameInode(dstSt, source.st))
             return {}; // the entry already has this name
         if ((error == EEXIST || error == EINVAL) && dstTaken) {
@@ -802,7 +849,7 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
                 return respell(index, source, dstName);
             return failure(EEXIST);
         }
-        if (error == EXDEV)
+        if (error == EXDEV && !inPlace)
             return moveAcrossFileSystems(index, source, dstFolder, dstName, nullptr);
         if (error != EINVAL)
             return failure(error);
@@ -823,7 +870,7 @@ FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, cons
 {
     if (way)
         *way = RenameWay::Renamed;
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+    if (sys::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL)
         return failure(errno);
@@ -896,7 +943,7 @@ bool DeleteFileA(const QString &path)
     // refused here, as the attribute promises.
     if (isReadOnly(entry->st))
         return reportResult(failure(EACCES));
-    if (::unlink(nativePath(entry->path).constData()) != 0)
+    if (sys::unlink(nativePath(entry->path).constData()) != 0)
         return reportResult(failure(errno));
     index.noteRemoved(entry->folder, entry->name);
     return reportResult({});

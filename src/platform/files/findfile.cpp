@@ -4,6 +4,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/fileattributes.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "platform/files/wildcard.h"
 
 #include <dirent.h>
@@ -31,7 +32,7 @@ bool sameEntry(const struct stat &a, const struct stat &b)
 std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folder)
 {
     struct stat st;
-    if (::stat(nativePath(folder).constData(), &st) == 0)
+    if (sys::stat(nativePath(folder).constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? std::optional<QString>(folder) : std::nullopt;
     if (folder == u"/")
         return std::nullopt;
@@ -43,7 +44,7 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
     if (!stored)
         return std::nullopt;
     const QString resolved = joinPath(*resolvedParent, *stored);
-    if (::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (sys::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return resolved;
 }
@@ -62,7 +63,7 @@ std::optional<Result> locate(const QString &path, Read reads)
     DirectoryIndex &index = programIndex();
 
     struct stat st;
-    if (::lstat(nativePath(*full).constData(), &st) == 0) {
+    if (sys::lstat(nativePath(*full).constData(), &st) == 0) {
         // Every component is there as spelled. On a case-sensitive file system that is the
         // stored spelling; a case-insensitive one (FAT, SMB, casefolded ext4) also accepts other
         // spellings, and the folder's listing tells the stored one. The listing's answer counts
@@ -71,7 +72,7 @@ std::optional<Result> locate(const QString &path, Read reads)
         const std::optional<QString> listed = index.find(folder, name);
         struct stat other;
         if (listed && *listed != name
-            && ::lstat(nativePath(joinPath(folder, *listed)).constData(), &other) == 0
+            && sys::lstat(nativePath(joinPath(folder, *listed)).constData(), &other) == 0
             && sameEntry(st, other))
             stored = *listed;
         return reads(folder, stored);
@@ -107,7 +108,7 @@ std::optional<QString> storedName(const QString &path)
     return locate<QString>(
         path, [](const QString &folder, const QString &stored) -> std::optional<QString> {
             struct stat st;
-            if (::lstat(nativePath(joinPath(folder, stored)).constData(), &st) != 0)
+            if (sys::lstat(nativePath(joinPath(folder, stored)).constData(), &st) != 0)
                 return std::nullopt;
             return stored;
         });
@@ -122,14 +123,14 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
     const std::optional<QString> folder = resolveFolder(programIndex(), folderText);
     if (!folder)
         return {};
-    const DirStream dir(::opendir(nativePath(*folder).constData()));
+    const DirStream dir(sys::opendir(nativePath(*folder).constData()));
     if (!dir)
         return {};
 
     constexpr quint32 hiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const QByteArray prefix = nativePath(joinPath(*folder, {}));
     QStringList names;
-    while (const dirent *entry = ::readdir(dir.get())) {
+    while (const dirent *entry = sys::readdir(dir.get())) {
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
             continue;
@@ -140,7 +141,7 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
         // A link counts as what it points to; one that leads nowhere is not listed.
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st;
-            if (::fstatat(dirfd(dir.get()), raw, &st, 0) != 0)
+            if (sys::fstatat(dirfd(dir.get()), raw, &st, 0) != 0)
                 continue;
             isDir = S_ISDIR(st.st_mode);
         }

@@ -1,6 +1,7 @@
 #include "platform/forms/filelistbox.h"
 
 #include "platform/files/directoryindex.h"
+#include "platform/files/syscalls.h"
 
 #include "platform/files/casefold.h"
 #include "platform/files/findfile.h"
@@ -34,7 +35,7 @@ std::optional<QString> listableFolder(const QString &path)
         return std::nullopt;
     while (full->size() > 1 && full->endsWith(u'/'))
         full->chop(1);
-    DIR *dir = ::opendir(platform::nativePath(*full).constData());
+    DIR *dir = sys::opendir(platform::nativePath(*full).constData());
     if (!dir)
         return std::nullopt;
     ::closedir(dir);

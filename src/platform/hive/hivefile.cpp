@@ -1,6 +1,7 @@
 #include "platform/hive/hivefile.h"
 
 #include "platform/files/fileops.h"
+#include "platform/files/syscalls.h"
 #include "platform/hive/hiveformat.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ bool writeAll(int fd, const QByteArray &data)
 {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        const ssize_t n = sys::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -63,9 +64,9 @@ bool writeAll(int fd, const QByteArray &data)
 
 void syncFolder(const QByteArray &folder)
 {
-    const Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd fd(sys::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
-        ::fsync(fd.get());
+        sys::fsync(fd.get());
 }
 
 // Temporary files are named "<hive>.tmp.<pid>.<six letters or digits>", beside the hive; the
@@ -86,8 +87,8 @@ bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
         *temporary = temporaryPrefix(target);
         for (int i = 0; i < 6; ++i)
             temporary->append(alphabet[QRandomGenerator::global()->bounded(62)]);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary->constData(),
-                     AT_SYMLINK_FOLLOW)
+        if (sys::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary->constData(),
+                        AT_SYMLINK_FOLLOW)
             == 0)
             return true;
         if (errno != EEXIST)
@@ -106,8 +107,8 @@ FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
     // The whole file written, private to the user, flushed and closed: true, or false with
     // errno telling why.
     const auto complete = [&data](Fd &fd) {
-        const bool written = writeAll(fd.get(), data) && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0
-            && ::fsync(fd.get()) == 0;
+        const bool written = writeAll(fd.get(), data)
+            && sys::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && sys::fsync(fd.get()) == 0;
         const int error = errno;
         const bool closed = fd.close() == 0;
         if (!written)
@@ -115,16 +116,16 @@ FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
         return written && closed;
     };
     temporary->clear();
-    Fd unnamed(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    Fd unnamed(sys::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (unnamed.valid()) {
         if (nameUnnamedFile(unnamed.get(), target, temporary) && complete(unnamed))
             return {};
         if (!temporary->isEmpty())
-            ::unlink(temporary->constData());
+            sys::unlink(temporary->constData());
     }
     // No unnamed files here (or no way to name one): a named file from the start.
     *temporary = temporaryPrefix(target) + "XXXXXX";
-    Fd named(::mkostemp(temporary->data(), O_CLOEXEC));
+    Fd named(sys::mkostemp(temporary->data(), O_CLOEXEC));
     if (!named.valid()) {
         const int error = errno;
         temporary->clear();
@@ -132,7 +133,7 @@ FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
     }
     if (!complete(named)) {
         const int error = errno;
-        ::unlink(temporary->constData());
+        sys::unlink(temporary->constData());
         temporary->clear();
         return FileResult::failure(error);
     }
@@ -148,9 +149,9 @@ FileResult replaceFile(const QString &path, const QByteArray &data)
     QByteArray temporary;
     if (const FileResult written = writeTemporary(target, folder, data, &temporary); !written)
         return written;
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (sys::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        sys::unlink(temporary.constData());
         return FileResult::failure(error);
     }
     syncFolder(folder);
@@ -236,11 +237,11 @@ void removeLeftovers(const HiveFile &location, bool locked)
     const QFileInfo hive(location.path);
     const QByteArray folder = QFile::encodeName(hive.absolutePath());
     const QByteArray hiveName = QFile::encodeName(hive.fileName());
-    DIR *dir = ::opendir(folder.constData());
+    DIR *dir = sys::opendir(folder.constData());
     if (!dir)
         return;
     std::vector<std::pair<QByteArray, pid_t>> found;
-    while (const dirent *entry = ::readdir(dir)) {
+    while (const dirent *entry = sys::readdir(dir)) {
         pid_t owner = 0;
         if (isTemporaryName(QByteArray(entry->d_name), hiveName, &owner))
             found.emplace_back(folder + '/' + entry->d_name, owner);
@@ -257,11 +258,11 @@ void removeLeftovers(const HiveFile &location, bool locked)
     }
     for (const auto &[path, owner] : found) {
         struct stat st = {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (sys::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (owner != 0 && !(::kill(owner, 0) != 0 && errno == ESRCH))
             continue;
-        ::unlink(path.constData());
+        sys::unlink(path.constData());
     }
 }
 
@@ -280,14 +281,14 @@ HiveFile hiveFile(Hive hive, const HiveLocation &location)
 // earlier version locking "user.reg.lock" with flock would not exclude this one. The kernel's
 // lock is let go when its holder ends, whatever kills it.
 HiveLock::HiveLock(const QString &hivePath)
-    : m_fd(::open(QFile::encodeName(hivePath + QStringLiteral(".lock")).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR))
+    : m_fd(sys::open(QFile::encodeName(hivePath + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR))
 {
     if (!m_fd.valid())
         return;
     int result;
     do {
-        result = ::flock(m_fd.get(), LOCK_EX);
+        result = sys::flock(m_fd.get(), LOCK_EX);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         m_fd.reset();

@@ -754,10 +754,10 @@ void TestFileOps::sourceChangedDuringCrossFileSystemMove_data()
         << published << false << names({"b.jpg"});
     QTest::newRow("saved during the copy: the replaced file stays")
         << copied << true << names({"b.jpg"});
-    // Past the replacing rename the other file is gone, as it would be after a deletion; the
-    // source is what must not be lost.
-    QTest::newRow("saved after the replacing rename: the source stays")
-        << published << true << QStringList();
+    // Past the replacing rename the other file kept a second name until the source was gone:
+    // it takes its name back from the copy.
+    QTest::newRow("saved after the replacing rename: both files stay")
+        << published << true << names({"b.jpg"});
 }
 
 void TestFileOps::sourceChangedDuringCrossFileSystemMove()
