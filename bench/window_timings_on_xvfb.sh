@@ -91,8 +91,11 @@ for run in $(seq 1 "$reps"); do
     pid=$!
     shown "$pid"
     sleep 1
-    # The New name field, then Enter: the default button renames and the program ends.
-    xdotool mousemove 100 190 click 1
+    # Opened on a folder, the window has the New name field focused; with no window manager the
+    # window is given the keyboard, then the name and Enter: the default button renames and the
+    # program ends. (A click at a fixed place would miss the field once the layout follows the
+    # desktop's font.)
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --pid "$pid" --name Varnoke | head -n 1)"
     sleep 0.3
     xdotool type --delay 20 Holiday
     sleep 0.3
