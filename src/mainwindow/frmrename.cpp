@@ -217,6 +217,8 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     createControls();
     setTabOrderByIndex();
     connectHandlers();
+    for (QLineEdit *field : centralWidget()->findChildren<QLineEdit *>())
+        field->installEventFilter(this);
     lblStatus = new QLabel(statusBar());
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
@@ -784,6 +786,18 @@ bool frmRename::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         Form_Resize();
+    // A text field takes a drop of files as their addresses in text, and as a move; the files
+    // dropped anywhere on the window are selected instead. Text dropped on a field stays its own.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+        && qobject_cast<QLineEdit *>(watched)
+        && !droppedItems(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        if (type == QEvent::Drop)
+            dropEvent(static_cast<QDropEvent *>(event));
+        else
+            dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

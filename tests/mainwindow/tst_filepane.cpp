@@ -345,28 +345,34 @@ QTEST_MAIN(tst_FilePane)
 void tst_FilePane::droppedItemsAreSelected_data()
 {
     QTest::addColumn<QStringList>("urls"); // %1 is the tree's root
+    QTest::addColumn<bool>("onField"); // dropped on the New name field, not beside the fields
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("selected");
 
     QTest::newRow("a folder selects all its files")
-        << QStringList{u"file://%1/other"_s} << true << u"other"_s << QStringList{u"c.jpg"_s};
+        << QStringList{u"file://%1/other"_s} << false << true << u"other"_s
+        << QStringList{u"c.jpg"_s};
     QTest::newRow("files select those files in their folder")
-        << QStringList{u"file://%1/photos/b.JPG"_s, u"file://%1/photos/notes.txt"_s} << true
-        << u"photos"_s << QStringList{u"b.JPG"_s, u"notes.txt"_s};
+        << QStringList{u"file://%1/photos/b.JPG"_s, u"file://%1/photos/notes.txt"_s} << false
+        << true << u"photos"_s << QStringList{u"b.JPG"_s, u"notes.txt"_s};
     QTest::newRow("a name that is not UTF-8 comes as escaped bytes")
-        << QStringList{u"file://%1/old/caf%E9.jpg"_s} << true << u"old"_s
+        << QStringList{u"file://%1/old/caf%E9.jpg"_s} << false << true << u"old"_s
         << QStringList{fromNativePath("caf\xe9.jpg")};
-    QTest::newRow("a web address is refused")
-        << QStringList{u"https://example.org/a.jpg"_s} << false << u"photos"_s << QStringList{};
+    QTest::newRow("a web address is refused") << QStringList{u"https://example.org/a.jpg"_s}
+                                              << false << false << u"photos"_s << QStringList{};
     QTest::newRow("a drop with one web address among files is refused")
-        << QStringList{u"file://%1/other/c.jpg"_s, u"https://example.org/a.jpg"_s} << false
+        << QStringList{u"file://%1/other/c.jpg"_s, u"https://example.org/a.jpg"_s} << false << false
         << u"photos"_s << QStringList{};
+    QTest::newRow("files dropped on a text field are selected, not typed into it")
+        << QStringList{u"file://%1/photos/b.JPG"_s} << true << true << u"photos"_s
+        << QStringList{u"b.JPG"_s};
 }
 
 void tst_FilePane::droppedItemsAreSelected()
 {
     QFETCH(QStringList, urls);
+    QFETCH(bool, onField);
     QFETCH(bool, taken);
     QFETCH(QString, folder);
     QFETCH(QStringList, selected);
@@ -382,15 +388,22 @@ void tst_FilePane::droppedItemsAreSelected()
     for (const QString &url : urls)
         list.append(QUrl(QString(url).replace(u"%1"_s, m_tree->root())));
     data->setUrls(list);
-    const QPoint at = m_window->filFiles->geometry().center();
+    // A file manager offers the addresses as plain text too.
+    QStringList texts;
+    for (const QUrl &url : list)
+        texts.append(url.toString());
+    data->setText(texts.join(u'\n'));
+    QWidget *target = onField ? static_cast<QWidget *>(m_window->cmbStub->lineEdit())
+                              : static_cast<QWidget *>(m_window.get());
+    const QPoint at = onField ? target->rect().center() : m_window->filFiles->geometry().center();
     // A file manager offers to move, copy or link, and proposes a move.
     const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
     QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_window.get(), &enter);
+    QApplication::sendEvent(target, &enter);
     QCOMPARE(enter.isAccepted(), taken);
     if (taken) {
         QDropEvent drop(QPointF(at), offered, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &drop);
+        QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
         // Never "moved": the file manager would take that as leave to remove its files.
         QCOMPARE(drop.dropAction(), Qt::LinkAction);
@@ -402,6 +415,7 @@ void tst_FilePane::droppedItemsAreSelected()
     for (qint32 i : m_window->filFiles->selectedIndexes32())
         names.append(m_window->filFiles->List(i));
     QCOMPARE(names, selected);
+    QCOMPARE(m_window->cmbStub->Text(), QString());
     // The window stays open after the next batch, as when started without names.
     QVERIFY(!m_window->mbCommandLine);
     QVERIFY(formEnabled(m_window.get()));
