@@ -44,13 +44,6 @@ constexpr quint32 sysInfoKeyAccess = 0x2003F;
 
 constexpr int iconPixels = 32;
 
-// The design's twips at the scale of the dialog's font, as the main window places its own.
-void placeTwips(QWidget *widget, int left, int top, int width, int height)
-{
-    QWidget *dialog = widget->window();
-    widget->setGeometry(designRect(left, top, width, height, designScale(dialog->font())));
-}
-
 // Starts a program on its own, as a new process that is not waited for.
 void startProgram(const QString &path)
 {
@@ -66,40 +59,42 @@ frmAbout::frmAbout(QWidget *owner)
 {
     setWindowTitle(tr("About MyApp"));
     setModal(true);
-    setFixedSize(designPixels(4500, designScale(font())), designPixels(2340, designScale(font())));
+    // The design's twips at the scale of the dialog's font, as the main window places its own.
+    const double scale = designScale(font());
+    setFixedSize(designPixels(4500, scale), designPixels(2340, scale));
 
     picIcon = new QLabel(this);
-    placeTwips(picIcon, 240, 240, 540, 540);
+    picIcon->setGeometry(designRect(240, 240, 540, 540, scale));
     picIcon->setAlignment(Qt::AlignCenter);
 
     lblTitle = new QLabel(tr("Application Title"), this);
-    placeTwips(lblTitle, 1056, 240, 1884, 480);
+    lblTitle->setGeometry(designRect(1056, 240, 1884, 480, scale));
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
 
     lblVersion = new QLabel(tr("Version"), this);
-    placeTwips(lblVersion, 1056, 780, 1884, 228);
+    lblVersion->setGeometry(designRect(1056, 780, 1884, 228, scale));
 
     // OK is both the default and the cancel button: Enter and Esc close the box alike.
     cmdOK = new QPushButton(tr("OK"), this);
-    placeTwips(cmdOK, 3000, 180, 1260, 345);
+    cmdOK->setGeometry(designRect(3000, 180, 1260, 345, scale));
     cmdOK->setDefault(true);
 
     cmdSysInfo = new QPushButton(tr("&System Info..."), this);
-    placeTwips(cmdSysInfo, 3000, 624, 1245, 345);
+    cmdSysInfo->setGeometry(designRect(3000, 624, 1245, 345, scale));
 
     Line1 = new QFrame(this);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
-    placeTwips(Line1, 225, 1185, 4050, 30);
+    Line1->setGeometry(designRect(225, 1185, 4050, 30, scale));
 
     lblCopyright = new QLabel(tr("Copyright"), this);
-    placeTwips(lblCopyright, 264, 1320, 3792, 264);
+    lblCopyright->setGeometry(designRect(264, 1320, 3792, 264, scale));
 
     lblDisclaimer = new QLabel(tr("This program is freeware and is unsupported."), this);
-    placeTwips(lblDisclaimer, 264, 1692, 4032, 432);
+    lblDisclaimer->setGeometry(designRect(264, 1692, 4032, 432, scale));
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDisclaimer->setCursor(Qt::PointingHandCursor);

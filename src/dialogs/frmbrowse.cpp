@@ -9,17 +9,6 @@
 
 using namespace platform;
 
-namespace {
-
-// The design's twips at the scale of the dialog's font, as the main window places its own.
-void placeTwips(QWidget *widget, int left, int top, int width, int height)
-{
-    QWidget *dialog = widget->window();
-    widget->setGeometry(designRect(left, top, width, height, designScale(dialog->font())));
-}
-
-} // namespace
-
 frmBrowse::frmBrowse(QWidget *owner, ComboBox *target, const QString &startFolder)
     : QDialog(owner)
     , m_target(target)
@@ -27,17 +16,19 @@ frmBrowse::frmBrowse(QWidget *owner, ComboBox *target, const QString &startFolde
 {
     setWindowTitle(tr("Select Folder"));
     setModal(true);
-    // The controls sit where the design puts them; the dialog does not resize.
-    setFixedSize(designPixels(3750, designScale(font())), designPixels(3435, designScale(font())));
+    // The controls sit where the design puts them, in its twips at the scale of the dialog's
+    // font as in the main window; the dialog does not resize.
+    const double scale = designScale(font());
+    setFixedSize(designPixels(3750, scale), designPixels(3435, scale));
 
     FolderTreeview1 = new FolderTreeview(this);
-    placeTwips(FolderTreeview1, 0, 0, 3744, 2928);
+    FolderTreeview1->setGeometry(designRect(0, 0, 3744, 2928, scale));
     cmdOK = new QPushButton(tr("&OK"), this);
-    placeTwips(cmdOK, 852, 2988, 972, 396);
+    cmdOK->setGeometry(designRect(852, 2988, 972, 396, scale));
     cmdOK->setDefault(true);
     // Esc rejects the dialog, which is what the cancel button does.
     cmdCancel = new QPushButton(tr("Cancel"), this);
-    placeTwips(cmdCancel, 1908, 2988, 972, 396);
+    cmdCancel->setGeometry(designRect(1908, 2988, 972, 396, scale));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmBrowse::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmBrowse::cmdCancel_Click);

@@ -190,6 +190,16 @@ QStringList droppedItems(const QMimeData *data)
     return items;
 }
 
+// The names of the list's entries at these rows, in their order.
+QStringList namesAt(const FileListBox &list, const QList<qint32> &rows)
+{
+    QStringList names;
+    names.reserve(rows.size());
+    for (qint32 i : rows)
+        names.append(list.List(i));
+    return names;
+}
+
 // The action a drop of files is taken with: the window only selects them, so it never answers
 // "moved", which would tell a file manager that it may remove its originals.
 Qt::DropAction referenceAction(Qt::DropActions possible)
@@ -888,10 +898,7 @@ void frmRename::cmdRename_Click()
             const qint32 last = filFiles->ListCount() - 1;
             QList<qint32> selected = filFiles->selectedIndexes32();
             selected.removeIf([last](qint32 i) { return i > last; });
-            QStringList names;
-            names.reserve(selected.size());
-            for (qint32 i : std::as_const(selected))
-                names.append(filFiles->List(i));
+            QStringList names = namesAt(*filFiles, selected);
             m_engine.beginBatch(filFiles->Path(), names);
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
@@ -916,15 +923,9 @@ void frmRename::cmdRename_Click()
             runBatch(lNumber);
             if (m_batch->journaled)
                 m_journal->end(m_batch->done < m_batch->rows.size());
-            // Of the names only those of the files worth telling stay; the rest go before the
-            // list is read again, so that two readings of the folder are never held at once.
-            QStringList told;
-            told.reserve(m_batch->places.size());
-            for (qsizetype &place : m_batch->places) {
-                told.append(m_batch->names.at(place));
-                place = told.size() - 1;
-            }
-            m_batch->names = std::move(told);
+            // The names go before the list is read again, so that two readings of the folder
+            // are never held at once; those of the files worth telling stay with their outcomes.
+            m_batch->names = QStringList();
         }
 
         filFiles->Refresh();
@@ -934,11 +935,12 @@ void frmRename::cmdRename_Click()
         // A batch with its plan in the journal is the one to undo now.
         if (m_batch->journaled)
             mnuFileUndo->setEnabled(true);
-        m_batch.reset();
-
+        // The histories take the names used while the batch still counts as running: choosing
+        // their entries is the program's change, not the user's, and leaves the result in view.
         history::moveToTop(*cmbTarget);
         history::moveToTop(*cmbStub);
         history::moveToTop(*cmbMask);
+        m_batch.reset();
 
         if (mbCommandLine || std::exchange(m_closeAfterBatch, false))
             close();
@@ -1008,11 +1010,7 @@ void frmRename::showPlan()
     if (m_batch)
         return;
     try {
-        const QList<qint32> selected = filFiles->selectedIndexes32();
-        QStringList names;
-        names.reserve(selected.size());
-        for (qint32 i : selected)
-            names.append(filFiles->List(i));
+        const QStringList names = namesAt(*filFiles, filFiles->selectedIndexes32());
         // The batch is played through for the preview, and for the line's names where that
         // costs little: a play-through reads the whole folder again and holds a copy of it,
         // which for a big folder costs more time and memory than a line is worth while typing.
@@ -1045,10 +1043,7 @@ void frmRename::showPlan()
 
 void frmRename::showResult(const Batch &batch)
 {
-    QStringList done;
-    done.reserve(batch.places.size());
-    for (qsizetype place : batch.places)
-        done.append(batch.names.at(place));
+    const QStringList &done = batch.toldNames;
     QString line = resultLine(batch.outcomes, batch.plainRenamed);
     if (batch.done < batch.rows.size()) {
         const qsizetype left = batch.rows.size() - batch.done;
@@ -1088,10 +1083,7 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
     mnuFileUndo->setEnabled(undoable);
 }
 
-namespace {
-
-// The status line and its tooltip for what an undo did.
-std::pair<QString, QString> undoLines(const UndoReport &report)
+void frmRename::showUndoReport(const UndoReport &report)
 {
     // Each count picks the text for one or for many, so that the English texts read right
     // without a translation.
@@ -1115,10 +1107,9 @@ std::pair<QString, QString> undoLines(const UndoReport &report)
         const int n = static_cast<int>(more);
         details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
     }
-    return {line, details.join(u'\n')};
+    lblStatus->setText(line);
+    lblStatus->setToolTip(details.join(u'\n'));
 }
-
-} // namespace
 
 void frmRename::mnuFileUndo_Click()
 {
@@ -1134,9 +1125,7 @@ void frmRename::mnuFileUndo_Click()
         const UndoReport report = undoBatch(*m_journal, *batch);
         filFiles->Refresh();
         m_planTimer.stop();
-        const auto [line, details] = undoLines(report);
-        lblStatus->setText(line);
-        lblStatus->setToolTip(details);
+        showUndoReport(report);
         updateUndo(m_journal->batches());
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
@@ -1155,10 +1144,7 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
                                   nullptr, static_cast<int>(batch->planned))
                                    .arg(locale.toString(batch->done));
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
-            const UndoReport report = undoBatch(*m_journal, *batch);
-            const auto [line, details] = undoLines(report);
-            lblStatus->setText(line);
-            lblStatus->setToolTip(details);
+            showUndoReport(undoBatch(*m_journal, *batch));
         } else {
             m_journal->markKept(*batch);
         }
@@ -1207,7 +1193,7 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
                     ++m_batch->plainRenamed;
                 } else {
                     m_batch->outcomes.append(std::move(outcome));
-                    m_batch->places.append(place);
+                    m_batch->toldNames.append(m_batch->names.at(place));
                 }
                 return;
             }

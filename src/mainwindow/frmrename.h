@@ -17,6 +17,7 @@
 class QAction;
 class BatchJournal;
 struct JournalBatch;
+struct UndoReport;
 class frmPreview;
 class QGroupBox;
 class QLabel;
@@ -219,10 +220,10 @@ private:
         QStringList names;
         // What the steps did, in the order of the rows: every step's while the preview is
         // open, otherwise only those that did more or less than a plain rename (a batch of
-        // 100,000 files would hold 10 MB of them), with the places of their rows.
+        // 100,000 files would hold 10 MB of them), with the names of their files.
         bool keepEvery = false;
         QList<RenameOutcome> outcomes;
-        QList<qsizetype> places;
+        QStringList toldNames;
         qsizetype plainRenamed = 0;
         qsizetype done = 0; // files the batch came to; fewer than the rows when cancelled
         bool journaled = false; // its plan is in the journal, and its steps go there
@@ -234,6 +235,8 @@ private:
     std::unique_ptr<BatchJournal> m_journal;
     QString m_journalTrouble; // why the last batch went without a journal
     void updateUndo(const QList<JournalBatch> &listed);
+    // Tells in the status line, and its tooltip, what an undo did.
+    void showUndoReport(const UndoReport &report);
     // Whether it undid or kept a batch, and so changed the journal.
     bool offerInterruptedUndo(const QList<JournalBatch> &listed);
     QTimer m_planTimer;

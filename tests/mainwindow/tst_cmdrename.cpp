@@ -417,7 +417,10 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     m_window->txtNext->setText(u"1"_s);
     QTRY_COMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday002.jpg"_s);
 
-    // The batch does what the preview said, and the line says what it did.
+    // The batch does what the preview said, and the line says what it did. The name was used
+    // before, so the batch moves it to the top of its history.
+    m_window->cmbStub->AddItem(u"Party"_s);
+    m_window->cmbStub->AddItem(u"Holiday"_s);
     pressRename();
     QCOMPARE(m_tree->listing(),
              (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s, u"f/Holiday002.jpg"_s,
