@@ -385,6 +385,10 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <source>Application-defined or object-defined error</source>
         <translation>Anwendungs- oder objektdefinierter Fehler</translation>
     </message>
+    <message>
+        <source>Invalid property array index</source>
+        <translation>Ungültiger Index des Eigenschaftenfelds</translation>
+    </message>
 </context>
 <context>
     <name>StatusText</name>
@@ -808,13 +812,6 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
-    </message>
-</context>
-<context>
-    <name>platform::ListControl</name>
-    <message>
-        <source>Invalid property array index</source>
-        <translation>Ungültiger Index des Eigenschaftenfelds</translation>
     </message>
 </context>
 <context>

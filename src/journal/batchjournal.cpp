@@ -80,20 +80,6 @@ std::optional<quint64> sequenceOf(QByteArrayView name, bool *damaged = nullptr)
     return std::nullopt;
 }
 
-FileResult writeAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = platform::sys::write(fd, bytes.data(), size_t(bytes.size()));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return FileResult::failure(errno);
-        }
-        bytes = bytes.sliced(written);
-    }
-    return {};
-}
-
 std::optional<QByteArray> readAll(int fd)
 {
     QByteArray bytes;
@@ -131,7 +117,6 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
     while (!text.isEmpty() && text.back() == '\0')
         text.chop(1);
     const qsizetype lastNewline = text.lastIndexOf('\n');
-    const bool torn = lastNewline + 1 < text.size();
     text = text.first(lastNewline + 1);
 
     JournalBatch batch;
@@ -286,7 +271,6 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
     // so this is no cut-short batch but damage.
     if (lineNumber < 2 || planned < batch.planned)
         return std::nullopt;
-    Q_UNUSED(torn);
     return batch;
 }
 
@@ -368,7 +352,7 @@ struct BatchJournal::Private
     platform::Fd file;
     // What a step's record is told against, kept small (a batch of 100,000 files would hold
     // 11 MB of whole steps): each file's identity, and where it was planned to go, its folder by
-    // its place in `planFolders`.
+    // its number in the batch file, which is its place in `planFolders`.
     struct Planned
     {
         QString toName;
@@ -397,6 +381,7 @@ struct BatchJournal::Private
         }
         const quint64 n = quint64(folderNumbers.size());
         folderNumbers.insert(folder, n);
+        planFolders.append(folder);
         lastFolder.emplace(folder, n);
         out += "f ";
         appendNumber(out, n);
@@ -408,7 +393,7 @@ struct BatchJournal::Private
 
     void writeBuffer()
     {
-        if (file.valid() && !failed && !buffer.isEmpty() && !writeAll(file.get(), buffer))
+        if (file.valid() && !failed && !buffer.isEmpty() && !platform::writeAll(file.get(), buffer))
             failed = true;
         buffer.clear();
         lastWrite = Clock::now();
@@ -467,7 +452,7 @@ struct BatchJournal::Private
         const std::optional<quint64> pid = dot > 0 ? number(middle.sliced(dot + 1)) : std::nullopt;
         if (!pid || *pid == quint64(::getpid()))
             return;
-        if (::kill(pid_t(*pid), 0) != 0 && errno == ESRCH)
+        if (platform::processGone(qint64(*pid)))
             platform::sys::unlinkat(dirFd, name.toByteArray().constData(), 0);
     }
 
@@ -480,23 +465,14 @@ struct BatchJournal::Private
     // Renames a damaged batch file aside under a name of its own, never over an earlier one.
     void setFileAside(int dirFd, const QByteArray &name)
     {
-        for (int n = 0; n < 1000; ++n) {
-            const QByteArray aside = name + (n == 0 ? QByteArray() : '.' + QByteArray::number(n))
-                + kDamaged.toByteArray();
-            const FileResult moved = platform::renameWithoutReplacing(
-                dirFd, name.constData(), dirFd, aside.constData(), false);
-            if (moved) {
-                const QString path = platform::joinPath(directory, platform::fromNativePath(aside));
-                qWarning(
-                    "The batch journal %s could not be read; it was kept as %s.",
-                    qUtf8Printable(platform::joinPath(directory, platform::fromNativePath(name))),
-                    qUtf8Printable(path));
-                setAside.append(path);
-                return;
-            }
-            if (moved.code() != EEXIST)
-                return;
-        }
+        QByteArray aside;
+        if (!platform::setAsideDamaged(dirFd, name, &aside))
+            return;
+        const QString path = platform::joinPath(directory, platform::fromNativePath(aside));
+        qWarning("The batch journal %s could not be read; it was kept as %s.",
+                 qUtf8Printable(platform::joinPath(directory, platform::fromNativePath(name))),
+                 qUtf8Printable(path));
+        setAside.append(path);
     }
 
     // One batch file read back; nullopt when it is gone, or damaged (and then set aside).
@@ -565,7 +541,7 @@ struct BatchJournal::Private
         line += ' ';
         line += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
         line += '\n';
-        if (const FileResult written = writeAll(fd.get(), line); !written)
+        if (const FileResult written = platform::writeAll(fd.get(), line); !written)
             return written;
         if (platform::sys::fdatasync(fd.get()) != 0)
             return FileResult::failure(errno);
@@ -667,14 +643,8 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     d->plan.clear();
     d->plan.reserve(size_t(count));
     d->planFolders.clear();
-    const auto folderPlace = [this](const QString &folder) {
-        qsizetype at = d->planFolders.indexOf(folder);
-        if (at < 0) {
-            at = d->planFolders.size();
-            d->planFolders.append(folder);
-        }
-        return quint32(at);
-    };
+    d->folderNumbers.clear();
+    d->lastFolder.reset();
     constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
     QByteArray text;
     text.reserve(kPieceBytes + 4096);
@@ -703,16 +673,16 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
         text += ' ';
         appendEscaped(text, platform::nativePath(step.toName));
         text += '\n';
-        d->plan.push_back({step.toName, step.identity.device, step.identity.inode,
-                           folderPlace(step.fromFolder), folderPlace(step.toFolder)});
+        d->plan.push_back(
+            {step.toName, step.identity.device, step.identity.inode, quint32(from), quint32(to)});
         if (text.size() >= kPieceBytes || i + 1 == count) {
-            if (const FileResult written = writeAll(file.get(), text); !written)
+            if (const FileResult written = platform::writeAll(file.get(), text); !written)
                 return fail(written.code());
             text.clear();
         }
     }
     if (count == 0) {
-        if (const FileResult written = writeAll(file.get(), text); !written)
+        if (const FileResult written = platform::writeAll(file.get(), text); !written)
             return fail(written.code());
     }
     text = QByteArray();

@@ -172,18 +172,20 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         const std::optional<FileIdentity> atPlanned
             = interrupted && !record && !found ? identityAt(planned) : std::nullopt;
         const bool otherDevice = atPlanned && atPlanned->device != step.identity.device;
-        if (otherDevice && identityAt(item.oldPath) == step.identity
-            && sameContent(planned, item.oldPath)) {
+        // What the old name holds now, where the way back depends on it.
+        const std::optional<FileIdentity> atOld
+            = otherDevice || !found ? identityAt(item.oldPath) : std::nullopt;
+        if (otherDevice && atOld == step.identity && sameContent(planned, item.oldPath)) {
             // The original is still there: the copy, byte for byte the same, goes.
             if (platform::sys::unlink(platform::nativePath(planned).constData()) == 0)
                 continue;
         }
-        if (otherDevice && !identityAt(item.oldPath)) {
+        if (otherDevice && !atOld) {
             // The original is gone: the copy is the file now, and it goes back under the old
             // name (moved, never replacing, so nothing can be lost even were it another file).
             found = planned;
         }
-        if (!found && identityAt(item.oldPath) == step.identity) {
+        if (!found && atOld == step.identity) {
             // Back already (an earlier undo was cut short), or, in an interrupted batch, never
             // renamed: nothing to report for a file the batch did not get to.
             if (record) {

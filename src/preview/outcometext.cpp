@@ -61,13 +61,13 @@ QString whatHappens(const RenameOutcome &outcome, const QString &folderShown, Pl
 
 namespace {
 
-// The reason a file was left alone, in a sentence and in the status line's few words; both
-// empty for a file that was renamed or kept its name, and for a refusal that only the file
-// system's own text can tell.
+// The reason a file was left alone, in a sentence and in the status line's few words, still to
+// be translated; both null for a file that was renamed or kept its name, and for a refusal that
+// only the file system's own text can tell.
 struct Reason
 {
-    QString sentence;
-    QString brief;
+    const char *sentence = nullptr;
+    const char *brief = nullptr;
 };
 
 Reason fixedReason(RenameStatus status)
@@ -78,44 +78,43 @@ Reason fixedReason(RenameStatus status)
     case RenameStatus::FileSystemRefused:
         break;
     case RenameStatus::NameTakenByBatch:
-        return {QCoreApplication::translate("Outcome",
-                                            "the name is taken by another file of the batch"),
-                QCoreApplication::translate("Outcome", "name taken")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the name is taken by another file of the batch"),
+                QT_TRANSLATE_NOOP("Outcome", "name taken")};
     case RenameStatus::StubLeavesFolder:
-        return {QCoreApplication::translate("Outcome", "the name holds \"/\""),
-                QCoreApplication::translate("Outcome", "name holds \"/\"")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the name holds \"/\""),
+                QT_TRANSLATE_NOOP("Outcome", "name holds \"/\"")};
     case RenameStatus::NameTooLong:
-        return {QCoreApplication::translate("Outcome", "the name is too long"),
-                QCoreApplication::translate("Outcome", "name too long")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the name is too long"),
+                QT_TRANSLATE_NOOP("Outcome", "name too long")};
     case RenameStatus::NumbersUsedUp:
-        return {QCoreApplication::translate("Outcome", "the numbers are used up"),
-                QCoreApplication::translate("Outcome", "numbers used up")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the numbers are used up"),
+                QT_TRANSLATE_NOOP("Outcome", "numbers used up")};
     case RenameStatus::SourceGone:
-        return {QCoreApplication::translate("Outcome", "the file is gone"),
-                QCoreApplication::translate("Outcome", "file gone")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the file is gone"),
+                QT_TRANSLATE_NOOP("Outcome", "file gone")};
     case RenameStatus::TargetFolderMissing:
-        return {QCoreApplication::translate("Outcome", "the target folder is missing"),
-                QCoreApplication::translate("Outcome", "target folder missing")};
+        return {QT_TRANSLATE_NOOP("Outcome", "the target folder is missing"),
+                QT_TRANSLATE_NOOP("Outcome", "target folder missing")};
     case RenameStatus::NoPermission:
-        return {QCoreApplication::translate("Outcome", "no permission"),
-                QCoreApplication::translate("Outcome", "no permission")};
+        return {QT_TRANSLATE_NOOP("Outcome", "no permission"),
+                QT_TRANSLATE_NOOP("Outcome", "no permission")};
     }
     return {};
 }
+
+} // namespace
 
 bool leftAlone(const RenameOutcome &outcome)
 {
     return outcome.status != RenameStatus::Renamed && outcome.status != RenameStatus::SameName;
 }
 
-} // namespace
-
 QString notRenamedReason(const RenameOutcome &outcome)
 {
     if (!leftAlone(outcome))
         return {};
-    if (const Reason reason = fixedReason(outcome.status); !reason.sentence.isEmpty())
-        return reason.sentence;
+    if (const Reason reason = fixedReason(outcome.status); reason.sentence)
+        return QCoreApplication::translate("Outcome", reason.sentence);
     const QString message = outcome.error.message();
     return message.isEmpty() ? QCoreApplication::translate("Outcome", "the file system refused")
                              : message;
@@ -125,8 +124,8 @@ QString shortReason(const RenameOutcome &outcome)
 {
     if (!leftAlone(outcome))
         return {};
-    if (const Reason reason = fixedReason(outcome.status); !reason.brief.isEmpty())
-        return reason.brief;
+    if (const Reason reason = fixedReason(outcome.status); reason.brief)
+        return QCoreApplication::translate("Outcome", reason.brief);
     // The system's own text, lower-cased at the start so that it reads within the line.
     QString message = outcome.error.message();
     if (message.isEmpty())

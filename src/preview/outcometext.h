@@ -32,6 +32,9 @@ enum class PlanStage : quint8 { Planned, Done };
 QString whatHappens(const RenameOutcome &outcome, const QString &folderShown = QString(),
                     PlanStage stage = PlanStage::Planned);
 
+// Whether the file was left alone: neither renamed nor already under its new name.
+bool leftAlone(const RenameOutcome &outcome);
+
 // Why a file was not renamed, as the end of a sentence ("the name is too long"); for a refusal
 // of the file system, the system's own text. Empty for a file that was renamed or unchanged.
 QString notRenamedReason(const RenameOutcome &outcome);

@@ -92,13 +92,14 @@ QString resultDetails(const QStringList &names, const QList<RenameOutcome> &outc
     QStringList lines;
     qsizetype more = 0;
     for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        // Past the lines shown the files are only counted.
+        if (lines.size() >= maxLines) {
+            more += leftAlone(outcomes[i]) ? 1 : 0;
+            continue;
+        }
         const QString reason = notRenamedReason(outcomes[i]);
         if (reason.isEmpty())
             continue;
-        if (lines.size() >= maxLines) {
-            ++more;
-            continue;
-        }
         const QString name = i < names.size() ? platform::displayName(names[i]) : QString();
         lines << name + u": " + reason;
     }

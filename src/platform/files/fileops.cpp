@@ -187,15 +187,8 @@ bool copyData(int in, int out)
                 continue;
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = sys::write(out, buffer + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += put;
-        }
+        if (!writeAll(out, QByteArrayView(buffer, got)))
+            return false;
     }
 }
 
@@ -646,9 +639,7 @@ void sweepLeftover(int dir, const char *name)
             value = value * 10 + (*p++ - '0');
         return p == start || (*start == '0' && p - start > 1) ? qint64(-1) : value;
     };
-    const auto ownerGone = [](qint64 pid) {
-        return pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-    };
+    const auto ownerGone = [](qint64 pid) { return pid != ::getpid() && processGone(pid); };
     const char *p = name;
     if (std::strncmp(p, kMovePrefix, sizeof kMovePrefix - 1) == 0) {
         p += sizeof kMovePrefix - 1;
@@ -864,6 +855,40 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
 }
 
 } // namespace
+
+FileResult setAsideDamaged(int dir, const QByteArray &name, QByteArray *aside)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const QByteArray candidate
+            = name + (n == 0 ? QByteArray() : '.' + QByteArray::number(n)) + ".damaged";
+        const FileResult moved
+            = renameWithoutReplacing(dir, name.constData(), dir, candidate.constData(), false);
+        if (moved && aside)
+            *aside = candidate;
+        if (moved || moved.code() != EEXIST)
+            return moved;
+    }
+    return failure(EEXIST);
+}
+
+FileResult writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = sys::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errno);
+        }
+        bytes = bytes.sliced(written);
+    }
+    return {};
+}
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
                                   bool folder, RenameWay *way)

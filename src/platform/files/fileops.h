@@ -68,6 +68,16 @@ enum class RenameWay { Renamed, Linked, Placeholder };
 FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, const char *to,
                                   bool folder, RenameWay *way = nullptr);
 
+// Renames the damaged file `name` aside as "<name>.damaged", or "<name>.N.damaged" where that is
+// taken, never over an earlier one; `aside`, where given, is set to the name it got.
+FileResult setAsideDamaged(int dir, const QByteArray &name, QByteArray *aside = nullptr);
+
+// Writes all of `bytes` at the descriptor's position, going on after an interrupted write.
+FileResult writeAll(int fd, QByteArrayView bytes);
+
+// Whether the process `pid` has ended: it is a real process id and no process of it lives.
+bool processGone(qint64 pid);
+
 // Deletes a file. Fails for a read-only file, a folder, or a missing path.
 bool DeleteFileA(const QString &path);
 

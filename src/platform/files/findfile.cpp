@@ -52,7 +52,8 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
 namespace {
 
 // Where `path` leads, as FindFirstFileA finds it: the folder and the entry's stored name, which
-// `reads` is given to check (it returns nullopt when the entry is gone after all).
+// `reads` is given to check (it returns nullopt when the entry is gone after all), with whether
+// the entry was just seen on disk.
 template<typename Result, typename Read>
 std::optional<Result> locate(const QString &path, Read reads)
 {
@@ -75,7 +76,7 @@ std::optional<Result> locate(const QString &path, Read reads)
             && sys::lstat(nativePath(joinPath(folder, *listed)).constData(), &other) == 0
             && sameEntry(st, other))
             stored = *listed;
-        return reads(folder, stored);
+        return reads(folder, stored, true);
     }
 
     const std::optional<QString> resolved = resolveFolder(index, folder);
@@ -87,7 +88,7 @@ std::optional<Result> locate(const QString &path, Read reads)
         const std::optional<QString> stored = index.find(*resolved, name);
         if (!stored)
             return std::nullopt;
-        if (std::optional<Result> found = reads(*resolved, *stored))
+        if (std::optional<Result> found = reads(*resolved, *stored, false))
             return found;
         index.invalidate(*resolved);
     }
@@ -98,7 +99,7 @@ std::optional<Result> locate(const QString &path, Read reads)
 
 std::optional<FindData> FindFirstFileA(const QString &path)
 {
-    return locate<FindData>(path, [](const QString &folder, const QString &stored) {
+    return locate<FindData>(path, [](const QString &folder, const QString &stored, bool) {
         return readFindData(joinPath(folder, stored), stored);
     });
 }
@@ -106,9 +107,10 @@ std::optional<FindData> FindFirstFileA(const QString &path)
 std::optional<QString> storedName(const QString &path)
 {
     return locate<QString>(
-        path, [](const QString &folder, const QString &stored) -> std::optional<QString> {
+        path,
+        [](const QString &folder, const QString &stored, bool seen) -> std::optional<QString> {
             struct stat st;
-            if (sys::lstat(nativePath(joinPath(folder, stored)).constData(), &st) != 0)
+            if (!seen && sys::lstat(nativePath(joinPath(folder, stored)).constData(), &st) != 0)
                 return std::nullopt;
             return stored;
         });

@@ -123,7 +123,7 @@ void ListControl::setListIndex(qint32 NewVal)
 void ListControl::checkIndex(qint32 index) const
 {
     if (index < 0 || index >= ListCount())
-        raiseError(381, QString(), tr("Invalid property array index"));
+        raiseError(381);
 }
 
 bool ListControl::Selected(qint32 index) const

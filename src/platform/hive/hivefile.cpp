@@ -41,27 +41,6 @@ bool readWholeFile(const QString &path, QByteArray *bytes, bool *missing)
     return file.error() == QFileDevice::NoError;
 }
 
-// The replacement is written by hand rather than through QSaveFile. Qt 6.4's QSaveFile does
-// write into an unnamed file (O_TMPFILE) here, but to replace an existing file it first links
-// that file under "<name>.<6 random letters>" and then renames it: strace with the process
-// killed at that rename left "user.reg.aerwhO" (100,000 bytes, mode 0644) beside the hive. Such
-// a name carries no owner and no mark of its own, so it cannot be told from a file of the
-// user's ("user.reg.backup") and never cleared; the names below carry the writer's pid.
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = sys::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 void syncFolder(const QByteArray &folder)
 {
     const Fd fd(sys::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -98,6 +77,13 @@ bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
     return false;
 }
 
+// The replacement is written by hand rather than through QSaveFile. Qt 6.4's QSaveFile does
+// write into an unnamed file (O_TMPFILE) here, but to replace an existing file it first links
+// that file under "<name>.<6 random letters>" and then renames it: strace with the process
+// killed at that rename left "user.reg.aerwhO" (100,000 bytes, mode 0644) beside the hive. Such
+// a name carries no owner and no mark of its own, so it cannot be told from a file of the
+// user's ("user.reg.backup") and never cleared; this file's temporary names carry the writer's pid.
+//
 // Writes the complete new content under a temporary name in the target's folder. Where the file
 // system has O_TMPFILE the file has no name at all until it is complete and flushed, so a process
 // killed while writing leaves nothing behind; it is then named just before the rename.
@@ -107,7 +93,7 @@ FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
     // The whole file written, private to the user, flushed and closed: true, or false with
     // errno telling why.
     const auto complete = [&data](Fd &fd) {
-        const bool written = writeAll(fd.get(), data)
+        const bool written = writeAll(fd.get(), data).ok()
             && sys::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && sys::fsync(fd.get()) == 0;
         const int error = errno;
         const bool closed = fd.close() == 0;
@@ -178,22 +164,13 @@ namespace {
 // Moves a damaged hive out of the way under a name of its own, never over an earlier one.
 bool setAside(const QString &path)
 {
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 0; n < 1000; ++n) {
-        const QString number = n == 0 ? QString() : u'.' + QString::number(n);
-        const QString name = path + number + QStringLiteral(".damaged");
-        const FileResult moved = renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD,
-                                                        QFile::encodeName(name).constData(), false);
-        if (moved) {
-            qWarning("The settings file %s could not be read; it was kept as %s and the "
-                     "settings start empty.",
-                     qUtf8Printable(path), qUtf8Printable(name));
-            return true;
-        }
-        if (moved.code() != EEXIST)
-            return false;
-    }
-    return false;
+    QByteArray aside;
+    if (!setAsideDamaged(AT_FDCWD, QFile::encodeName(path), &aside))
+        return false;
+    qWarning("The settings file %s could not be read; it was kept as %s and the settings start "
+             "empty.",
+             qUtf8Printable(path), qUtf8Printable(QFile::decodeName(aside)));
+    return true;
 }
 
 // Whether name is a temporary file of the hive named hiveName: "<hive>.tmp.<pid>.<6>", or
@@ -260,7 +237,7 @@ void removeLeftovers(const HiveFile &location, bool locked)
         struct stat st = {};
         if (sys::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (owner != 0 && !(::kill(owner, 0) != 0 && errno == ESRCH))
+        if (owner != 0 && !processGone(owner))
             continue;
         sys::unlink(path.constData());
     }

@@ -46,6 +46,8 @@ QString errorDescription(qint32 number)
                                            "Object variable or With block variable not set");
     case 380:
         return QCoreApplication::translate("RuntimeError", "Invalid property value");
+    case 381:
+        return QCoreApplication::translate("RuntimeError", "Invalid property array index");
     default:
         return QCoreApplication::translate("RuntimeError",
                                            "Application-defined or object-defined error");
