@@ -928,7 +928,11 @@ void frmRename::cmdRename_Click()
             m_batch->names = QStringList();
         }
 
-        filFiles->Refresh();
+        // A window that ends after this batch has no use for its folder read again: at 100,000
+        // files that reading would be a tenth of the time from Enter to the program's end.
+        const bool closing = mbCommandLine || std::exchange(m_closeAfterBatch, false);
+        if (!closing)
+            filFiles->Refresh();
         // What the batch did stays in view until the next change.
         m_planTimer.stop();
         showResult(*m_batch);
@@ -942,7 +946,7 @@ void frmRename::cmdRename_Click()
         history::moveToTop(*cmbMask);
         m_batch.reset();
 
-        if (mbCommandLine || std::exchange(m_closeAfterBatch, false))
+        if (closing)
             close();
     } catch (...) {
         m_batch.reset();
