@@ -170,8 +170,11 @@ struct RenameEngine::Private
     QString batchFolder;
     QStringList batchNames;
     // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
-    // and the name.
+    // and the name. Kept only for files renamed under "Overwrite existing", the one policy that
+    // asks for them (a batch of 100,000 files would hold 5 MB of names for nothing);
+    // `producedUnkept` tells that a file was renamed under another one.
     QList<std::pair<const Folder *, QString>> produced;
+    bool producedUnkept = false;
     // The batch's files by identity; read only when "Overwrite existing" first meets a taken
     // name, then kept current.
     std::optional<QSet<FileId>> members;
@@ -203,6 +206,7 @@ struct RenameEngine::Private
         // Assigned, not cleared: a cleared list keeps its room.
         batchNames = QStringList();
         produced = {};
+        producedUnkept = false;
         members.reset();
         folders.clear();
         lastFolders[0] = lastFolders[1] = {};
@@ -324,6 +328,9 @@ struct RenameEngine::Private
                 return true;
         }
         if (!members) {
+            // A file renamed under another policy is not known by its name: any file may be it.
+            if (producedUnkept)
+                return true;
             members.emplace();
             membersComplete = true;
             // A member that cannot be looked at for another reason than being gone (a failing
@@ -425,9 +432,13 @@ struct RenameEngine::Private
 
     void noteDeleted(const Folder &f, const Entry &gone) { seriesRemoved(f.key, gone.name); }
 
-    void noteMoved(const Folder &from, const Entry &source, const Folder &to, const Entry &dest)
+    void noteMoved(const Folder &from, const Entry &source, const Folder &to, const Entry &dest,
+                   bool overwriting)
     {
-        produced.append({&to, dest.name});
+        if (overwriting)
+            produced.append({&to, dest.name});
+        else
+            producedUnkept = true;
         if (members) {
             if (const std::optional<FileId> id = access.identity(to.key, dest.name))
                 members->insert(*id); // a copy to another file system is a new file
@@ -525,7 +536,8 @@ struct RenameEngine::Private
             result.error = moved;
             return placed(access.refusal(moved, fromEntry, to.key));
         }
-        noteMoved(from, source, to, dest);
+        noteMoved(from, source, to, dest,
+                  duplicatePolicy(o.optDuplicate) == DuplicatePolicy::OverwriteExisting);
         return placed(RenameStatus::Renamed);
     }
 

@@ -138,6 +138,7 @@ private slots:
     void noPermissionIsTold();
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
+    void overwriteSparesFilesRenamedUnderAnotherPolicy();
     void findHighestCannotSeeHiddenNames();
     void keptScanNoticesChangesByOthers();
     void seesCaseVariantsMadeByOthers_data();
@@ -758,6 +759,30 @@ void TestRenameEngine::otherPathsToTheSourceSurviveOverwrite()
     QCOMPARE(provenance(tree),
              list({"alias@", "real/", "real/Holiday001.JPG", "real/Holiday002.JPG<-real/IMG_1.JPG",
                    "real/IMG_1.JPG"}));
+}
+
+void TestRenameEngine::overwriteSparesFilesRenamedUnderAnotherPolicy()
+{
+    // The names a batch gave are kept only under "Overwrite existing": a file the batch renamed
+    // under another policy before is still one of its files, never the one replaced.
+    TestTree tree;
+    createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
+    engine.beginBatch(tree.root(), list({"IMG_1.JPG", "IMG_2.JPG"}));
+    qint32 number = 1;
+    QCOMPARE(engine
+                 .renameFile(inTree(Opt().policy(kNextAvailable), tree), tree.root(),
+                             s("IMG_1.JPG"), number)
+                 .status,
+             RenameStatus::Renamed);
+    number = 1;
+    QCOMPARE(
+        engine
+            .renameFile(inTree(Opt().policy(kOverwrite), tree), tree.root(), s("IMG_2.JPG"), number)
+            .status,
+        RenameStatus::NameTakenByBatch);
+    QCOMPARE(provenance(tree), list({"Holiday001.JPG<-IMG_1.JPG", "IMG_2.JPG"}));
 }
 
 void TestRenameEngine::findHighestCannotSeeHiddenNames()
