@@ -117,7 +117,9 @@ bool bytewiseLess(const QString &a, const QString &b)
 // The names of one folder, found by their folded form: open addressing over a hash of the
 // folded name, computed while folding, so that a lookup neither copies nor allocates. The
 // spellings lie end to end in one block of UTF-16 text; every spelling has a slot of its own,
-// and the spellings of one folded name share its hash.
+// and the spellings of one folded name share its hash. A removed name's slot is filled from the
+// slots after it (no slot is left marked as emptied), so a batch of renames never has the
+// slots laid out anew; the text it leaves behind is moved together in place.
 class NameTable
 {
 public:
@@ -186,31 +188,21 @@ public:
     template<typename Unit>
     void insert(const Unit *units, qsizetype length, quint64 hash, quint8 type = DT_UNKNOWN)
     {
-        // Renames leave the old names' text behind; it goes when the slots are laid out anew.
-        // Emptied slots count as used until the slots are laid out anew: where they are many,
-        // the table is laid out at its size again instead of growing (a batch of renames
-        // empties a slot for each name it adds).
-        if ((m_used + 1) * 10 > qsizetype(m_slots.size()) * 7)
+        // Renames leave the old names' text behind; it is moved together before it would be
+        // half the store, or make the store grow while a quarter of it is left behind.
+        if ((m_live + 1) * 10 > qsizetype(m_slots.size()) * 7)
             rehash((m_live + 1) * 15 / 7 + 16);
         else if (m_garbage > 4096
                  && (m_garbage * 2 > qsizetype(m_text.size())
-                     // rather than a text store of twice the size, where a quarter is garbage
                      || (m_text.size() + size_t(length) > m_text.capacity()
                          && m_garbage * 4 > qsizetype(m_text.size()))))
-            rehash(qsizetype(m_slots.size()), true);
-        size_t slot = kNone;
+            compactText();
         size_t i = hash & m_mask;
         for (; m_slots[i].hash != kFree; i = (i + 1) & m_mask) {
             if (m_slots[i].hash == hash && equalUnits(text(m_slots[i]), units, length))
                 return; // there already
-            if (m_slots[i].hash == kEmptied && slot == kNone)
-                slot = i;
         }
-        if (slot == kNone) {
-            slot = i;
-            ++m_used;
-        }
-        m_slots[slot] = Slot{hash, quint32(m_text.size()), quint16(length), type};
+        m_slots[i] = Slot{hash, quint32(m_text.size()), quint16(length), type};
         m_text.insert(m_text.end(), units, units + length);
         ++m_live;
     }
@@ -223,13 +215,24 @@ public:
     // Returns the type the entry had.
     quint8 erase(QStringView name, quint64 hash)
     {
-        const size_t i = findExact(name, hash);
+        size_t i = findExact(name, hash);
         if (i == kNone)
             return DT_UNKNOWN;
-        m_slots[i].hash = kEmptied;
+        const quint8 type = m_slots[i].type;
         m_garbage += m_slots[i].length;
         --m_live;
-        return m_slots[i].type;
+        // Every later slot of the run that may sit in the hole moves back into it, so that each
+        // name is still found from its home slot without a gap on the way.
+        for (size_t j = (i + 1) & m_mask; m_slots[j].hash != kFree; j = (j + 1) & m_mask) {
+            const size_t home = m_slots[j].hash & m_mask;
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+        m_slots[i] = Slot{};
+        return type;
     }
 
     // The type of the entry of exactly this name; DT_UNKNOWN when not known or not listed.
@@ -261,7 +264,6 @@ public:
 
 private:
     static constexpr quint64 kFree = 0;
-    static constexpr quint64 kEmptied = 1;
     static constexpr quint64 kFirstHash = 2;
     static constexpr size_t kNone = size_t(-1);
 
@@ -341,21 +343,16 @@ private:
 
     // Also drops the text of removed names once it makes up half of the block, or when told to
     // (the block then keeps its size, for the names to come).
-    void rehash(qsizetype capacity, bool compact = false)
+    void rehash(qsizetype capacity)
     {
+        if (m_garbage * 2 > qsizetype(m_text.size()))
+            compactText();
         size_t size = 16;
         while (qsizetype(size) < capacity)
             size *= 2;
         std::vector<Slot> old(size);
         old.swap(m_slots);
         m_mask = size - 1;
-        m_used = m_live;
-        std::vector<char16_t> oldText;
-        if (compact || m_garbage * 2 > qsizetype(m_text.size())) {
-            oldText.swap(m_text);
-            m_text.reserve(compact ? oldText.capacity() : oldText.size() - size_t(m_garbage));
-            m_garbage = 0;
-        }
         for (const Slot &slot : old) {
             if (slot.hash < kFirstHash)
                 continue;
@@ -363,18 +360,34 @@ private:
             while (m_slots[i].hash != kFree)
                 i = (i + 1) & m_mask;
             m_slots[i] = slot;
-            if (!oldText.empty()) {
-                m_slots[i].offset = quint32(m_text.size());
-                m_text.insert(m_text.end(), oldText.begin() + slot.offset,
-                              oldText.begin() + slot.offset + slot.length);
-            }
         }
+    }
+
+    // Moves the live names' text together, in place, in the order it lies in.
+    void compactText()
+    {
+        std::vector<std::pair<quint32, quint32>> order; // text offset, slot
+        order.reserve(size_t(m_live));
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].hash >= kFirstHash)
+                order.emplace_back(m_slots[i].offset, quint32(i));
+        }
+        std::sort(order.begin(), order.end());
+        size_t to = 0;
+        for (const auto &[offset, slot] : order) {
+            const size_t length = m_slots[slot].length;
+            if (to != offset)
+                std::memmove(m_text.data() + to, m_text.data() + offset, length * sizeof(char16_t));
+            m_slots[slot].offset = quint32(to);
+            to += length;
+        }
+        m_text.resize(to);
+        m_garbage = 0;
     }
 
     std::vector<Slot> m_slots;
     std::vector<char16_t> m_text;
     size_t m_mask = 0;
-    qsizetype m_used = 0; // slots not free: live and emptied ones
     qsizetype m_live = 0;
     qsizetype m_garbage = 0; // units of text no slot refers to
 };

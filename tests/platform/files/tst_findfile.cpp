@@ -1,9 +1,12 @@
 #include "platform/files/directoryindex.h"
+#include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 #include "support/testtree.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -50,6 +53,7 @@ private slots:
     void linksCountAsWhatTheyPointTo();
     void followsChangesByOthers();
     void takesOwnChangesWithoutTrustingThem();
+    void keepsEveryNameThroughManyOwnRenames();
     void listingNamesOnlyTheEntryFound();
     void shortPathIsThePathAsGiven();
     void enumerates_data();
@@ -303,6 +307,41 @@ void TestFindFile::takesOwnChangesWithoutTrustingThem()
     // Folders without an index ignore announcements.
     index.noteAdded(tree.root(), u"Other.txt"_s);
     QCOMPARE(index.find(tree.root(), u"other.txt"_s), std::nullopt);
+}
+
+void TestFindFile::keepsEveryNameThroughManyOwnRenames()
+{
+    // Thousands of the program's own renames in one indexed folder, to names of many lengths and
+    // back to names given up before: the index, never read again, finds exactly the folder's
+    // names (the table's slots fill their gaps and its text is moved together on the way).
+    TestTree tree;
+    const QString folder = tree.root();
+    QStringList current;
+    for (int i = 0; i < 3000; ++i)
+        current << u"f%1.txt"_s.arg(i);
+    tree.create(current);
+    DirectoryIndex index;
+    QCOMPARE(index.find(folder, current.first()), current.first());
+    const quint64 generation = index.generation(folder);
+
+    QRandomGenerator random(20261225);
+    QStringList gone;
+    for (int step = 0; step < 12000; ++step) {
+        const qsizetype k = random.bounded(qsizetype(current.size()));
+        const QString to = step % 4 == 0 && !gone.isEmpty()
+            ? gone.takeAt(random.bounded(qsizetype(gone.size())))
+            : u"g%1%2"_s.arg(step).arg(QString(random.bounded(60), u'x'));
+        QVERIFY(moveEntry(index, {folder, current[k]}, {folder, to}).ok());
+        gone << std::exchange(current[k], to);
+    }
+
+    QCOMPARE(index.generation(folder), generation);
+    for (const QString &name : std::as_const(current))
+        QCOMPARE(index.find(folder, name), name);
+    for (const QString &name : std::as_const(gone))
+        QCOMPARE(index.find(folder, name), std::nullopt);
+    QCOMPARE(sorted(index.entries(folder)), sorted(current));
+    QCOMPARE(sorted(index.entries(folder)), sorted(QDir(folder).entryList(QDir::Files)));
 }
 
 void TestFindFile::listingNamesOnlyTheEntryFound()
