@@ -352,16 +352,24 @@ struct BatchJournal::Private
     platform::Fd file;
     // What a step's record is told against, kept small (a batch of 100,000 files would hold
     // 11 MB of whole steps): each file's identity, and where it was planned to go, its folder by
-    // its number in the batch file, which is its place in `planFolders`.
+    // its number in the batch file, which is its place in `planFolders`, and its name in
+    // `plannedNames` where one was planned other than its old name. A batch planned without new
+    // names holds none of them.
     struct Planned
     {
-        QString toName;
         quint64 device = 0;
         quint64 inode = 0;
         quint32 fromFolder = 0;
         quint32 toFolder = 0;
     };
     std::vector<Planned> plan;
+    QStringList plannedNames; // by step, up to the last step with one; null where none
+    const QString *plannedName(qsizetype index) const
+    {
+        return index < plannedNames.size() && !plannedNames.at(index).isNull()
+            ? &plannedNames.at(index)
+            : nullptr;
+    }
     QStringList planFolders;
     QHash<QString, quint64> folderNumbers;
     std::optional<std::pair<QString, quint64>> lastFolder;
@@ -405,6 +413,7 @@ struct BatchJournal::Private
         file.reset(); // the lock goes with the descriptor
         plan.clear();
         plan.shrink_to_fit();
+        plannedNames = QStringList();
         planFolders.clear();
         folderNumbers.clear();
         lastFolder.reset();
@@ -632,6 +641,7 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
         d->lastFolder.reset();
         d->plan.clear();
         d->plan.shrink_to_fit();
+        d->plannedNames = QStringList();
         d->planFolders.clear();
         return FileResult::failure(code);
     };
@@ -642,6 +652,7 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     // it is made, a piece at a time.
     d->plan.clear();
     d->plan.reserve(size_t(count));
+    d->plannedNames = QStringList();
     d->planFolders.clear();
     d->folderNumbers.clear();
     d->lastFolder.reset();
@@ -673,8 +684,11 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
         text += ' ';
         appendEscaped(text, platform::nativePath(step.toName));
         text += '\n';
-        d->plan.push_back(
-            {step.toName, step.identity.device, step.identity.inode, quint32(from), quint32(to)});
+        d->plan.push_back({step.identity.device, step.identity.inode, quint32(from), quint32(to)});
+        if (step.toName != step.fromName) {
+            d->plannedNames.resize(i);
+            d->plannedNames.append(step.toName);
+        }
         if (text.size() >= kPieceBytes || i + 1 == count) {
             if (const FileResult written = platform::writeAll(file.get(), text); !written)
                 return fail(written.code());
@@ -742,7 +756,10 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
             identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
     }
     QByteArray &out = d->buffer;
-    if (toFolder == plannedFolder && toName == step.toName && replacedName.isEmpty() && !identity) {
+    const QString *plannedName = d->plannedName(index);
+    // A step planned under its old name is told in full, as is any other than its plan.
+    if (toFolder == plannedFolder && plannedName && toName == *plannedName && replacedName.isEmpty()
+        && !identity) {
         out += "s ";
         appendNumber(out, quint64(index));
         out += '\n';
