@@ -190,9 +190,12 @@ QStringList droppedItems(const QMimeData *data)
     return items;
 }
 
-// The names of the list's entries at these rows, in their order.
+// The names of the list's entries at these rows (ascending, each once), in their order.
 QStringList namesAt(const FileListBox &list, const QList<qint32> &rows)
 {
+    // Every row: the list's own names, shared rather than copied (2.4 MB at 100,000 files).
+    if (rows.size() == list.items().size())
+        return list.items();
     QStringList names;
     names.reserve(rows.size());
     for (qint32 i : rows)
