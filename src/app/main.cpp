@@ -18,6 +18,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The arguments after the program's name, each as the system passed it. Names are bytes: one
@@ -41,10 +45,23 @@ bool answeredInformation(const QStringList &arguments)
     return true;
 }
 
+// The memory a large folder's lists leave when they go is given back to the system. The C
+// library would otherwise raise its bar for taking blocks of their size from the system directly
+// after the first such block is freed, and keep the rest in its own heap: at 100,000 files a
+// batch then held some 3 MB more at its peak than it needs.
+void giveBackLargeBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    giveBackLargeBlocks();
     // Answered before the toolkit starts, so that they work without a display, but in the
     // desktop's language: a core application holds the translators.
     if (argc == 2 && std::strcmp(argv[1], "--undo") == 0) {
