@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <type_traits>
@@ -53,19 +54,16 @@ QStringList patternPieces(const QString &pattern)
     return pieces;
 }
 
-// The names sorted by their keys, names with equal keys by the names themselves, so that names
-// the order calls equal ("a.txt" and "A.txt") still get one fixed order.
-template<typename KeyOf>
-QStringList sortedByKey(const QStringList &names, KeyOf keyOf)
+// The names in the order `compare(a, b)` (by their places) gives, names it calls equal by the
+// names themselves, so that names the order calls equal ("a.txt" and "A.txt") still get one
+// fixed order.
+template<typename Compare>
+QStringList sortedBy(const QStringList &names, Compare compare)
 {
-    std::vector<std::invoke_result_t<KeyOf, const QString &>> keys;
-    keys.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        keys.push_back(keyOf(name));
     std::vector<qsizetype> order(size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        const int c = compare(a, b);
         return c != 0 ? c < 0 : names[a] < names[b];
     });
     QStringList sorted;
@@ -75,18 +73,50 @@ QStringList sortedByKey(const QStringList &names, KeyOf keyOf)
     return sorted;
 }
 
+template<typename KeyOf>
+QStringList sortedByKey(const QStringList &names, KeyOf keyOf)
+{
+    std::vector<std::invoke_result_t<KeyOf, const QString &>> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keys.push_back(keyOf(name));
+    return sortedBy(names, [&keys](qsizetype a, qsizetype b) {
+        return keys[size_t(a)].compare(keys[size_t(b)]);
+    });
+}
+
+// The folded forms of two names compared unit by unit, folded on the way.
+int compareFolded(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = platform::foldChar(a[i]).unicode();
+        const char16_t y = platform::foldChar(b[i]).unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 // The names that match any piece, in their order.
 QStringList filtered(QStringList names, const QStringList &pieces)
 {
     if (std::any_of(pieces.cbegin(), pieces.cend(),
                     [](const QString &piece) { return piece == u"*" || piece == u"*.*"; }))
         return names;
-    names.removeIf([&pieces](const QString &name) {
+    const auto unmatched = [&pieces](const QString &name) {
         return std::none_of(pieces.cbegin(), pieces.cend(), [&name](const QString &piece) {
             return platform::matchesPattern(name, piece);
         });
-    });
-    return names;
+    };
+    // Where every name matches, the list stays shared with the kept one (2.4 MB at 100,000).
+    const auto first = std::find_if(names.cbegin(), names.cend(), unmatched);
+    if (first == names.cend())
+        return names;
+    QStringList matched(names.cbegin(), first);
+    std::copy_if(first + 1, names.cend(), std::back_inserter(matched),
+                 [&unmatched](const QString &name) { return !unmatched(name); });
+    return matched;
 }
 
 // Alphabetical without regard to case in the locale's collation, digits compared as text. The C
@@ -107,7 +137,10 @@ QStringList inListOrder(const QStringList &names, const QLocale &locale)
     if (keysIgnoreCase)
         return sortedByKey(names,
                            [&collator](const QString &name) { return collator.sortKey(name); });
-    return sortedByKey(names, [](const QString &name) { return platform::foldName(name); });
+    // Folded on the way rather than into keys, which for 100,000 names would be 6 MB held only
+    // for the sort.
+    return sortedBy(
+        names, [&names](qsizetype a, qsizetype b) { return compareFolded(names[a], names[b]); });
 }
 
 // The folder's regular, visible files that match any piece, in list order. nullopt when the
