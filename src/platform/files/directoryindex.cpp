@@ -341,8 +341,8 @@ private:
         return kNone;
     }
 
-    // Also drops the text of removed names once it makes up half of the block, or when told to
-    // (the block then keeps its size, for the names to come).
+    // Lays the slots out in a table of at least `capacity` slots; the text of removed names goes
+    // first where it makes up half of the block.
     void rehash(qsizetype capacity)
     {
         if (m_garbage * 2 > qsizetype(m_text.size()))
