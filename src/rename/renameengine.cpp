@@ -174,11 +174,11 @@ struct RenameEngine::Private
     // asks for them (a batch of 100,000 files would hold 5 MB of names for nothing);
     // `producedUnkept` tells that a file was renamed under another one.
     QList<std::pair<const Folder *, QString>> produced;
-    bool producedUnkept = false;
     // The batch's files by identity; read only when "Overwrite existing" first meets a taken
     // name, then kept current.
     std::optional<QSet<FileId>> members;
     bool membersComplete = true; // every member of `members` could be looked at
+    bool producedUnkept = false; // see `produced`
 
     QHash<QString, std::shared_ptr<const Folder>> folders; // by the caller's text
     std::pair<QString, std::shared_ptr<const Folder>> lastFolders[2];
