@@ -63,6 +63,7 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -558,7 +559,8 @@ bool frmRename::openCommandLine()
         return true;
     }
 
-    if (!selectNamedItems(m_commandLine))
+    // The items move on: a list that is changed as they are read must not be copied first.
+    if (!selectNamedItems(std::exchange(m_commandLine, QStringList())))
         return false;
     mbCommandLine = true;
     return true;
@@ -599,13 +601,11 @@ bool frmRename::selectNamedItems(QStringList items)
         DoEvents();
         if (listShowsFolder(folder)) {
             // Every item is looked up by its name in the folder of the first, whatever folder
-            // it names; one that matches no entry selects nothing. The list's names are mapped
-            // to their rows once, and all rows are selected in one change: a search of the
-            // list and a change of the selection for each item made 10,000 items take 15 s.
-            QHash<QString, qint32> rows;
-            rows.reserve(filFiles->ListCount());
-            for (qint32 i = filFiles->ListCount() - 1; i >= 0; --i)
-                rows.insert(filFiles->List(i), i); // the first of equal names wins
+            // it names; one that matches no entry selects nothing. The list's rows are put in
+            // the order of their names once, and all rows are selected in one change: a search
+            // of the list and a change of the selection for each item made 10,000 items take
+            // 15 s. (A hash of the names would hold 5 MB more at 100,000 files.)
+            const std::vector<NameRow> rows = rowsByName(*filFiles);
             QList<qint32> selected;
             selected.reserve(items.size());
             QString name = info.FileName(); // what the file information holds for the item
@@ -626,12 +626,30 @@ bool frmRename::selectNamedItems(QStringList items)
     return true;
 }
 
-qint32 frmRename::commandLineEntry(const QString &name, const QHash<QString, qint32> &rows) const
+// The list's rows by a hash of their names, in the order of the hashes and then of the rows:
+// one sorted array of numbers, 8 bytes a row.
+std::vector<frmRename::NameRow> frmRename::rowsByName(const FileListBox &list)
 {
-    // The entry of exactly that name: a case twin that sorts before it (A.jpg beside a.jpg) is
-    // another file.
-    if (const auto exact = rows.constFind(name); exact != rows.cend())
-        return *exact;
+    const QStringList &names = list.items();
+    std::vector<NameRow> rows;
+    rows.reserve(size_t(std::min<qsizetype>(names.size(), INT_MAX)));
+    for (qint32 row = 0; row < names.size() && row < INT_MAX; ++row)
+        rows.push_back({quint32(qHash(names.at(row))), row});
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+qint32 frmRename::commandLineEntry(const QString &name, const std::vector<NameRow> &byName) const
+{
+    // The entry of exactly that name, the first of equal names: a case twin that sorts before it
+    // (A.jpg beside a.jpg) is another file.
+    const QStringList &names = filFiles->items();
+    const quint32 hash = quint32(qHash(name));
+    for (auto it = std::lower_bound(byName.cbegin(), byName.cend(), NameRow{hash, 0});
+         it != byName.cend() && it->hash == hash; ++it) {
+        if (names.at(it->row) == name)
+            return it->row;
+    }
     // Otherwise the first entry that begins with the name, in any letter case.
     return lngfunSetListIndex(filFiles, name, false);
 }

@@ -4,7 +4,6 @@
 #include "rename/renameoptions.h"
 #include "settings/cregsettings.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class BatchJournal;
@@ -198,7 +198,19 @@ private:
     // Goes to the folder of the first item and selects the items there, all files of the folder
     // when the one item is a folder; false when the first item does not exist.
     bool selectNamedItems(QStringList items);
-    qint32 commandLineEntry(const QString &name, const QHash<QString, qint32> &rows) const;
+    // A row of the file list by a hash of its name.
+    struct NameRow
+    {
+        quint32 hash = 0;
+        qint32 row = 0;
+        bool operator<(const NameRow &other) const
+        {
+            return hash != other.hash ? hash < other.hash : row < other.row;
+        }
+    };
+    static std::vector<NameRow> rowsByName(const platform::FileListBox &list);
+    // `byName`: the list's rows by their names' hashes (rowsByName).
+    qint32 commandLineEntry(const QString &name, const std::vector<NameRow> &byName) const;
     bool listShowsFolder(const QString &folder) const;
     void restoreOptions();
     void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);
