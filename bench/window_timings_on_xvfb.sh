@@ -3,8 +3,10 @@
 #   named  start to a shown window with N files named on the command line (as a file manager's
 #          "Open With" passes them), every one of them selected
 #   enter  Enter in the New name field to the program's exit, renaming the N files of a folder
-#          named on the command line (all selected), beside a perl loop renaming the same names
-#          the way perl's rename does (no replacing: an existing name is skipped)
+#          named on the command line (all selected), beside perl's rename (Debian's file-rename,
+#          names read from its standard input, where it is installed) and a bare perl loop doing
+#          what it does without its expression and options (no replacing: a taken name is
+#          skipped), each over the same names in a folder made afresh
 # Each run also gives the program's peak resident memory (VmHWM, read until it ends).
 # Builds Varnoke with optimization into build-bench/ (or VARNOKE_BENCH_BUILD). Files go to
 # /dev/shm (--fs tmpfs, the default) or the temporary folder (--fs disk). N files named on a
@@ -111,12 +113,21 @@ for run in $(seq 1 "$reps"); do
     left=$(find "$work/folder" -name 'IMG_*' | wc -l)
     program=$(echo "$end - $start" | bc)
 
+    tool=
+    if command -v file-rename >/dev/null; then
+        make_files "$work/folder" "$files"
+        start=$(now)
+        (cd "$work/folder" && ls | file-rename 's/^IMG_(\d+)/Holiday$1/')
+        end=$(now)
+        tool=", perl's rename $(echo "$end - $start" | bc) s"
+    fi
+
     make_files "$work/folder" "$files"
     start=$(now)
     (cd "$work/folder" && ls | perl -e 'my $i = 1; while (<STDIN>) { chomp;
         my $new = sprintf("Holiday%03d.JPG", $i++); next if -e $new; rename $_, $new; }')
     end=$(now)
     echo "enter/$files/$fs run $run: Varnoke $program s (files left unrenamed: $left," \
-        "peak memory ${memory} MB)," \
+        "peak memory ${memory} MB)$tool," \
         "perl loop $(echo "$end - $start" | bc) s"
 done

@@ -23,6 +23,8 @@ packages=(
     # the pictures of the window in docs/ (scripts/screenshots.sh): ImageMagick's import takes
     # a window of the display server
     imagemagick
+    # the window timing's peer: perl's rename (Debian's file-rename), beside a bare perl loop
+    rename
     # the checks CI makes besides the tests: the format check and clang-tidy
     clang-format-14 clang-tidy-14
 )
