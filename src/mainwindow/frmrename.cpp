@@ -47,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,6 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -601,10 +601,10 @@ bool frmRename::selectNamedItems(QStringList items)
         DoEvents();
         if (listShowsFolder(folder)) {
             // Every item is looked up by its name in the folder of the first, whatever folder
-            // it names; one that matches no entry selects nothing. The list's rows are put in
-            // the order of their names once, and all rows are selected in one change: a search
-            // of the list and a change of the selection for each item made 10,000 items take
-            // 15 s. (A hash of the names would hold 5 MB more at 100,000 files.)
+            // it names; one that matches no entry selects nothing. The list's rows are ordered
+            // by their names' hashes once, and all rows are selected in one change: a search of
+            // the list and a change of the selection for each item made 10,000 items take 15 s.
+            // (A hash table of the names would hold 5 MB more at 100,000 files.)
             const std::vector<NameRow> rows = rowsByName(*filFiles);
             QList<qint32> selected;
             selected.reserve(items.size());
@@ -627,14 +627,15 @@ bool frmRename::selectNamedItems(QStringList items)
 }
 
 // The list's rows by a hash of their names, in the order of the hashes and then of the rows:
-// one sorted array of numbers, 8 bytes a row.
+// one sorted array of numbers, 8 bytes a row. The hash is seeded per run, so that names chosen
+// to collide cannot make every lookup a search.
 std::vector<frmRename::NameRow> frmRename::rowsByName(const FileListBox &list)
 {
     const QStringList &names = list.items();
     std::vector<NameRow> rows;
     rows.reserve(size_t(std::min<qsizetype>(names.size(), INT_MAX)));
     for (qint32 row = 0; row < names.size() && row < INT_MAX; ++row)
-        rows.push_back({quint32(qHash(names.at(row))), row});
+        rows.push_back({quint32(qHash(names.at(row), QHashSeed::globalSeed())), row});
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -644,7 +645,7 @@ qint32 frmRename::commandLineEntry(const QString &name, const std::vector<NameRo
     // The entry of exactly that name, the first of equal names: a case twin that sorts before it
     // (A.jpg beside a.jpg) is another file.
     const QStringList &names = filFiles->items();
-    const quint32 hash = quint32(qHash(name));
+    const quint32 hash = quint32(qHash(name, QHashSeed::globalSeed()));
     for (auto it = std::lower_bound(byName.cbegin(), byName.cend(), NameRow{hash, 0});
          it != byName.cend() && it->hash == hash; ++it) {
         if (names.at(it->row) == name)
