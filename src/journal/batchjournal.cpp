@@ -407,16 +407,22 @@ struct BatchJournal::Private
         lastWrite = Clock::now();
     }
 
-    void close()
+    // Lets go of what the records of a batch are told against.
+    void forgetPlan()
     {
-        writeBuffer();
-        file.reset(); // the lock goes with the descriptor
         plan.clear();
         plan.shrink_to_fit();
         plannedNames = QStringList();
         planFolders.clear();
         folderNumbers.clear();
         lastFolder.reset();
+    }
+
+    void close()
+    {
+        writeBuffer();
+        file.reset(); // the lock goes with the descriptor
+        forgetPlan();
         failed = false;
     }
 
@@ -630,19 +636,11 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     platform::Fd file(platform::sys::openat(dir.get(), temporary.constData(),
                                             O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
                                             0600));
-    if (!file.valid()) {
-        d->folderNumbers.clear();
-        d->lastFolder.reset();
+    if (!file.valid())
         return FileResult::failure(errno);
-    }
     const auto fail = [&](int code) {
         platform::sys::unlinkat(dir.get(), temporary.constData(), 0);
-        d->folderNumbers.clear();
-        d->lastFolder.reset();
-        d->plan.clear();
-        d->plan.shrink_to_fit();
-        d->plannedNames = QStringList();
-        d->planFolders.clear();
+        d->forgetPlan();
         return FileResult::failure(code);
     };
     if (platform::sys::flock(file.get(), LOCK_EX) != 0)
@@ -650,12 +648,8 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
 
     // The steps' compact form stays for the records of the batch; the text goes to the file as
     // it is made, a piece at a time.
-    d->plan.clear();
+    d->forgetPlan();
     d->plan.reserve(size_t(count));
-    d->plannedNames = QStringList();
-    d->planFolders.clear();
-    d->folderNumbers.clear();
-    d->lastFolder.reset();
     constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
     QByteArray text;
     text.reserve(kPieceBytes + 4096);
@@ -689,13 +683,13 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
             d->plannedNames.resize(i);
             d->plannedNames.append(step.toName);
         }
-        if (text.size() >= kPieceBytes || i + 1 == count) {
+        if (text.size() >= kPieceBytes) {
             if (const FileResult written = platform::writeAll(file.get(), text); !written)
                 return fail(written.code());
             text.clear();
         }
     }
-    if (count == 0) {
+    if (!text.isEmpty()) {
         if (const FileResult written = platform::writeAll(file.get(), text); !written)
             return fail(written.code());
     }

@@ -5,10 +5,10 @@
 #include "platform/files/pathname.h"
 #include "platform/files/syscalls.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
-#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>

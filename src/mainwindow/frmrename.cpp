@@ -848,26 +848,29 @@ void frmRename::dragEnterEvent(QDragEnterEvent *event)
 
 void frmRename::dragMoveEvent(QDragMoveEvent *event)
 {
+    acceptDrop(event);
+}
+
+QStringList frmRename::acceptDrop(QDropEvent *event)
+{
     // Nothing is taken while a batch runs.
     const Qt::DropAction action = referenceAction(event->possibleActions());
-    if (m_batch || action == Qt::IgnoreAction || droppedItems(event->mimeData()).isEmpty()) {
+    QStringList items
+        = m_batch || action == Qt::IgnoreAction ? QStringList() : droppedItems(event->mimeData());
+    if (items.isEmpty()) {
         event->ignore();
-        return;
+        return items;
     }
     event->setDropAction(action);
     event->accept();
+    return items;
 }
 
 void frmRename::dropEvent(QDropEvent *event)
 {
-    const QStringList items = droppedItems(event->mimeData());
-    const Qt::DropAction action = referenceAction(event->possibleActions());
-    if (m_batch || items.isEmpty() || action == Qt::IgnoreAction) {
-        event->ignore();
+    const QStringList items = acceptDrop(event);
+    if (items.isEmpty())
         return;
-    }
-    event->setDropAction(action);
-    event->accept();
     clsSetDisabled busy;
     busy.setTargetForm(this);
     // Unlike a start on the command line, the window stays open after the next batch; an item
