@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -41,6 +42,50 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(200);
 // From this many files on, their identities are taken on several threads.
 constexpr qsizetype kSpreadFrom = 1024;
 constexpr qsizetype kMaxThreads = 8;
+
+// How many parts `count` items are cut into: one below kSpreadFrom, else one a core, at most
+// kMaxThreads.
+qsizetype partsFor(qsizetype count)
+{
+    return count < kSpreadFrom
+        ? 1
+        : std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, kMaxThreads);
+}
+
+// Two texts alike, told at once where they share their data.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Runs work(part, from, to) for the `parts` ranges that cut [begin, end) into nearly equal
+// pieces, side by side, part 0 on this thread; where no more threads can be had, the rest run
+// here too. `work` must not throw.
+template<typename Work>
+void inParts(qsizetype begin, qsizetype end, qsizetype parts, const Work &work)
+{
+    const qsizetype chunk = std::max<qsizetype>(1, (end - begin + parts - 1) / parts);
+    const auto range = [&](qsizetype part, qsizetype *from, qsizetype *to) {
+        *from = begin + part * chunk;
+        *to = std::min(end, *from + chunk);
+        return *from < end;
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(parts));
+    qsizetype part = 1;
+    qsizetype from = 0, to = 0;
+    try {
+        for (; part < parts && range(part, &from, &to); ++part)
+            workers.emplace_back(std::cref(work), part, from, to);
+    } catch (const std::system_error &) {
+        for (; part < parts && range(part, &from, &to); ++part)
+            work(part, from, to);
+    }
+    if (range(0, &from, &to))
+        work(0, from, to);
+    for (std::thread &worker : workers)
+        worker.join();
+}
 
 constexpr QByteArrayView kPrefix = "batch-";
 constexpr QByteArrayView kSuffix = ".journal";
@@ -284,44 +329,30 @@ QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names
     if (!dir.valid())
         return identities;
     FileIdentity *out = identities.data();
-    const auto statRange = [&names, out, fd = dir.get()](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            struct stat st
-            {
-            };
-            if (platform::sys::fstatat(fd, platform::nativePath(names.at(i)).constData(), &st,
-                                       AT_SYMLINK_NOFOLLOW)
-                == 0)
-                out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-        }
-    };
     // A large batch: the stats are spread over a few threads, which the kernel serves side by
     // side (a lookup in a folder takes no lock), so 100,000 files cost a fraction of what they
     // cost one after the other.
-    const qsizetype threads = names.size() < kSpreadFrom
-        ? 1
-        : std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, kMaxThreads);
-    const qsizetype chunk = (names.size() + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    qsizetype from = chunk;
-    try {
-        for (; from < names.size(); from += chunk)
-            workers.emplace_back(statRange, from, std::min(names.size(), from + chunk));
-    } catch (const std::system_error &) {
-        statRange(from, names.size()); // no more threads to be had: the rest on this one
-    }
-    statRange(0, std::min(names.size(), chunk));
-    for (std::thread &worker : workers)
-        worker.join();
+    inParts(0, names.size(), partsFor(names.size()),
+            [&names, out, fd = dir.get()](qsizetype, qsizetype from, qsizetype to) {
+                for (qsizetype i = from; i < to; ++i) {
+                    struct stat st
+                    {
+                    };
+                    if (platform::sys::fstatat(fd, platform::KernelName(names.at(i)).get(), &st,
+                                               AT_SYMLINK_NOFOLLOW)
+                        == 0)
+                        out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+                }
+            });
     return identities;
 }
 
 namespace {
 
 // Step `i` of the plan that journalPlan makes.
-JournalStep plannedStep(const QString &sourceFolder, const QStringList &names,
-                        const QList<RenameOutcome> &planned, const QList<FileIdentity> &identities,
-                        qsizetype i)
+JournalStepView plannedStep(const QString &sourceFolder, const QStringList &names,
+                            const QList<RenameOutcome> &planned,
+                            const QList<FileIdentity> &identities, qsizetype i)
 {
     const RenameOutcome *outcome = i < planned.size() ? &planned[i] : nullptr;
     const bool named = outcome && !outcome->newName.isEmpty();
@@ -338,8 +369,10 @@ QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &n
     const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
     QList<JournalStep> plan;
     plan.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        plan.append(plannedStep(sourceFolder, names, planned, identities, i));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const JournalStepView step = plannedStep(sourceFolder, names, planned, identities, i);
+        plan.append({step.fromFolder, step.fromName, step.identity, step.toFolder, step.toName});
+    }
     return plan;
 }
 
@@ -595,7 +628,11 @@ QString BatchJournal::directory() const
 
 FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 {
-    return begin(plan.size(), [&plan](qsizetype i) { return plan[i]; });
+    return begin(plan.size(), [&plan](qsizetype i) {
+        const JournalStep &step = plan[i];
+        return JournalStepView{step.fromFolder, step.fromName, step.identity, step.toFolder,
+                               step.toName};
+    });
 }
 
 FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &names,
@@ -607,7 +644,8 @@ FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &n
     });
 }
 
-FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(qsizetype)> &stepAt)
+FileResult BatchJournal::begin(qsizetype count,
+                               const std::function<JournalStepView(qsizetype)> &stepAt)
 {
     if (isRecording())
         end();
@@ -646,13 +684,11 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     if (platform::sys::flock(file.get(), LOCK_EX) != 0)
         return fail(errno);
 
-    // The steps' compact form stays for the records of the batch; the text goes to the file as
-    // it is made, a piece at a time.
+    // The steps' compact form stays for the records of the batch. The text is made a round of
+    // steps at a time, a large round in parts side by side, and goes to the file in order.
     d->forgetPlan();
-    d->plan.reserve(size_t(count));
-    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    d->plan.resize(size_t(count));
     QByteArray text;
-    text.reserve(kPieceBytes + 4096);
     text += kHeader;
     text += "\nb ";
     appendNumber(text, sequence);
@@ -661,38 +697,83 @@ FileResult BatchJournal::begin(qsizetype count, const std::function<JournalStep(
     text += ' ';
     appendNumber(text, quint64(count));
     text += '\n';
+    // The folders first, numbered in the order the plan first names them: a batch has one or
+    // two, so each step's are found among them by a look at the text's address.
+    const auto numberOf = [folders = &d->planFolders](const QString &folder) {
+        return quint32(std::find_if(folders->cbegin(), folders->cend(),
+                                    [&folder](const QString &f) { return sameText(f, folder); })
+                       - folders->cbegin());
+    };
     for (qsizetype i = 0; i < count; ++i) {
-        const JournalStep step = stepAt(i);
-        const quint64 from = d->folderNumber(step.fromFolder, text);
-        const quint64 to = d->folderNumber(step.toFolder, text);
-        text += "p ";
-        appendNumber(text, from);
-        text += ' ';
-        appendEscaped(text, platform::nativePath(step.fromName));
-        text += ' ';
-        appendNumber(text, step.identity.device);
-        text += ' ';
-        appendNumber(text, step.identity.inode);
-        text += ' ';
-        appendNumber(text, to);
-        text += ' ';
-        appendEscaped(text, platform::nativePath(step.toName));
-        text += '\n';
-        d->plan.push_back({step.identity.device, step.identity.inode, quint32(from), quint32(to)});
-        if (step.toName != step.fromName) {
-            d->plannedNames.resize(i);
-            d->plannedNames.append(step.toName);
+        const JournalStepView step = stepAt(i);
+        for (const QString *folder : {&step.fromFolder, &step.toFolder}) {
+            if (numberOf(*folder) == quint32(d->planFolders.size()))
+                d->folderNumber(*folder, text);
         }
-        if (text.size() >= kPieceBytes) {
-            if (const FileResult written = platform::writeAll(file.get(), text); !written)
+    }
+
+    constexpr qsizetype kRound = 16384; // about a megabyte of text
+    const qsizetype parts = partsFor(std::min(count, kRound));
+    std::vector<QByteArray> pieces(static_cast<size_t>(parts));
+    std::vector<std::vector<std::pair<qsizetype, QString>>> named(static_cast<size_t>(parts));
+    std::atomic_bool shortOfMemory = false;
+    const auto makePart = [&](qsizetype part, qsizetype from, qsizetype to) {
+        try {
+            // Made apart from the others' and moved in when whole: texts side by side in one
+            // vector would share a cache line at every append.
+            QByteArray out;
+            out.reserve((to - from) * 64);
+            std::vector<std::pair<qsizetype, QString>> names;
+            for (qsizetype i = from; i < to; ++i) {
+                const JournalStepView step = stepAt(i);
+                const quint32 fromFolder = numberOf(step.fromFolder);
+                const quint32 toFolder = numberOf(step.toFolder);
+                out += "p ";
+                appendNumber(out, fromFolder);
+                out += ' ';
+                appendEscaped(out, platform::KernelName(step.fromName).view());
+                out += ' ';
+                appendNumber(out, step.identity.device);
+                out += ' ';
+                appendNumber(out, step.identity.inode);
+                out += ' ';
+                appendNumber(out, toFolder);
+                out += ' ';
+                appendEscaped(out, platform::KernelName(step.toName).view());
+                out += '\n';
+                d->plan[size_t(i)]
+                    = {step.identity.device, step.identity.inode, fromFolder, toFolder};
+                if (!sameText(step.toName, step.fromName))
+                    names.emplace_back(i, step.toName);
+            }
+            pieces[size_t(part)] = std::move(out);
+            named[size_t(part)] = std::move(names);
+        } catch (...) {
+            shortOfMemory = true;
+        }
+    };
+    if (const FileResult written = platform::writeAll(file.get(), text); !written)
+        return fail(written.code());
+    for (qsizetype round = 0; round < count; round += kRound) {
+        inParts(round, std::min(count, round + kRound), parts, makePart);
+        if (shortOfMemory)
+            return fail(ENOMEM);
+        // Each piece once: a part left out of a short last round holds nothing.
+        for (QByteArray &piece : pieces) {
+            if (const FileResult written = platform::writeAll(file.get(), piece); !written)
                 return fail(written.code());
-            text.clear();
+            piece = QByteArray();
+        }
+        // The planned names, where a step has one, null from the last one before up to it.
+        for (std::vector<std::pair<qsizetype, QString>> &part : named) {
+            for (const auto &[i, name] : part) {
+                d->plannedNames.resize(i);
+                d->plannedNames.append(name);
+            }
+            part.clear();
         }
     }
-    if (!text.isEmpty()) {
-        if (const FileResult written = platform::writeAll(file.get(), text); !written)
-            return fail(written.code());
-    }
+    pieces = {};
     text = QByteArray();
     if (platform::sys::fsync(file.get()) != 0)
         return fail(errno);
@@ -764,7 +845,7 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
         out += ' ';
         appendNumber(out, folder);
         out += ' ';
-        appendEscaped(out, platform::nativePath(toName));
+        appendEscaped(out, platform::KernelName(toName).view());
         if (!replacedName.isEmpty()) {
             out += " r=";
             appendEscaped(out, platform::nativePath(replacedName));

@@ -27,6 +27,16 @@ struct JournalStep
     friend bool operator==(const JournalStep &, const JournalStep &) = default;
 };
 
+// A step of a plan as begin() reads it: the texts are the caller's, held while begin() runs.
+struct JournalStepView
+{
+    const QString &fromFolder;
+    const QString &fromName;
+    platform::FileIdentity identity;
+    const QString &toFolder;
+    const QString &toName;
+};
+
 // A step the batch completed: plan entry `index` got this name. Where the engine had to raise
 // the number, the name differs from the planned one; `replaced` names the file "Overwrite
 // existing" deleted under it; `newIdentity` is the file's identity after a move that copied it
@@ -111,10 +121,11 @@ public:
     // batches beyond the newest kBatchesKept. On failure nothing of the batch is recorded, and
     // the caller decides whether to rename without a journal. A batch still open is ended first.
     platform::FileResult begin(const QList<JournalStep> &plan);
-    // The same for a plan of `count` steps made one at a time by `stepAt(i)`, so that a plan of
-    // 100,000 files is never held whole, nor its text.
+    // The same for a plan of `count` steps read one at a time by `stepAt(i)`, so that a plan of
+    // 100,000 files is never held whole, nor its text. A large plan is read on a few threads at
+    // once: `stepAt` only reads.
     platform::FileResult begin(qsizetype count,
-                               const std::function<JournalStep(qsizetype)> &stepAt);
+                               const std::function<JournalStepView(qsizetype)> &stepAt);
     // As begin(journalPlan(sourceFolder, names, planned)), step by step.
     platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
                                const QList<RenameOutcome> &planned);

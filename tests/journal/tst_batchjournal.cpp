@@ -233,6 +233,7 @@ private slots:
     void secondUndoTakesTheBatchBefore();
     void undoCommandNamesWhatStays();
     void keepsTheNewestBatches();
+    void largePlanReadsBackAsWritten();
     void damagedFile_data();
     void damagedFile();
     void interruptedBatchIsUndoneFromTheDisk();
@@ -464,6 +465,54 @@ void TestBatchJournal::keepsTheNewestBatches()
     const std::optional<JournalBatch> newest = journal.load(batches.front().path);
     QVERIFY(newest);
     QCOMPARE(newest->plan, QList<JournalStep>{step});
+}
+
+// A plan made in parts on several threads, over rounds whose last holds fewer steps than there
+// are parts, reads back step for step, and records against it keep their planned names.
+void TestBatchJournal::largePlanReadsBackAsWritten()
+{
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    BatchJournal journal(join(state.path(), QStringLiteral("state/varnoke")));
+    const QString source = QStringLiteral("/photos/Camera Roll");
+    const QString target = QStringLiteral("/photos/Sorted");
+    constexpr qsizetype kSteps = 2 * 16384 + 3;
+    QList<JournalStep> plan;
+    plan.reserve(kSteps);
+    for (qsizetype i = 0; i < kSteps; ++i) {
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
+        // Every seventh file stays, every fifth moves, the rest get a new name in place.
+        const bool stays = i % 7 == 3;
+        plan.append({source,
+                     name,
+                     {quint64(i % 3), quint64(1000 + i)},
+                     i % 5 == 0 ? target : source,
+                     stays ? name : QStringLiteral("Holiday%1 \u00e9.JPG").arg(i)});
+    }
+    QVERIFY(journal.begin(plan));
+    for (qsizetype i = 0; i < kSteps; i += 1000)
+        journal.stepDone(i, plan[i].toFolder, plan[i].toName);
+    journal.stepDone(kSteps - 1, plan.back().toFolder, plan.back().toName);
+    journal.end();
+
+    const QList<JournalBatch> batches = journal.batches();
+    QCOMPARE(batches.size(), 1);
+    const std::optional<JournalBatch> read = journal.load(batches.front().path);
+    QVERIFY(read);
+    QCOMPARE(read->planned, kSteps);
+    QCOMPARE(read->plan.size(), kSteps);
+    for (qsizetype i = 0; i < kSteps; ++i) {
+        if (read->plan[i] != plan[i])
+            QFAIL(qPrintable(
+                QStringLiteral("step %1 reads back as %2 -> %3/%4")
+                    .arg(i)
+                    .arg(read->plan[i].fromName, read->plan[i].toFolder, read->plan[i].toName)));
+    }
+    QCOMPARE(read->records.size(), qsizetype(kSteps / 1000 + 2));
+    for (const JournalRecord &record : read->records) {
+        QCOMPARE(record.toFolder, plan[record.index].toFolder);
+        QCOMPARE(record.toName, plan[record.index].toName);
+    }
 }
 
 void TestBatchJournal::damagedFile_data()

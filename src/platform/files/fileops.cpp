@@ -85,35 +85,6 @@ std::optional<EntryName> checkedEnd(const EntryName &end)
     return EntryName{cleanFolder(end.folder), end.name};
 }
 
-// A name or path on its way to the kernel, on the stack where it is short and plain ASCII (as
-// nearly every name is): a move converts two of them, and a buffer on the heap for each cost
-// about 400 instructions a file of a batch (callgrind, 10,000 files).
-class KernelName
-{
-public:
-    explicit KernelName(QStringView text)
-    {
-        const qsizetype size = text.size();
-        bool ascii = size < qsizetype(sizeof m_small);
-        for (qsizetype i = 0; ascii && i < size; ++i) {
-            const char16_t u = text[i].unicode();
-            ascii = u != 0 && u < 0x80;
-            m_small[i] = char(u);
-        }
-        if (ascii) {
-            m_small[size] = '\0';
-        } else {
-            m_large = nativePath(text);
-            m_small[0] = '\0';
-        }
-    }
-    const char *get() const { return m_large.isNull() ? m_small : m_large.constData(); }
-
-private:
-    char m_small[256];
-    QByteArray m_large;
-};
-
 // A path cut at its last separator into a move's end. A path that ends in "/" names no entry,
 // and "." and ".." name none of their own.
 std::optional<EntryName> splitPath(const QString &path)

@@ -60,6 +60,24 @@ qsizetype validSequence(const unsigned char *p, qsizetype at, qsizetype size, ch
 
 } // namespace
 
+KernelName::KernelName(QStringView text)
+{
+    const qsizetype size = text.size();
+    bool ascii = size < qsizetype(sizeof m_small);
+    for (qsizetype i = 0; ascii && i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        ascii = u != 0 && u < 0x80;
+        m_small[i] = char(u);
+    }
+    if (ascii) {
+        m_small[size] = '\0';
+        m_size = size;
+    } else {
+        m_large = nativePath(text);
+        m_small[0] = '\0';
+    }
+}
+
 QByteArray nativePath(QStringView path)
 {
     const char16_t *units = path.utf16();

@@ -32,6 +32,27 @@ QString joinPath(QStringView folder, QStringView name);
 // gives b back.
 QByteArray nativePath(QStringView path);
 
+// nativePath() on the stack where the text is short and plain ASCII, as nearly every name is: a
+// move converts two names, the journal two a planned file, and a buffer on the heap for each
+// cost about 400 instructions a file of a batch (callgrind, 10,000 files).
+class KernelName
+{
+public:
+    explicit KernelName(QStringView text);
+    KernelName(const KernelName &) = delete;
+    KernelName &operator=(const KernelName &) = delete;
+    const char *get() const { return m_large.isNull() ? m_small : m_large.constData(); }
+    QByteArrayView view() const
+    {
+        return m_large.isNull() ? QByteArrayView(m_small, m_size) : QByteArrayView(m_large);
+    }
+
+private:
+    char m_small[256];
+    qsizetype m_size = 0;
+    QByteArray m_large;
+};
+
 // The text of a name or path read from the kernel: valid UTF-8 decodes as UTF-8 (a surrogate
 // written as three bytes, an overlong form or a code point above U+10FFFF is not valid); each
 // byte of an invalid sequence becomes the lone surrogate U+DC00 + byte.
