@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -57,29 +58,10 @@ void giveBackLargeBlocks()
 #endif
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The window on the toolkit, from the start to the end of its event loop; everything it made
+// is gone when it returns.
+int runWindow(int &argc, char *argv[])
 {
-    giveBackLargeBlocks();
-    // Answered before the toolkit starts, so that they work without a display, but in the
-    // desktop's language: a core application holds the translators.
-    if (argc == 2 && std::strcmp(argv[1], "--undo") == 0) {
-        QCoreApplication core(argc, argv);
-        installTranslations(core);
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return runUndoCommand(out, err);
-    }
-    // The arguments are read again below, after the toolkit took its own: 100,000 file names
-    // from a file manager are 14 MB, not to be held twice.
-    if (argc == 2 && commandline::informationRequested(argumentItems(argc, argv))) {
-        QCoreApplication core(argc, argv);
-        installTranslations(core);
-        answeredInformation(argumentItems(argc, argv));
-        return 0;
-    }
-
     QApplication app(argc, argv);
     // Before any text is made: the window's texts are translated as they are set.
     installTranslations(app);
@@ -123,4 +105,40 @@ int main(int argc, char *argv[])
     }
 
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    giveBackLargeBlocks();
+    // Answered before the toolkit starts, so that they work without a display, but in the
+    // desktop's language: a core application holds the translators.
+    if (argc == 2 && std::strcmp(argv[1], "--undo") == 0) {
+        QCoreApplication core(argc, argv);
+        installTranslations(core);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runUndoCommand(out, err);
+    }
+    // The arguments are read again below, after the toolkit took its own: 100,000 file names
+    // from a file manager are 14 MB, not to be held twice.
+    if (argc == 2 && commandline::informationRequested(argumentItems(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        installTranslations(core);
+        answeredInformation(argumentItems(argc, argv));
+        return 0;
+    }
+
+    const int code = runWindow(argc, argv);
+    // Everything the program keeps is on the disk by now: the journal is closed with its batch
+    // and the settings are written as they change. What is left are caches in memory, which the
+    // system takes back at once, and freeing them one by one (the index and listing of a folder
+    // of 100,000 files) would keep a program that ends after its batch 30 ms longer. A build
+    // with the address sanitizer ends the usual way, so that its leak check runs.
+#ifndef __SANITIZE_ADDRESS__
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
 }
