@@ -1,5 +1,7 @@
 #include "platform/files/pathname.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -63,19 +65,24 @@ qsizetype validSequence(const unsigned char *p, qsizetype at, qsizetype size, ch
 KernelName::KernelName(QStringView text)
 {
     const qsizetype size = text.size();
-    bool ascii = size < qsizetype(sizeof m_small);
-    for (qsizetype i = 0; ascii && i < size; ++i) {
-        const char16_t u = text[i].unicode();
-        ascii = u != 0 && u < 0x80;
-        m_small[i] = char(u);
+    if (size < qsizetype(sizeof m_small)) {
+        // Narrowed while told, in one pass without a branch: plain ASCII without a NUL.
+        const char16_t *units = text.utf16();
+        char16_t all = 0;
+        char16_t lowest = 0xFFFF;
+        for (qsizetype i = 0; i < size; ++i) {
+            all |= units[i];
+            lowest = std::min(lowest, units[i]);
+            m_small[i] = char(units[i]);
+        }
+        if (all < 0x80 && lowest != 0) {
+            m_small[size] = '\0';
+            m_size = size;
+            return;
+        }
     }
-    if (ascii) {
-        m_small[size] = '\0';
-        m_size = size;
-    } else {
-        m_large = nativePath(text);
-        m_small[0] = '\0';
-    }
+    m_large = nativePath(text);
+    m_small[0] = '\0';
 }
 
 QByteArray nativePath(QStringView path)

@@ -13,6 +13,16 @@ QString esc(unsigned char byte)
     return QString(QChar(char16_t(0xDC00 + byte)));
 }
 
+// The stack's conversion of a name gives what nativePath() gives, and the kernel reads it up to
+// its first NUL.
+void sameAsOnTheHeap(const QString &text, const QByteArray &bytes)
+{
+    const KernelName name(text);
+    QCOMPARE(name.view(), QByteArrayView(bytes));
+    const qsizetype nul = bytes.indexOf('\0');
+    QCOMPARE(QByteArray(name.get()), nul < 0 ? bytes : bytes.left(nul));
+}
+
 } // namespace
 
 class TestNativeName : public QObject
@@ -60,6 +70,7 @@ void TestNativeName::decodes()
     QFETCH(QString, text);
     QCOMPARE(fromNativePath(bytes), text);
     QCOMPARE(nativePath(text), bytes);
+    sameAsOnTheHeap(text, bytes);
 }
 
 // Every one- and two-byte string, and every three-byte string that starts with a lead byte,
@@ -104,6 +115,11 @@ void TestNativeName::textsEncodeAsUtf8_data()
     QTest::newRow("lone high surrogate") << QString(QChar(char16_t(0xd800))) << "\xef\xbf\xbd"_ba;
     QTest::newRow("surrogate below the escape range")
         << QString(QChar(char16_t(0xdc41))) << "\xef\xbf\xbd"_ba;
+    // The stack's conversion ends at these.
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("a NUL") << QString(u"a\0b"_s) << QByteArray("a\0b", 3);
+    QTest::newRow("255 letters") << QString(255, u'x') << QByteArray(255, 'x');
+    QTest::newRow("256 letters") << QString(256, u'x') << QByteArray(256, 'x');
 }
 
 void TestNativeName::textsEncodeAsUtf8()
@@ -111,6 +127,7 @@ void TestNativeName::textsEncodeAsUtf8()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(nativePath(text), bytes);
+    sameAsOnTheHeap(text, bytes);
 }
 
 void TestNativeName::displayShowsEscapesAsTheReplacementMark_data()
