@@ -12,13 +12,14 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -60,7 +61,7 @@ bool sameText(const QString &a, const QString &b)
 
 // Runs work(part, from, to) for the `parts` ranges that cut [begin, end) into nearly equal
 // pieces, side by side, part 0 on this thread; where no more threads can be had, the rest run
-// here too. `work` must not throw.
+// here too. What a part throws is thrown here once every part is done (the first one's).
 template<typename Work>
 void inParts(qsizetype begin, qsizetype end, qsizetype parts, const Work &work)
 {
@@ -70,21 +71,33 @@ void inParts(qsizetype begin, qsizetype end, qsizetype parts, const Work &work)
         *to = std::min(end, *from + chunk);
         return *from < end;
     };
+    std::vector<std::exception_ptr> thrown(static_cast<size_t>(parts));
+    const auto run = [&work, &thrown](qsizetype part, qsizetype from, qsizetype to) {
+        try {
+            work(part, from, to);
+        } catch (...) {
+            thrown[size_t(part)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     workers.reserve(size_t(parts));
     qsizetype part = 1;
     qsizetype from = 0, to = 0;
     try {
         for (; part < parts && range(part, &from, &to); ++part)
-            workers.emplace_back(std::cref(work), part, from, to);
+            workers.emplace_back(run, part, from, to);
     } catch (const std::system_error &) {
         for (; part < parts && range(part, &from, &to); ++part)
-            work(part, from, to);
+            run(part, from, to);
     }
     if (range(0, &from, &to))
-        work(0, from, to);
+        run(0, from, to);
     for (std::thread &worker : workers)
         worker.join();
+    for (const std::exception_ptr &exception : thrown) {
+        if (exception)
+            std::rethrow_exception(exception);
+    }
 }
 
 constexpr QByteArrayView kPrefix = "batch-";
@@ -716,48 +729,44 @@ FileResult BatchJournal::begin(qsizetype count,
     const qsizetype parts = partsFor(std::min(count, kRound));
     std::vector<QByteArray> pieces(static_cast<size_t>(parts));
     std::vector<std::vector<std::pair<qsizetype, QString>>> named(static_cast<size_t>(parts));
-    std::atomic_bool shortOfMemory = false;
     const auto makePart = [&](qsizetype part, qsizetype from, qsizetype to) {
-        try {
-            // Made apart from the others' and moved in when whole: texts side by side in one
-            // vector would share a cache line at every append.
-            QByteArray out;
-            out.reserve((to - from) * 64);
-            std::vector<std::pair<qsizetype, QString>> names;
-            for (qsizetype i = from; i < to; ++i) {
-                const JournalStepView step = stepAt(i);
-                const quint32 fromFolder = numberOf(step.fromFolder);
-                const quint32 toFolder = numberOf(step.toFolder);
-                out += "p ";
-                appendNumber(out, fromFolder);
-                out += ' ';
-                appendEscaped(out, platform::KernelName(step.fromName).view());
-                out += ' ';
-                appendNumber(out, step.identity.device);
-                out += ' ';
-                appendNumber(out, step.identity.inode);
-                out += ' ';
-                appendNumber(out, toFolder);
-                out += ' ';
-                appendEscaped(out, platform::KernelName(step.toName).view());
-                out += '\n';
-                d->plan[size_t(i)]
-                    = {step.identity.device, step.identity.inode, fromFolder, toFolder};
-                if (!sameText(step.toName, step.fromName))
-                    names.emplace_back(i, step.toName);
-            }
-            pieces[size_t(part)] = std::move(out);
-            named[size_t(part)] = std::move(names);
-        } catch (...) {
-            shortOfMemory = true;
+        // Made apart from the others' and moved in when whole: texts side by side in one vector
+        // would share a cache line at every append.
+        QByteArray out;
+        out.reserve((to - from) * 64);
+        std::vector<std::pair<qsizetype, QString>> names;
+        for (qsizetype i = from; i < to; ++i) {
+            const JournalStepView step = stepAt(i);
+            const quint32 fromFolder = numberOf(step.fromFolder);
+            const quint32 toFolder = numberOf(step.toFolder);
+            out += "p ";
+            appendNumber(out, fromFolder);
+            out += ' ';
+            appendEscaped(out, platform::KernelName(step.fromName).view());
+            out += ' ';
+            appendNumber(out, step.identity.device);
+            out += ' ';
+            appendNumber(out, step.identity.inode);
+            out += ' ';
+            appendNumber(out, toFolder);
+            out += ' ';
+            appendEscaped(out, platform::KernelName(step.toName).view());
+            out += '\n';
+            d->plan[size_t(i)] = {step.identity.device, step.identity.inode, fromFolder, toFolder};
+            if (!sameText(step.toName, step.fromName))
+                names.emplace_back(i, step.toName);
         }
+        pieces[size_t(part)] = std::move(out);
+        named[size_t(part)] = std::move(names);
     };
     if (const FileResult written = platform::writeAll(file.get(), text); !written)
         return fail(written.code());
     for (qsizetype round = 0; round < count; round += kRound) {
-        inParts(round, std::min(count, round + kRound), parts, makePart);
-        if (shortOfMemory)
+        try {
+            inParts(round, std::min(count, round + kRound), parts, makePart);
+        } catch (const std::bad_alloc &) {
             return fail(ENOMEM);
+        }
         // Each piece once: a part left out of a short last round holds nothing.
         for (QByteArray &piece : pieces) {
             if (const FileResult written = platform::writeAll(file.get(), piece); !written)

@@ -183,12 +183,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // The files a drag offers, when the window takes it (as a link or a copy, and not during a
-    // batch), the event accepted or ignored accordingly; none when it is not taken.
-    QStringList acceptDrop(QDropEvent *event);
 
 private:
     void createControls();
+    // The files a drag offers, when the window takes it (as a link or a copy, and not during a
+    // batch), the event accepted or ignored accordingly; none when it is not taken.
+    QStringList acceptDrop(QDropEvent *event);
     void nameControls();
     void createMenus();
     void setTabOrderByIndex();
