@@ -557,8 +557,8 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
 
 // Changes the letter case of a name on a file system that ignores case, in two no-replace
 // steps through a hidden name; if the second step fails, the first is undone. The hidden name
-// carries the old one where it fits, so that a run after a crash between the steps can give
-// the file its name back.
+// carries the old one where it fits, so that a file left under it by a crash between the steps
+// still shows what it was; the undo of its batch gives it its name back.
 FileResult respell(DirectoryIndex &index, const Entry &source, const QString &newName)
 {
     Fd dir(sys::open(nativePath(source.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -596,11 +596,11 @@ FileResult respell(DirectoryIndex &index, const Entry &source, const QString &ne
 }
 
 // Leftovers of a process that ended in the middle of a move: a temporary copy
-// (".varnoke-move-<pid>-<n>.tmp") is removed; a file caught between the two steps of a change
-// of letter case (".varnoke-rename-<pid>-<n>[-<old name>]") is the user's own and gets its old
-// name back where the name says it and it is free, otherwise it stays. Only exact matches of
-// these patterns count, only regular files (or, for a rename, anything) and only when no
-// process of that id is alive; a process of this id that lives may still be at work.
+// (".varnoke-move-<pid>-<n>.tmp") of this user's, a regular file, is removed when no process of
+// that id is alive (a process of this id that lives may still be at work). A file caught between
+// the two steps of a change of letter case (".varnoke-rename-<pid>-<n>[-<old name>]") is left
+// alone: its name is no proof of what it is, and the undo of the batch that left it puts it back
+// by its identity.
 void sweepLeftover(int dir, const char *name)
 {
     const auto number = [](const char *&p) {
@@ -610,31 +610,18 @@ void sweepLeftover(int dir, const char *name)
             value = value * 10 + (*p++ - '0');
         return p == start || (*start == '0' && p - start > 1) ? qint64(-1) : value;
     };
-    const auto ownerGone = [](qint64 pid) { return pid != ::getpid() && processGone(pid); };
     const char *p = name;
-    if (std::strncmp(p, kMovePrefix, sizeof kMovePrefix - 1) == 0) {
-        p += sizeof kMovePrefix - 1;
-        const qint64 pid = number(p);
-        if (pid < 0 || *p++ != '-' || number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
-            return;
-        struct stat st;
-        if (ownerGone(pid) && sys::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode))
-            sys::unlinkat(dir, name, 0);
-    } else if (std::strncmp(p, kRenamePrefix, sizeof kRenamePrefix - 1) == 0) {
-        p += sizeof kRenamePrefix - 1;
-        const qint64 pid = number(p);
-        if (pid < 0 || *p++ != '-' || number(p) < 0 || (*p != '\0' && *p != '-'))
-            return;
-        if (*p == '\0' || p[1] == '\0' || !ownerGone(pid))
-            return;
-        const char *old = p + 1;
-        if (std::strcmp(old, ".") == 0 || std::strcmp(old, "..") == 0)
-            return;
-        struct stat st;
-        if (sys::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            renameWithoutReplacing(dir, name, dir, old, S_ISDIR(st.st_mode));
-    }
+    if (std::strncmp(p, kMovePrefix, sizeof kMovePrefix - 1) != 0)
+        return;
+    p += sizeof kMovePrefix - 1;
+    const qint64 pid = number(p);
+    if (pid < 0 || *p++ != '-' || number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
+        return;
+    struct stat st;
+    if (pid != ::getpid() && processGone(pid)
+        && sys::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && st.st_uid == ::geteuid())
+        sys::unlinkat(dir, name, 0);
 }
 
 // Reads the folder once for this process and clears the leftovers of ended processes in it
@@ -647,7 +634,7 @@ void sweepLeftovers(DirectoryIndex &index, const QString &folder)
     swept.insert(folder);
     // The names come from the folder's index, which the move reads anyway: a reading of its own
     // cost a second pass over a new folder (about 40 ms at 100,000 files on tmpfs).
-    const QStringList found = index.namesBeginningWith(folder, u".varnoke-");
+    const QStringList found = index.namesBeginningWith(folder, u".varnoke-move-");
     if (found.isEmpty())
         return;
     Fd dir(sys::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

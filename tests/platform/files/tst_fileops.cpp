@@ -830,20 +830,27 @@ void TestFileOps::leftoversOfEndedProcessesAreCleared()
     const QString namelessRename = QString::fromLatin1(".varnoke-rename-" + ended + "-4");
     const QString livingCopy = QString::fromLatin1(".varnoke-move-" + alive + "-0.tmp");
     const QString lookalike = QString::fromLatin1(".varnoke-move-" + ended + "-0.tmp.old");
-    createNamed(
-        tree,
-        {QStringLiteral("a.jpg"), movedCopy, caughtRename, namelessRename, livingCopy, lookalike});
+    const QString othersCopy = QString::fromLatin1(".varnoke-move-" + ended + "-1.tmp");
+    createNamed(tree,
+                {QStringLiteral("a.jpg"), movedCopy, caughtRename, namelessRename, livingCopy,
+                 lookalike, othersCopy});
+    // A file of that name that another user put there is theirs, whatever its name says.
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(QFile::encodeName(tree.path(othersCopy)).constData(), 65534, 65534), 0);
 
     QVERIFY(MoveFileA(tree.path(QStringLiteral("a.jpg")), tree.path(QStringLiteral("b.jpg"))));
 
-    // The copy of an ended move goes; a file caught in a change of letter case is the user's
-    // and gets its name back (or keeps the hidden one); everything else stays.
-    QStringList expected{livingCopy, lookalike, namelessRename, QStringLiteral("IMG_7.JPG"),
+    // The copy of an ended move of this user's goes; a file named like one caught in a change
+    // of letter case is never renamed for its name (the undo of its batch puts it back by its
+    // identity); everything else stays.
+    QStringList expected{livingCopy, lookalike, namelessRename, caughtRename,
                          QStringLiteral("b.jpg")};
+    if (root)
+        expected.append(othersCopy);
     QCOMPARE(tree.listing(), sorted(expected));
-    QCOMPARE(tree.read(QStringLiteral("IMG_7.JPG")), caughtRename.toUtf8());
-    QCOMPARE(programIndex().find(tree.root(), QStringLiteral("img_7.jpg")),
-             QStringLiteral("IMG_7.JPG"));
+    if (!root)
+        QSKIP("a file of another user's needs root to be made: the rest was checked");
 }
 
 void TestFileOps::movesOnFatThroughFuse_data()
