@@ -195,7 +195,8 @@ void timeListing(int n, int reps)
     const QString folder = QStringLiteral("/home/user/Pictures/Holiday 2026");
     for (int i = 0; i < n; ++i)
         plan.append({folder, sourceName(i), platform::FileIdentity{66306, quint64(1000000 + i)},
-                     folder, QStringLiteral("Holiday%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'))});
+                     folder, QStringLiteral("Holiday%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0')),
+                     FileStamp{4000000, 1767225600000000000 + i, 1767225600000000000 + i}});
     for (int b = 0; b < BatchJournal::kBatchesKept; ++b) {
         if (!journal.begin(plan).ok())
             throw BenchFailure("cannot write a batch");

@@ -454,12 +454,20 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <translation>%1 ist schon zurück</translation>
     </message>
     <message>
-        <source>Not restored: %1 is no longer the file renamed from %2</source>
-        <translation>Nicht wiederhergestellt: %1 ist nicht mehr die Datei, die aus %2 umbenannt wurde</translation>
+        <source>Not restored: %1 holds another file now, or one changed where its file system keeps no birth time to prove it the file that was %2</source>
+        <translation>Nicht wiederhergestellt: %1 ist jetzt eine andere Datei, oder eine geänderte auf einem Dateisystem ohne Erstellungszeit, an der sie sich als die frühere %2 erkennen ließe</translation>
     </message>
     <message>
-        <source>Not restored: %1 (renamed from %2) is gone</source>
-        <translation>Nicht wiederhergestellt: %1 (umbenannt aus %2) ist nicht mehr da</translation>
+        <source>Not restored: %1 was not found in %2, where it was to go, under any name</source>
+        <translation>Nicht wiederhergestellt: %1 wurde in %2, wohin sie gehen sollte, unter keinem Namen gefunden</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 was expected at %2, and nothing is there now</source>
+        <translation>Nicht wiederhergestellt: %1 wurde unter %2 erwartet, dort ist aber nichts mehr</translation>
+    </message>
+    <message>
+        <source>Both kept: %1 is back, and %2, a copy cut short that differs from it, stays</source>
+        <translation>Beide behalten: %1 ist zurück, und %2, eine abgebrochene Kopie, die davon abweicht, bleibt</translation>
     </message>
     <message>
         <source>Not restored: %1 stays where it is, since %2 is taken</source>

@@ -22,6 +22,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -160,6 +161,27 @@ std::optional<QByteArray> readAll(int fd)
     }
 }
 
+// The numbers of a field "<key><n>:<n>..." with exactly `count` of them.
+std::optional<QList<quint64>> numbersAfter(QByteArrayView field, QByteArrayView key,
+                                           qsizetype count)
+{
+    if (!field.startsWith(key))
+        return std::nullopt;
+    QList<quint64> values;
+    QByteArrayView rest = field.sliced(key.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype colon = i + 1 < count ? rest.indexOf(':') : rest.size();
+        if (colon < 0)
+            return std::nullopt;
+        const std::optional<quint64> value = number(rest.first(colon));
+        if (!value)
+            return std::nullopt;
+        values.append(*value);
+        rest = rest.sliced(std::min(rest.size(), colon + 1));
+    }
+    return values;
+}
+
 QString timeText(const QDateTime &time)
 {
     return time.toString(Qt::ISODateWithMs);
@@ -200,8 +222,14 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             if (kind != 'b')
                 return std::nullopt;
             const QList<QByteArrayView> f = fields(line);
-            if (f.size() != 4)
+            if (f.size() != 4 && f.size() != 5)
                 return std::nullopt;
+            if (f.size() == 5) {
+                const std::optional<quint64> pid = number(f[4]);
+                if (!pid || *pid > quint64(std::numeric_limits<qint32>::max()))
+                    return std::nullopt;
+                batch.pid = qint64(*pid);
+            }
             const std::optional<quint64> sequence = number(f[1]);
             const std::optional<quint64> count = number(f[3]);
             batch.started = QDateTime::fromString(QString::fromLatin1(f[2]), Qt::ISODateWithMs);
@@ -235,8 +263,18 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             if (!full)
                 break;
             const QList<QByteArrayView> f = fields(line);
-            if (f.size() != 7)
+            if (f.size() != 7 && f.size() != 8)
                 return std::nullopt;
+            FileStamp stamp;
+            if (f.size() == 8) {
+                const std::optional<QList<quint64>> values = numbersAfter(f[7], "t=", 3);
+                if (!values)
+                    return std::nullopt;
+                stamp = FileStamp{qint64(values->at(0)), qint64(values->at(1)),
+                                  qint64(values->at(2))};
+                if (!stamp.taken())
+                    return std::nullopt;
+            }
             const std::optional<quint64> from = number(f[1]);
             const std::optional<QByteArray> fromName = unescaped(f[2]);
             const std::optional<quint64> device = number(f[3]);
@@ -248,7 +286,7 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
                 return std::nullopt;
             batch.plan.append({folders[qsizetype(*from)], platform::fromNativePath(*fromName),
                                FileIdentity{*device, *inode}, folders[qsizetype(*to)],
-                               platform::fromNativePath(*toName)});
+                               platform::fromNativePath(*toName), stamp});
             break;
         }
         case 's': {
@@ -299,11 +337,28 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
                     if (!inode)
                         return std::nullopt;
                     record.newIdentity = FileIdentity{*device, *inode};
+                } else if (option.startsWith("a=")) {
+                    const std::optional<QList<quint64>> values = numbersAfter(option, "a=", 2);
+                    if (!values)
+                        return std::nullopt;
+                    record.moved = MovedStamp{qint64(values->at(0)), qint64(values->at(1))};
                 } else {
                     return std::nullopt;
                 }
             }
             batch.records.append(std::move(record));
+            break;
+        }
+        case 'n': {
+            if (inPlan)
+                return std::nullopt;
+            if (!full)
+                break;
+            const std::optional<quint64> folder = number(line.sliced(2));
+            if (!folder || *folder >= quint64(folders.size()))
+                return std::nullopt;
+            if (!batch.renumbering.contains(folders[qsizetype(*folder)]))
+                batch.renumbering.append(folders[qsizetype(*folder)]);
             break;
         }
         case 'e': {
@@ -334,27 +389,53 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
 
 } // namespace
 
-QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names)
+std::optional<SeenFile> seeFile(int dirFd, const char *name)
+{
+    struct statx st
+    {
+    };
+    if (platform::sys::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                             STATX_BASIC_STATS | STATX_BTIME, &st)
+        != 0)
+        return std::nullopt;
+    const auto ns = [](const statx_timestamp &t) {
+        return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_nsec);
+    };
+    SeenFile seen;
+    seen.identity
+        = FileIdentity{quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino)};
+    seen.stamp.size = qint64(st.stx_size);
+    seen.stamp.modified = ns(st.stx_mtime);
+    seen.stamp.born = (st.stx_mask & STATX_BTIME) != 0 ? ns(st.stx_btime) : 0;
+    seen.changed = ns(st.stx_ctime);
+    seen.regular = S_ISREG(st.stx_mode);
+    return seen;
+}
+
+QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names,
+                                 QList<FileStamp> *stamps)
 {
     QList<FileIdentity> identities(names.size());
+    if (stamps)
+        *stamps = QList<FileStamp>(names.size());
     const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return identities;
     FileIdentity *out = identities.data();
+    FileStamp *stampOut = stamps ? stamps->data() : nullptr;
     // A large batch: the stats are spread over a few threads, which the kernel serves side by
     // side (a lookup in a folder takes no lock), so 100,000 files cost a fraction of what they
     // cost one after the other.
     inParts(0, names.size(), partsFor(names.size()),
-            [&names, out, fd = dir.get()](qsizetype, qsizetype from, qsizetype to) {
+            [&names, out, stampOut, fd = dir.get()](qsizetype, qsizetype from, qsizetype to) {
                 for (qsizetype i = from; i < to; ++i) {
-                    struct stat st
-                    {
-                    };
-                    if (platform::sys::fstatat(fd, platform::KernelName(names.at(i)).get(), &st,
-                                               AT_SYMLINK_NOFOLLOW)
-                        == 0)
-                        out[i] = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+                    if (const std::optional<SeenFile> seen
+                        = seeFile(fd, platform::KernelName(names.at(i)).get())) {
+                        out[i] = seen->identity;
+                        if (stampOut)
+                            stampOut[i] = seen->stamp;
+                    }
                 }
             });
     return identities;
@@ -365,13 +446,18 @@ namespace {
 // Step `i` of the plan that journalPlan makes.
 JournalStepView plannedStep(const QString &sourceFolder, const QStringList &names,
                             const QList<RenameOutcome> &planned,
-                            const QList<FileIdentity> &identities, qsizetype i)
+                            const QList<FileIdentity> &identities, const QList<FileStamp> &stamps,
+                            qsizetype i, const QString &targetFolder = {})
 {
     const RenameOutcome *outcome = i < planned.size() ? &planned[i] : nullptr;
     const bool named = outcome && !outcome->newName.isEmpty();
-    return {sourceFolder, names[i], identities[i],
-            named && !outcome->folder.isEmpty() ? outcome->folder : sourceFolder,
-            named ? outcome->newName : names[i]};
+    const QString &unnamedFolder = outcome || targetFolder.isEmpty() ? sourceFolder : targetFolder;
+    return {sourceFolder,
+            names[i],
+            identities[i],
+            named && !outcome->folder.isEmpty() ? outcome->folder : unnamedFolder,
+            named ? outcome->newName : names[i],
+            stamps.value(i)};
 }
 
 } // namespace
@@ -379,12 +465,15 @@ JournalStepView plannedStep(const QString &sourceFolder, const QStringList &name
 QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
                                const QList<RenameOutcome> &planned)
 {
-    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
+    QList<FileStamp> stamps;
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps);
     QList<JournalStep> plan;
     plan.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const JournalStepView step = plannedStep(sourceFolder, names, planned, identities, i);
-        plan.append({step.fromFolder, step.fromName, step.identity, step.toFolder, step.toName});
+        const JournalStepView step
+            = plannedStep(sourceFolder, names, planned, identities, stamps, i);
+        plan.append({step.fromFolder, step.fromName, step.identity, step.toFolder, step.toName,
+                     step.stamp});
     }
     return plan;
 }
@@ -407,6 +496,7 @@ struct BatchJournal::Private
         quint64 inode = 0;
         quint32 fromFolder = 0;
         quint32 toFolder = 0;
+        bool born = false; // the plan took a birth time, which tells the file after a rename
     };
     std::vector<Planned> plan;
     QStringList plannedNames; // by step, up to the last step with one; null where none
@@ -417,6 +507,9 @@ struct BatchJournal::Private
             : nullptr;
     }
     QStringList planFolders;
+    // By folder number: whether the batch has looked at a file it renamed into the folder yet,
+    // to tell a file system that renumbers files on rename.
+    std::vector<bool> folderLooked;
     QHash<QString, quint64> folderNumbers;
     std::optional<std::pair<QString, quint64>> lastFolder;
     QByteArray buffer;
@@ -460,6 +553,7 @@ struct BatchJournal::Private
         plan.shrink_to_fit();
         plannedNames = QStringList();
         planFolders.clear();
+        folderLooked.clear();
         folderNumbers.clear();
         lastFolder.reset();
     }
@@ -643,17 +737,18 @@ FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 {
     return begin(plan.size(), [&plan](qsizetype i) {
         const JournalStep &step = plan[i];
-        return JournalStepView{step.fromFolder, step.fromName, step.identity, step.toFolder,
-                               step.toName};
+        return JournalStepView{step.fromFolder, step.fromName, step.identity,
+                               step.toFolder,   step.toName,   step.stamp};
     });
 }
 
 FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &names,
-                               const QList<RenameOutcome> &planned)
+                               const QList<RenameOutcome> &planned, const QString &targetFolder)
 {
-    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names);
+    QList<FileStamp> stamps;
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps);
     return begin(names.size(), [&](qsizetype i) {
-        return plannedStep(sourceFolder, names, planned, identities, i);
+        return plannedStep(sourceFolder, names, planned, identities, stamps, i, targetFolder);
     });
 }
 
@@ -709,6 +804,9 @@ FileResult BatchJournal::begin(qsizetype count,
     text += timeText(QDateTime::currentDateTimeUtc()).toLatin1();
     text += ' ';
     appendNumber(text, quint64(count));
+    // The process, so that what it leaves in a folder when it is killed is told as its own.
+    text += ' ';
+    appendNumber(text, quint64(::getpid()));
     text += '\n';
     // The folders first, numbered in the order the plan first names them: a batch has one or
     // two, so each step's are found among them by a look at the text's address.
@@ -751,8 +849,17 @@ FileResult BatchJournal::begin(qsizetype count,
             appendNumber(out, toFolder);
             out += ' ';
             appendEscaped(out, platform::KernelName(step.toName).view());
+            if (step.stamp.taken()) {
+                out += " t=";
+                appendNumber(out, quint64(step.stamp.size));
+                out += ':';
+                appendNumber(out, quint64(step.stamp.modified));
+                out += ':';
+                appendNumber(out, quint64(step.stamp.born));
+            }
             out += '\n';
-            d->plan[size_t(i)] = {step.identity.device, step.identity.inode, fromFolder, toFolder};
+            d->plan[size_t(i)] = {step.identity.device, step.identity.inode, fromFolder, toFolder,
+                                  step.stamp.born != 0};
             if (!sameText(step.toName, step.fromName))
                 names.emplace_back(i, step.toName);
         }
@@ -820,35 +927,57 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
     const Private::Planned &step = d->plan[size_t(index)];
     const QString &fromFolder = d->planFolders.at(step.fromFolder);
     const QString &plannedFolder = d->planFolders.at(step.toFolder);
-    std::optional<FileIdentity> identity;
-    if (newIdentity) {
-        identity = *newIdentity;
-    } else if (toFolder != fromFolder) {
-        // A move out of its folder may have copied the file: to another file system, or across
-        // two mounts of one (a bind mount refuses the rename with EXDEV, and both sides report
-        // the same device). Its identity is looked at now and recorded where it is not the
-        // planned one; where it cannot be looked at, it is recorded as unknown (0:0), so that
-        // the undo does not hold the file to the planned one.
-        struct stat st
-        {
-        };
-        if (platform::sys::lstat(
-                platform::nativePath(platform::joinPath(toFolder, toName)).constData(), &st)
-            != 0)
-            identity = FileIdentity{0, 0};
-        else if (quint64(st.st_dev) != step.device || quint64(st.st_ino) != step.inode)
-            identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-    }
     QByteArray &out = d->buffer;
+    const quint64 folder = d->folderNumber(toFolder, out);
+    if (d->folderLooked.size() <= size_t(folder))
+        d->folderLooked.resize(size_t(folder) + 1, false);
+    const bool firstHere = !d->folderLooked[size_t(folder)];
+    d->folderLooked[size_t(folder)] = true;
+
+    // The file is looked at after its move where the plan does not tell it afterwards: a move
+    // out of its folder may have copied it (to another file system, or across two mounts of
+    // one: a bind mount refuses the rename with EXDEV, and both sides report the same device);
+    // without a birth time, its change time is what tells it from a file that gets its inode
+    // number later; and the first file renamed into a folder tells whether its file system
+    // renumbers files on rename.
+    std::optional<FileIdentity> identity;
+    std::optional<MovedStamp> moved;
+    bool renumbers = false;
+    if (newIdentity || toFolder != fromFolder || !step.born || firstHere) {
+        const std::optional<SeenFile> seen = seeFile(
+            AT_FDCWD, platform::nativePath(platform::joinPath(toFolder, toName)).constData());
+        const bool samePlace = toFolder == fromFolder;
+        if (newIdentity) {
+            identity = *newIdentity;
+        } else if (!seen) {
+            // Where it cannot be looked at, it is recorded as unknown (0:0), so that the undo
+            // does not hold the file to the planned one.
+            if (!samePlace)
+                identity = FileIdentity{0, 0};
+        } else if (seen->identity != FileIdentity{step.device, step.inode}) {
+            // On one device another number is a file system that renumbers on rename, or a
+            // copy between two mounts of it; the folder is told by name, size and time then,
+            // which a copy keeps too.
+            renumbers = firstHere && seen->identity.device == step.device;
+            if (!samePlace)
+                identity = seen->identity;
+        }
+        if (seen && (identity || !step.born))
+            moved = MovedStamp{seen->stamp.born, seen->changed};
+    }
+    if (renumbers) {
+        out += "n ";
+        appendNumber(out, folder);
+        out += '\n';
+    }
     const QString *plannedName = d->plannedName(index);
     // A step planned under its old name is told in full, as is any other than its plan.
     if (toFolder == plannedFolder && plannedName && toName == *plannedName && replacedName.isEmpty()
-        && !identity) {
+        && !identity && !moved) {
         out += "s ";
         appendNumber(out, quint64(index));
         out += '\n';
     } else {
-        const quint64 folder = d->folderNumber(toFolder, out);
         out += "s ";
         appendNumber(out, quint64(index));
         out += ' ';
@@ -865,9 +994,17 @@ void BatchJournal::stepDone(qsizetype index, const QString &toFolder, const QStr
             out += ':';
             appendNumber(out, identity->inode);
         }
+        if (moved) {
+            out += " a=";
+            appendNumber(out, quint64(moved->born));
+            out += ':';
+            appendNumber(out, quint64(moved->changed));
+        }
         out += '\n';
     }
-    if (out.size() >= kFlushBytes || Clock::now() - d->lastWrite >= kFlushInterval)
+    // A folder that renumbers its files is told at once: until it is known, the undo of a
+    // killed batch could not find them there.
+    if (renumbers || out.size() >= kFlushBytes || Clock::now() - d->lastWrite >= kFlushInterval)
         d->writeBuffer();
 }
 

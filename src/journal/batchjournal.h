@@ -14,6 +14,29 @@
 
 struct RenameOutcome;
 
+// What tells a file from one that got its device and inode number after it (a number the file
+// system gave again, once the file was gone): its size and modification time, which a rename
+// keeps, and its birth time where the file system keeps one.
+struct FileStamp
+{
+    qint64 size = -1; // -1: not taken (a journal written before stamps were kept)
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 born = 0; // nanoseconds since the epoch; 0 where the file system keeps no birth time
+
+    bool taken() const { return size >= 0; }
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// What a file is after a move of the batch, where its plan does not tell it: its birth time
+// (a copy's is its own), else the change time the move left.
+struct MovedStamp
+{
+    qint64 born = 0;
+    qint64 changed = 0;
+
+    friend bool operator==(const MovedStamp &, const MovedStamp &) = default;
+};
+
 // One file of a batch as planned before the batch touches anything: where it is, which file it
 // is, and where it is to go.
 struct JournalStep
@@ -23,6 +46,7 @@ struct JournalStep
     platform::FileIdentity identity; // {0, 0} where it could not be taken
     QString toFolder;
     QString toName;
+    FileStamp stamp; // as taken with the identity
 
     friend bool operator==(const JournalStep &, const JournalStep &) = default;
 };
@@ -35,6 +59,7 @@ struct JournalStepView
     platform::FileIdentity identity;
     const QString &toFolder;
     const QString &toName;
+    FileStamp stamp = {};
 };
 
 // A step the batch completed: plan entry `index` got this name. Where the engine had to raise
@@ -48,6 +73,7 @@ struct JournalRecord
     QString toName;
     QString replaced;
     std::optional<platform::FileIdentity> newIdentity;
+    std::optional<MovedStamp> moved; // where the plan's stamp does not tell the file after it
 };
 
 // A batch as read back from its file. The summary (state, counts, marks) comes with every
@@ -71,14 +97,32 @@ struct JournalBatch
     qsizetype done = 0; // steps recorded
     QList<JournalStep> plan;
     QList<JournalRecord> records; // in the order they were made
+    // Folders whose file system gave the batch's files other inode numbers when it renamed
+    // them (sshfs, some FUSE file systems): there a file is told by its name, size and
+    // modification time.
+    QStringList renumbering;
+    qint64 pid = 0; // the process that ran the batch; 0 where not recorded
 
     bool interrupted() const { return state == State::Interrupted; }
 };
 
+// A file as one look at it finds it now, its link not followed.
+struct SeenFile
+{
+    platform::FileIdentity identity;
+    FileStamp stamp;
+    qint64 changed = 0; // the change time, in nanoseconds since the epoch
+    bool regular = false; // a regular file (not a link, folder or device)
+};
+// `name` relative to the folder open as `dirFd` (or AT_FDCWD and a path); nullopt where nothing
+// is there or it cannot be looked at.
+std::optional<SeenFile> seeFile(int dirFd, const char *name);
+
 // The identities of `names` in `folder`, taken without following a link at the end, through the
 // folder opened once (for a large batch on a few threads at once); {0, 0} for a name that is not
-// there.
-QList<platform::FileIdentity> identitiesIn(const QString &folder, const QStringList &names);
+// there. Where `stamps` is given, it gets each file's stamp, taken in the same look.
+QList<platform::FileIdentity> identitiesIn(const QString &folder, const QStringList &names,
+                                           QList<FileStamp> *stamps = nullptr);
 
 // The plan of a batch of `names` in `sourceFolder`, each to go where the outcome the engine
 // planned for it says (RenameEngine::plan; an outcome without a name plans the file to stay),
@@ -126,9 +170,12 @@ public:
     // once: `stepAt` only reads.
     platform::FileResult begin(qsizetype count,
                                const std::function<JournalStepView(qsizetype)> &stepAt);
-    // As begin(journalPlan(sourceFolder, names, planned)), step by step.
+    // As begin(journalPlan(sourceFolder, names, planned)), step by step; a file beyond the
+    // outcomes is planned to keep its name in `targetFolder` where one is given (a batch too
+    // large to be played through first), so that the undo of a killed batch looks for it there.
     platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
-                               const QList<RenameOutcome> &planned);
+                               const QList<RenameOutcome> &planned,
+                               const QString &targetFolder = {});
     // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the file
     // left its folder and no `newIdentity` is given, the identity it has now is taken here and
     // recorded where it is not the planned one (a copy), as 0:0 where it cannot be taken.

@@ -8,16 +8,20 @@
 
 // The text of a batch file, one record a line, fields separated by one blank:
 //   varnoke batch journal 1                   first line
-//   b <sequence> <start, ISO 8601 UTC> <planned count>
+//   b <sequence> <start, ISO 8601 UTC> <planned count> [<process id>]
 //   f <number> <folder>                        a folder, numbered in order, before its first use
-//   p <from folder> <from name> <device> <inode> <to folder> <to name>    one per planned file
+//   p <from folder> <from name> <device> <inode> <to folder> <to name> [t=<size>:<mtime>:<btime>]
+//                                              one per planned file; btime 0: none kept
 //   s <index>                                  the planned name was reached
-//   s <index> <folder> <name> [r=<replaced>] [i=<device>:<inode>]   i=0:0: not known
+//   s <index> <folder> <name> [r=<replaced>] [i=<device>:<inode>] [a=<btime>:<ctime>]
+//                                              i=0:0: not known; a=: the file after its move
+//   n <folder>                                 the folder's file system renumbers on rename
 //   e ended | e cancelled
 //   u <time>                                   undone
 //   k <time>                                   kept as it stands
-// Folders in "p" and "s" lines are numbers of "f" lines. Names and folders are the system's
-// bytes with every byte outside "!".."~", and "%", written as %XX (upper-case hex), so a
+// Folders in "p", "s" and "n" lines are numbers of "f" lines; times are nanoseconds since the
+// epoch, a time before it as the 64-bit pattern of the negative number. Names and folders are the
+// system's bytes with every byte outside "!".."~", and "%", written as %XX (upper-case hex), so a
 // field never holds a blank and any byte string comes back exactly.
 namespace journalformat {
 

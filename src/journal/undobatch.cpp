@@ -21,14 +21,54 @@ using platform::FileIdentity;
 
 namespace {
 
-std::optional<FileIdentity> identityAt(const QString &path)
+std::optional<SeenFile> seeAt(const QString &path)
 {
-    struct stat st
+    return seeFile(AT_FDCWD, platform::nativePath(path).constData());
+}
+
+// What the file the batch left at a name must be to go back.
+struct Expected
+{
+    FileIdentity identity; // {0, 0}: the batch could not take it
+    FileStamp stamp; // the plan's: a rename keeps size, modification time and birth time
+    std::optional<MovedStamp> moved; // the record's, where the plan's does not tell the file
+    bool byName = false; // its folder renumbers files: the name, size and time tell it
+
+    bool known() const { return identity.device != 0 || identity.inode != 0; }
+
+    bool isTheFile(const SeenFile &seen) const
     {
-    };
-    if (platform::sys::lstat(platform::nativePath(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+        // A batch that could not take an identity still recorded the name it gave: whatever is
+        // there is taken for the file (it goes back without replacing anything), where it keeps
+        // the size and time the plan saw.
+        if (!known())
+            return !stamp.taken()
+                || (seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified);
+        if (byName) {
+            return stamp.taken() && seen.identity.device == identity.device
+                && seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified;
+        }
+        if (seen.identity != identity)
+            return false;
+        if (moved) {
+            if (moved->born != 0)
+                return seen.stamp.born == moved->born;
+            return seen.changed == moved->changed
+                && (!stamp.taken()
+                    || (seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified));
+        }
+        if (!stamp.taken()) // a journal written before stamps were kept
+            return true;
+        if (stamp.born != 0)
+            return seen.stamp.born == stamp.born;
+        return seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified;
+    }
+};
+
+// The file the plan took, at its old name.
+Expected original(const JournalStep &step)
+{
+    return Expected{step.identity, step.stamp, std::nullopt, false};
 }
 
 // Whether the two files hold the same bytes (and are both regular files).
@@ -68,43 +108,148 @@ bool sameContent(const QString &a, const QString &b)
     }
 }
 
+// The entries of a folder, read once.
+QList<std::pair<quint64, QByteArray>> entriesOf(const QString &folder)
+{
+    QList<std::pair<quint64, QByteArray>> entries;
+    const platform::DirStream dir(platform::sys::opendir(platform::nativePath(folder).constData()));
+    if (!dir)
+        return entries;
+    while (const dirent *entry = platform::sys::readdir(dir.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.append({quint64(entry->d_ino), name.toByteArray()});
+    }
+    return entries;
+}
+
 // The entries of folders by inode, read once per folder when a file of an interrupted batch is
 // at none of the names it may have: the engine may have raised its number in a step whose record
-// was lost. Every hit is checked with lstat before it is used.
+// was lost, or the plan had no new names. Every hit is looked at before it is used.
 class FolderScans
 {
 public:
-    std::optional<QString> find(const QString &folder, const FileIdentity &identity)
+    std::optional<QString> find(const QString &folder, const Expected &expected)
     {
         auto scan = m_scans.find(folder);
-        if (scan == m_scans.end())
-            scan = m_scans.insert(folder, read(folder));
-        const auto names = scan->equal_range(identity.inode);
+        if (scan == m_scans.end()) {
+            QMultiHash<quint64, QString> names;
+            for (const auto &[inode, name] : entriesOf(folder))
+                names.insert(inode, platform::fromNativePath(name));
+            scan = m_scans.insert(folder, names);
+        }
+        const auto names = scan->equal_range(expected.identity.inode);
         for (auto it = names.first; it != names.second; ++it) {
             const QString path = platform::joinPath(folder, *it);
-            if (identityAt(path) == identity)
+            if (const std::optional<SeenFile> seen = seeAt(path); seen && expected.isTheFile(*seen))
                 return path;
         }
         return std::nullopt;
     }
 
 private:
-    static QMultiHash<quint64, QString> read(const QString &folder)
-    {
-        QMultiHash<quint64, QString> names;
-        const platform::DirStream dir(
-            platform::sys::opendir(platform::nativePath(folder).constData()));
-        if (!dir)
-            return names;
-        while (const dirent *entry = platform::sys::readdir(dir.get()))
-            names.insert(quint64(entry->d_ino), platform::fromNativePath(entry->d_name));
-        return names;
-    }
-
     QHash<QString, QMultiHash<quint64, QString>> m_scans;
 };
 
+// "<prefix><pid>-<n><rest>": the rest, where the name is one of process `pid`'s.
+std::optional<QByteArrayView> ofProcess(QByteArrayView name, QByteArrayView prefix, qint64 pid)
+{
+    if (!name.startsWith(prefix))
+        return std::nullopt;
+    const QByteArray id = QByteArray::number(pid) + '-';
+    QByteArrayView rest = name.sliced(prefix.size());
+    if (!rest.startsWith(id))
+        return std::nullopt;
+    rest = rest.sliced(id.size());
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    return rest.sliced(digits);
+}
+
 } // namespace
+
+qsizetype settleLeftovers(const JournalBatch &batch)
+{
+    // Only an interrupted batch that says which process ran it: its process is gone (a running
+    // batch holds its journal's lock), and a name alone proves nothing.
+    if (batch.state != JournalBatch::State::Interrupted || batch.pid <= 0
+        || batch.pid == ::getpid())
+        return 0;
+    QSet<QString> folders;
+    for (const JournalStep &step : batch.plan) {
+        folders.insert(step.fromFolder);
+        folders.insert(step.toFolder);
+    }
+    for (const JournalRecord &record : batch.records)
+        folders.insert(record.toFolder);
+    QHash<quint64, const JournalStep *> byInode;
+    for (const JournalStep &step : batch.plan)
+        byInode.insert(step.identity.inode, &step);
+    qsizetype back = 0;
+    for (const QString &folder : std::as_const(folders)) {
+        const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
+                                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid())
+            continue;
+        for (const auto &[inode, name] : entriesOf(folder)) {
+            if (const std::optional<QByteArrayView> rest
+                = ofProcess(name, ".varnoke-move-", batch.pid);
+                rest && *rest == ".tmp") {
+                struct stat st
+                {
+                };
+                if (platform::sys::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW)
+                        == 0
+                    && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                    platform::sys::unlinkat(dir.get(), name.constData(), 0);
+                continue;
+            }
+            if (!ofProcess(name, ".varnoke-rename-", batch.pid))
+                continue;
+            const std::optional<SeenFile> seen = seeFile(dir.get(), name.constData());
+            const auto candidates = byInode.equal_range(inode);
+            for (auto it = candidates.first; it != candidates.second; ++it) {
+                const JournalStep &step = **it;
+                if (step.fromFolder != folder || !seen || !original(step).isTheFile(*seen))
+                    continue;
+                if (platform::renameWithoutReplacing(dir.get(), name.constData(), dir.get(),
+                                                     platform::KernelName(step.fromName).get(),
+                                                     false))
+                    ++back;
+                break;
+            }
+        }
+    }
+    return back;
+}
+
+qsizetype renamedSoFar(const JournalBatch &batch)
+{
+    QHash<QString, QList<qsizetype>> byFolder;
+    for (qsizetype i = 0; i < batch.plan.size(); ++i)
+        byFolder[batch.plan[i].fromFolder].append(i);
+    qsizetype renamed = 0;
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        QStringList names;
+        names.reserve(it->size());
+        for (const qsizetype i : *it)
+            names.append(batch.plan[i].fromName);
+        QList<FileStamp> stamps;
+        const QList<FileIdentity> now = identitiesIn(it.key(), names, &stamps);
+        for (qsizetype k = 0; k < it->size(); ++k) {
+            const JournalStep &step = batch.plan[it->at(k)];
+            SeenFile seen;
+            seen.identity = now[k];
+            seen.stamp = stamps[k];
+            if (now[k] == FileIdentity{} || !original(step).isTheFile(seen))
+                ++renamed;
+        }
+    }
+    return renamed;
+}
 
 UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
 {
@@ -113,6 +258,8 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
     QHash<qsizetype, const JournalRecord *> recordOf;
     for (const JournalRecord &record : batch.records)
         recordOf.insert(record.index, &record);
+    const auto renumbers
+        = [&batch](const QString &folder) { return batch.renumbering.contains(folder); };
 
     // The batch renamed its files in the order of its plan, so that order backwards is newest
     // first; a name one file gave up may have gone to a file after it.
@@ -135,8 +282,10 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
     for (const qsizetype index : std::as_const(order)) {
         const JournalStep &step = batch.plan[index];
         const JournalRecord *record = recordOf.value(index);
-        const FileIdentity expected
-            = record && record->newIdentity ? *record->newIdentity : step.identity;
+        const QString newFolder = record ? record->toFolder : step.toFolder;
+        Expected expected{record && record->newIdentity ? *record->newIdentity : step.identity,
+                          step.stamp, record ? record->moved : std::nullopt, renumbers(newFolder)};
+        const Expected atFirst = original(step);
         UndoItem item;
         item.oldPath = platform::joinPath(step.fromFolder, step.fromName);
 
@@ -150,17 +299,20 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         QStringList names;
         if (record)
             names.append(platform::joinPath(record->toFolder, record->toName));
-        if (interrupted)
-            names.append(platform::joinPath(step.toFolder, step.toName));
+        const QString planned = platform::joinPath(step.toFolder, step.toName);
+        if (interrupted && !names.contains(planned))
+            names.append(planned);
+        names.removeAll(item.oldPath);
         item.newPath = names.value(0);
-        // An identity the batch could not take ({0, 0}) proves nothing: the file at the name its
-        // record gives is taken for the file (it goes back without replacing anything).
-        const bool unknown = expected.device == 0 && expected.inode == 0;
+        // Without an identity only the name the record gives can hold the file.
+        if (!expected.known() && !record)
+            continue;
+        if (!expected.known())
+            names = names.first(std::min<qsizetype>(names.size(), 1));
         std::optional<QString> found;
         for (const QString &name : std::as_const(names)) {
-            const std::optional<FileIdentity> there = identityAt(name);
-            if (name != item.oldPath && there
-                && (*there == expected || (unknown && record && name == names.first()))) {
+            if (const std::optional<SeenFile> there = seeAt(name);
+                there && expected.isTheFile(*there)) {
                 found = name;
                 break;
             }
@@ -168,24 +320,34 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         // A move to another file system copies the file, publishes the copy under its new name
         // and then removes the original; killed on the way, before the step's record (which
         // carries the copy's identity), it leaves a copy that no identity check can prove.
-        const QString planned = platform::joinPath(step.toFolder, step.toName);
-        const std::optional<FileIdentity> atPlanned
-            = interrupted && !record && !found ? identityAt(planned) : std::nullopt;
-        const bool otherDevice = atPlanned && atPlanned->device != step.identity.device;
+        const std::optional<SeenFile> atPlanned
+            = interrupted && !record && !found && planned != item.oldPath ? seeAt(planned)
+                                                                          : std::nullopt;
+        const bool otherDevice = atPlanned && atPlanned->identity.device != step.identity.device;
         // What the old name holds now, where the way back depends on it.
-        const std::optional<FileIdentity> atOld
-            = otherDevice || !found ? identityAt(item.oldPath) : std::nullopt;
-        if (otherDevice && atOld == step.identity && sameContent(planned, item.oldPath)) {
-            // The original is still there: the copy, byte for byte the same, goes.
-            if (platform::sys::unlink(platform::nativePath(planned).constData()) == 0)
+        const std::optional<SeenFile> atOld
+            = otherDevice || !found ? seeAt(item.oldPath) : std::nullopt;
+        const bool originalAtOld = atOld && atFirst.isTheFile(*atOld);
+        if (otherDevice && originalAtOld) {
+            // The original is still there: the copy goes only when it is byte for byte the same.
+            if (sameContent(planned, item.oldPath)
+                && platform::sys::unlink(platform::nativePath(planned).constData()) == 0)
                 continue;
+            item.newPath = planned;
+            item.result = UndoItem::Result::CopyDiffers;
+            report.items.append(item);
+            ++report.left;
+            continue;
         }
-        if (otherDevice && !atOld) {
-            // The original is gone: the copy is the file now, and it goes back under the old
-            // name (moved, never replacing, so nothing can be lost even were it another file).
+        if (otherDevice && !atOld
+            && (!step.stamp.taken()
+                || (atPlanned->stamp.size == step.stamp.size
+                    && atPlanned->stamp.modified == step.stamp.modified))) {
+            // The original is gone: the copy, which keeps its size and time, is the file now,
+            // and it goes back under the old name (moved, never replacing).
             found = planned;
         }
-        if (!found && atOld == step.identity) {
+        if (!found && originalAtOld) {
             // Back already (an earlier undo was cut short), or, in an interrupted batch, never
             // renamed: nothing to report for a file the batch did not get to.
             if (record) {
@@ -194,10 +356,8 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             }
             continue;
         }
-        if (!found && interrupted && expected.inode != 0) {
-            QStringList folders;
-            if (record)
-                folders.append(record->toFolder);
+        if (!found && interrupted && !expected.byName && expected.known()) {
+            QStringList folders{newFolder};
             if (!folders.contains(step.toFolder))
                 folders.append(step.toFolder);
             for (const QString &folder : std::as_const(folders)) {
@@ -207,15 +367,19 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         }
         if (!found) {
             if (item.newPath.isEmpty())
-                item.newPath = platform::joinPath(step.toFolder, step.toName);
-            item.result
-                = identityAt(item.newPath) ? UndoItem::Result::Changed : UndoItem::Result::Gone;
+                item.lookedIn = newFolder;
+            const std::optional<SeenFile> there
+                = item.newPath.isEmpty() ? std::nullopt : seeAt(item.newPath);
+            item.result = there ? UndoItem::Result::Changed : UndoItem::Result::Gone;
             report.items.append(item);
             ++report.left;
             continue;
         }
         item.newPath = *found;
-        if (expected == step.identity && identityAt(item.oldPath) == expected) {
+        if (!expected.byName && expected.identity == step.identity && (atOld ? originalAtOld : [&] {
+                const std::optional<SeenFile> old = seeAt(item.oldPath);
+                return old && atFirst.isTheFile(*old);
+            }())) {
             // Both names lead to the file: a rename by a link and the removal of the old name
             // was cut short. Removing the new name is the whole way back.
             if (platform::sys::unlink(platform::nativePath(*found).constData()) == 0) {
@@ -241,6 +405,8 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         }
         report.items.append(item);
     }
+    if (interrupted)
+        report.restored += settleLeftovers(batch);
     report.left += deleted.size();
     report.items.append(deleted);
     journal.markUndone(batch);
@@ -258,13 +424,25 @@ QString describe(const UndoItem &item)
     case UndoItem::Result::AlreadyBack:
         return QCoreApplication::translate("UndoBatch", "%1 is back already").arg(oldPath);
     case UndoItem::Result::Changed:
-        return QCoreApplication::translate("UndoBatch",
-                                           "Not restored: %1 is no longer the file renamed from %2")
+        return QCoreApplication::translate(
+                   "UndoBatch",
+                   "Not restored: %1 holds another file now, or one changed where its file "
+                   "system keeps no birth time to prove it the file that was %2")
             .arg(newPath, oldPath);
     case UndoItem::Result::Gone:
-        return QCoreApplication::translate("UndoBatch",
-                                           "Not restored: %1 (renamed from %2) is gone")
-            .arg(newPath, oldPath);
+        if (!item.lookedIn.isEmpty())
+            return QCoreApplication::translate(
+                       "UndoBatch",
+                       "Not restored: %1 was not found in %2, where it was to go, under any name")
+                .arg(oldPath, platform::displayName(item.lookedIn));
+        return QCoreApplication::translate(
+                   "UndoBatch", "Not restored: %1 was expected at %2, and nothing is there now")
+            .arg(oldPath, newPath);
+    case UndoItem::Result::CopyDiffers:
+        return QCoreApplication::translate(
+                   "UndoBatch",
+                   "Both kept: %1 is back, and %2, a copy cut short that differs from it, stays")
+            .arg(oldPath, newPath);
     case UndoItem::Result::OldNameTaken:
         return QCoreApplication::translate("UndoBatch",
                                            "Not restored: %1 stays where it is, since %2 is taken")

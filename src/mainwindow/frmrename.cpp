@@ -1171,10 +1171,13 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
         const QString prompt = tr("The last rename was interrupted after %1 of %Ln files.\n\n"
                                   "Undo the files renamed so far? No keeps them as they are.",
                                   nullptr, static_cast<int>(batch->planned))
-                                   .arg(locale.toString(batch->done));
+                                   .arg(locale.toString(renamedSoFar(*batch)));
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
             showUndoReport(undoBatch(*m_journal, *batch));
         } else {
+            // Kept as it stands: a file the kill caught under a passing name still gets its
+            // old one back.
+            settleLeftovers(*batch);
             m_journal->markKept(*batch);
         }
         return true;

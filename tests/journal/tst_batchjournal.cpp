@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(RenameOptions)
@@ -195,6 +196,8 @@ const char *resultName(UndoItem::Result result)
         return "Changed";
     case UndoItem::Result::Gone:
         return "Gone";
+    case UndoItem::Result::CopyDiffers:
+        return "CopyDiffers";
     case UndoItem::Result::OldNameTaken:
         return "OldNameTaken";
     case UndoItem::Result::Failed:
@@ -217,7 +220,51 @@ QStringList notBack(const UndoReport &report, const QString &root)
     return items;
 }
 
-enum class Meddle { None, Replace, Create, LinkOldName };
+enum class Meddle {
+    None,
+    Replace,
+    Create,
+    LinkOldName,
+    // The file is removed and another takes its name and, as ext4 does, its inode number
+    // (written into the journal, since a test cannot make the file system give a number again).
+    ReusedNumber,
+    ReusedNumberByLink, // the same with a symbolic link
+    Edit, // the file's content changes in place
+    // The file system gave the file another inode number when it was renamed, as sshfs does.
+    Renumbered,
+    RenumberedAndEdited,
+};
+
+// The batch file's text with the first planned file's inode number set to `inode`, and with
+// `more` after its last line.
+void rewriteFirstStep(const QString &path, quint64 device, quint64 inode,
+                      const QByteArray &more = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("p "))
+            continue;
+        QList<QByteArray> f = line.split(' ');
+        f[3] = QByteArray::number(device);
+        f[4] = QByteArray::number(inode);
+        line = f.join(' ');
+        break;
+    }
+    QByteArray text = lines.join('\n');
+    text += more;
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+}
+
+// Whether the file system of `path` keeps birth times.
+bool keepsBirthTimes(const QString &path)
+{
+    const std::optional<SeenFile> seen = seeFile(AT_FDCWD, platform::nativePath(path).constData());
+    return seen && seen->stamp.born != 0;
+}
 
 } // namespace
 
@@ -238,6 +285,8 @@ private slots:
     void damagedFile();
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
+    void renumberingFolderIsTold();
+    void leftoversAreSettledByTheirBatchOnly();
 };
 
 void TestBatchJournal::undo_data()
@@ -314,6 +363,34 @@ void TestBatchJournal::undo_data()
         << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s} << Meddle::None
         << QString() << QStringList{u"a.jpg"_s, u"b.jpg"_s}
         << QStringList{u"DeletedPermanently Holiday001.jpg"_s};
+    const QStringList twoRenamed{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s};
+    QTest::newRow("a new file that got the renamed one's inode number is left")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList() << twoRenamed << Meddle::ReusedNumber
+        << QStringLiteral("Holiday001.jpg") << QStringList{u"Holiday001.jpg <- other"_s, u"b.jpg"_s}
+        << QStringList{u"Changed a.jpg"_s};
+    QTest::newRow("a link that got the renamed file's inode number is left")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList() << twoRenamed << Meddle::ReusedNumberByLink
+        << QStringLiteral("Holiday001.jpg") << QStringList{u"Holiday001.jpg <- b.jpg"_s, u"b.jpg"_s}
+        << QStringList{u"Changed a.jpg"_s};
+    // Where the file system keeps no birth time nothing tells an edited file from another one:
+    // it stays then (the test turns the row round).
+    QTest::newRow("a file edited since goes back where its birth time proves it the same")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList() << twoRenamed << Meddle::Edit
+        << QStringLiteral("Holiday001.jpg") << QStringList{u"a.jpg <- a.jpg, edited"_s, u"b.jpg"_s}
+        << QStringList();
+    QTest::newRow("a file renumbered on rename is told by its name, size and time")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList() << twoRenamed << Meddle::Renumbered
+        << QStringLiteral("Holiday001.jpg") << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList();
+    QTest::newRow("a renumbered file of another size is left")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday) << QStringList() << twoRenamed << Meddle::RenumberedAndEdited
+        << QStringLiteral("Holiday001.jpg")
+        << QStringList{u"Holiday001.jpg <- a.jpg, edited"_s, u"b.jpg"_s}
+        << QStringList{u"Changed a.jpg"_s};
     QTest::newRow("names that are not UTF-8 come back byte for byte")
         << QStringList{n("caf\xe9.jpg"), n("\xff\xfe.jpg")}
         << QStringList{n("caf\xe9.jpg"), n("\xff\xfe.jpg")} << options(n("F\xffrien"))
@@ -363,6 +440,39 @@ void TestBatchJournal::undo()
         QCOMPARE(::link(platform::nativePath(join(tree.path(), ends[0])).constData(),
                         platform::nativePath(join(tree.path(), ends[1])).constData()),
                  0);
+    }
+
+    const auto edit = [&meddledPath] {
+        QFile file(meddledPath);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(", edited");
+    };
+    const QString batchFile = journal.batches().value(0).path;
+    if (meddle == Meddle::ReusedNumber || meddle == Meddle::ReusedNumberByLink) {
+        QVERIFY(QFile::remove(meddledPath));
+        if (meddle == Meddle::ReusedNumber)
+            make(meddledPath, "other");
+        else
+            QCOMPARE(::symlink("b.jpg", platform::nativePath(meddledPath).constData()), 0);
+        const std::optional<SeenFile> now
+            = seeFile(AT_FDCWD, platform::nativePath(meddledPath).constData());
+        QVERIFY(now);
+        rewriteFirstStep(batchFile, now->identity.device, now->identity.inode);
+    }
+    if (meddle == Meddle::Edit) {
+        edit();
+        if (!keepsBirthTimes(meddledPath)) {
+            afterUndo = QStringList{meddled + u" <- a.jpg, edited"_s, u"b.jpg"_s};
+            notBack = QStringList{u"Changed a.jpg"_s};
+        }
+    }
+    if (meddle == Meddle::Renumbered || meddle == Meddle::RenumberedAndEdited) {
+        const std::optional<SeenFile> now
+            = seeFile(AT_FDCWD, platform::nativePath(meddledPath).constData());
+        QVERIFY(now);
+        rewriteFirstStep(batchFile, now->identity.device, now->identity.inode + 1000003, "n 0\n");
+        if (meddle == Meddle::RenumberedAndEdited)
+            edit();
     }
 
     const std::optional<JournalBatch> last = journal.newestToUndo();
@@ -439,11 +549,8 @@ void TestBatchJournal::keepsTheNewestBatches()
     QVERIFY(state.isValid());
     const QString directory = join(state.path(), QStringLiteral("state/varnoke"));
     BatchJournal journal(directory);
-    const JournalStep step{QStringLiteral("/nowhere"),
-                           QStringLiteral("a"),
-                           {1, 2},
-                           QStringLiteral("/nowhere"),
-                           QStringLiteral("b")};
+    const JournalStep step{QStringLiteral("/nowhere"), QStringLiteral("a"), {1, 2},
+                           QStringLiteral("/nowhere"), QStringLiteral("b"), {}};
     for (int i = 0; i <= BatchJournal::kBatchesKept; ++i) {
         QVERIFY(journal.begin({step}));
         journal.end(i % 2 == 1);
@@ -483,11 +590,16 @@ void TestBatchJournal::largePlanReadsBackAsWritten()
         const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
         // Every seventh file stays, every fifth moves, the rest get a new name in place.
         const bool stays = i % 7 == 3;
+        // Stamps of every kind: with and without a birth time, a time before 1970 (a picture of
+        // an old archive), an empty file.
+        const FileStamp stamp{i % 11, (qint64(i) - 16000) * 1000000007,
+                              i % 2 == 0 ? qint64(i) * 3 + 1 : 0};
         plan.append({source,
                      name,
                      {quint64(i % 3), quint64(1000 + i)},
                      i % 5 == 0 ? target : source,
-                     stays ? name : QStringLiteral("Holiday%1 \u00e9.JPG").arg(i)});
+                     stays ? name : QStringLiteral("Holiday%1 \u00e9.JPG").arg(i),
+                     stamp});
     }
     QVERIFY(journal.begin(plan));
     for (qsizetype i = 0; i < kSteps; i += 1000)
@@ -545,7 +657,8 @@ void TestBatchJournal::damagedFile()
                      QLatin1String(name),
                      {1, 2},
                      QStringLiteral("/x"),
-                     QLatin1String(name) + u'2'});
+                     QLatin1String(name) + u'2',
+                     {}});
     QString path;
     {
         BatchJournal journal(state.path());
@@ -650,6 +763,8 @@ void TestBatchJournal::interruptedBatchIsUndoneFromTheDisk()
     QVERIFY(batch);
     QCOMPARE(batch->planned, 5);
     QCOMPARE(batch->done, 1);
+    // What the next start offers to undo counts what is on the disk, not what was recorded.
+    QCOMPARE(renamedSoFar(*batch), 4);
     const UndoReport report = undoBatch(journal, *batch);
     QCOMPARE(::notBack(report, tree.path()), QStringList());
     QCOMPARE(report.restored, 4);
@@ -683,6 +798,102 @@ void TestBatchJournal::moveToAnotherFileSystemIsUndone()
     QCOMPARE(::notBack(report, tree.path()), QStringList());
     QCOMPARE(snapshot(tree.path()), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(snapshot(other.root()), QStringList());
+}
+
+void TestBatchJournal::renumberingFolderIsTold()
+{
+    ScratchFolder tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s};
+    for (const QString &name : names)
+        makeNamed(tree.path(), name);
+    BatchJournal journal(state.path());
+    const auto run = [&](bool renumbered) {
+        QList<JournalStep> plan = journalPlan(tree.path(), names, {});
+        plan[0].toName = u"x.jpg"_s;
+        plan[1].toName = u"y.jpg"_s;
+        // The number the plan took is not the one the file has after its rename, as on sshfs.
+        if (renumbered)
+            plan[0].identity.inode += 1000003;
+        QVERIFY(journal.begin(plan));
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            QCOMPARE(::rename(platform::nativePath(join(tree.path(), plan[i].fromName)).constData(),
+                              platform::nativePath(join(tree.path(), plan[i].toName)).constData()),
+                     0);
+            journal.stepDone(i, tree.path(), plan[i].toName);
+        }
+        journal.end();
+    };
+    run(false);
+    std::optional<JournalBatch> batch = journal.newestToUndo();
+    QVERIFY(batch);
+    QCOMPARE(batch->renumbering, QStringList());
+    QVERIFY(undoBatch(journal, *batch).complete());
+
+    run(true);
+    batch = journal.newestToUndo();
+    QVERIFY(batch);
+    QCOMPARE(batch->renumbering, QStringList{tree.path()});
+    const UndoReport report = undoBatch(journal, *batch);
+    QCOMPARE(::notBack(report, tree.path()), QStringList());
+    QCOMPARE(snapshot(tree.path()), names);
+}
+
+void TestBatchJournal::leftoversAreSettledByTheirBatchOnly()
+{
+    // A process that has ended, as the batch's.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+    const QByteArray pid = QByteArray::number(child);
+
+    ScratchFolder tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s};
+    for (const QString &name : names)
+        makeNamed(tree.path(), name);
+    // Named as that process names its work in progress, but no file of its batch: a name is no
+    // proof of what a file is.
+    const QString planted = QString::fromLatin1(".varnoke-rename-" + pid + "-1-precious.doc");
+    makeNamed(tree.path(), planted);
+    const QString copy = QString::fromLatin1(".varnoke-move-" + pid + "-0.tmp");
+    makeNamed(tree.path(), copy);
+    const QString caught = QString::fromLatin1(".varnoke-rename-" + pid + "-0-a.jpg");
+    QString batchFile;
+    {
+        BatchJournal journal(state.path());
+        QList<JournalStep> plan = journalPlan(tree.path(), names, {});
+        plan[0].toName = u"A.jpg"_s;
+        plan[1].toName = u"B.jpg"_s;
+        QVERIFY(journal.begin(plan));
+        batchFile = journal.batches().value(0).path;
+        // Killed between the two steps of a change of letter case.
+        QCOMPARE(::rename(platform::nativePath(join(tree.path(), u"a.jpg"_s)).constData(),
+                          platform::nativePath(join(tree.path(), caught)).constData()),
+                 0);
+    }
+    QFile file(batchFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QList<QByteArray> b = lines[1].split(' ');
+    QCOMPARE(b.size(), 5);
+    b[4] = pid;
+    lines[1] = b.join(' ');
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    BatchJournal journal(state.path());
+    const std::optional<JournalBatch> batch = journal.interruptedBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->pid, qint64(child));
+    QCOMPARE(settleLeftovers(*batch), 1);
+    QCOMPARE(snapshot(tree.path()), (QStringList{planted, u"a.jpg"_s, u"b.jpg"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)

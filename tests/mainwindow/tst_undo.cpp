@@ -180,7 +180,7 @@ void tst_Undo::interruptedBatchIsOfferedAtStart()
     startWindow();
     QCOMPARE(m_boxes->boxes().size(), 1);
     QCOMPARE(m_boxes->boxes().constFirst().prompt,
-             u"The last rename was interrupted after 1 of 4 files.\n\nUndo the files renamed so "
+             u"The last rename was interrupted after 2 of 4 files.\n\nUndo the files renamed so "
              u"far? No keeps them as they are."_s);
     if (undo) {
         QCOMPARE(contents(u"f"_s).keys(), names);
@@ -216,8 +216,18 @@ void tst_Undo::copyLeftByAKilledMoveIsSettled()
         plan[0].toName = u"X001.jpg"_s;
         plan[1].toName = u"X002.jpg"_s;
         QVERIFY(journal.begin(plan).ok());
-        QVERIFY(QFile::copy(folder + u"/a.jpg"_s, other.root() + u"/X001.jpg"_s));
-        QVERIFY(QFile::copy(folder + u"/b.jpg"_s, other.root() + u"/X002.jpg"_s));
+        // Copied as the move copies, with the modification time.
+        const auto copy = [](const QString &from, const QString &to) {
+            struct stat st
+            {
+            };
+            if (!QFile::copy(from, to) || ::stat(QFile::encodeName(from).constData(), &st) != 0)
+                return false;
+            const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0;
+        };
+        QVERIFY(copy(folder + u"/a.jpg"_s, other.root() + u"/X001.jpg"_s));
+        QVERIFY(copy(folder + u"/b.jpg"_s, other.root() + u"/X002.jpg"_s));
         QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
     }
     BatchJournal journal;
