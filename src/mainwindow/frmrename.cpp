@@ -64,12 +64,27 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 using namespace platform;
 
 namespace {
+
+// Whether the two folders are on one file system; where either cannot be looked at, not known
+// to be.
+bool sameFileSystem(const QString &a, const QString &b)
+{
+    struct stat one
+    {
+    };
+    struct stat two
+    {
+    };
+    return ::stat(nativePath(a).constData(), &one) == 0
+        && ::stat(nativePath(b).constData(), &two) == 0 && one.st_dev == two.st_dev;
+}
 
 // Every option and history of the window lives in this section of its settings store.
 const QString kSettings = QStringLiteral("Settings");
@@ -934,15 +949,19 @@ void frmRename::cmdRename_Click()
             m_batch->names = std::move(names);
             m_batch->keepEvery = m_preview && m_preview->isVisible();
             // The plan goes to the journal, durably, before the first file is touched. The
-            // new names are played through where that is quick; the undo finds a file whose
-            // step was not recorded by its identity anyway.
+            // new names are played through where that is quick, and for a move to another file
+            // system, which copies and is slow anyway: a copy left by a kill is told by its
+            // planned name. Elsewhere the undo finds a file whose step was not recorded by its
+            // identity in the folder it was to go to.
             constexpr qsizetype kPlayedThrough = 10000;
+            const QString target = RenameEngine::targetFolder(m_batch->options, m_batch->folder);
             const QList<RenameOutcome> planned = m_batch->names.size() <= kPlayedThrough
+                    || !sameFileSystem(m_batch->folder, target)
                 ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
                 : QList<RenameOutcome>();
             const FileResult journaled = m_batch->names.isEmpty()
                 ? FileResult()
-                : m_journal->begin(m_batch->folder, m_batch->names, planned);
+                : m_journal->begin(m_batch->folder, m_batch->names, planned, target);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             runBatch(lNumber);

@@ -636,3 +636,16 @@ QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QStr
     }
     return steps;
 }
+
+QString RenameEngine::targetFolder(const RenameOptions &options, const QString &sourceFolder)
+{
+    const bool moving = options.chkMove != 0 && !options.cmbTarget.isEmpty();
+    const std::optional<QString> normalized
+        = GetFullPathNameA((moving ? options.cmbTarget : sourceFolder) + QLatin1Char('/'));
+    if (!normalized)
+        return {};
+    if (normalized->size() <= 1)
+        return *normalized;
+    const QString key = normalized->chopped(1);
+    return storedFolderOnDisk(key).value_or(key);
+}

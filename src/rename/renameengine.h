@@ -65,6 +65,10 @@ public:
     static QList<RenameOutcome> plan(const RenameOptions &options, const QString &sourceFolder,
                                      const QStringList &fileNames, qint32 firstNumber);
 
+    // The folder a batch with these options puts its files in, as its outcomes name it (the
+    // stored spelling); empty where the text names no folder.
+    static QString targetFolder(const RenameOptions &options, const QString &sourceFolder);
+
 private:
     struct Private;
     std::unique_ptr<DiskFolders> m_disk;

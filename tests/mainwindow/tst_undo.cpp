@@ -242,18 +242,24 @@ void tst_Undo::copyLeftByAKilledMoveIsSettled()
 
 void tst_Undo::killedBatchLosesNothing_data()
 {
-    QTest::addColumn<bool>("moving");
-    QTest::newRow("renamed in their folder") << false;
-    QTest::newRow("moved to another file system") << true;
+    QTest::addColumn<QString>("target"); // "", "folder" or "other file system"
+    QTest::addColumn<int>("files");
+    QTest::newRow("renamed in their folder") << QString() << 10000;
+    // More files than the plan is played through for: the undo finds the unrecorded ones by
+    // their identity in the folder they went to.
+    QTest::newRow("moved to another folder, too many to plan names for") << u"folder"_s << 12000;
+    QTest::newRow("moved to another file system") << u"other file system"_s << 10000;
 }
 
 void tst_Undo::killedBatchLosesNothing()
 {
-    QFETCH(bool, moving);
-    // The real program renames a folder of 10,000 files and is killed at a random point of the
-    // batch; `varnoke --undo` then gives every file back its name. A fixed seed per run, printed
-    // on failure.
-    constexpr int kFiles = 10000;
+    QFETCH(QString, target);
+    QFETCH(int, files);
+    const bool moving = !target.isEmpty();
+    // The real program renames a folder of thousands of files and is killed at a random point of
+    // the batch; `varnoke --undo` then gives every file back its name. A fixed seed per run,
+    // printed on failure.
+    const int kFiles = files;
     constexpr int kRuns = 6;
     QStringList names;
     for (int i = 0; i < kFiles; ++i)
@@ -261,13 +267,18 @@ void tst_Undo::killedBatchLosesNothing()
     // The move goes to a tmpfs of the test's own, so each file is copied and its original
     // removed.
     std::optional<MountedFileSystem> other;
-    if (moving) {
+    QString targetFolder;
+    if (target == u"other file system"_s) {
         other.emplace(MountedFileSystem::tmpfs("size=96m"));
         if (other->root().isEmpty())
             QSKIP(qPrintable(other->skipReason()));
+        targetFolder = other->root();
+    } else if (moving) {
+        targetFolder = m_tree->path(u"target"_s);
+        QVERIFY(QDir().mkpath(targetFolder));
     }
     QVERIFY(stored::put(u"Move"_s, moving ? u"1"_s : u"0"_s));
-    QVERIFY(stored::put(u"Dir"_s, moving ? other->root() : QString()));
+    QVERIFY(stored::put(u"Dir"_s, targetFolder));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(u"state"_s));
     // The program reads the settings stored above.
@@ -292,7 +303,7 @@ void tst_Undo::killedBatchLosesNothing()
         QVERIFY(program.waitForStarted());
         // Killed once the batch is under way (its plan is in the journal and its first file has
         // its new name), a little later.
-        const QString first = (moving ? other->root() : m_tree->path(folder)) + u"/Killed001.JPG"_s;
+        const QString first = (moving ? targetFolder : m_tree->path(folder)) + u"/Killed001.JPG"_s;
         QTRY_VERIFY_WITH_TIMEOUT(batchFiles() > earlier && QFile::exists(first), 60000);
         QTest::qSleep(int(random.bounded(0, 120)));
         ::kill(pid_t(program.processId()), SIGKILL);
@@ -302,9 +313,9 @@ void tst_Undo::killedBatchLosesNothing()
         // Nothing lost, nothing doubled, whatever the point.
         QMap<QString, QString> now = contents(folder);
         if (moving) {
-            const QDir target(other->root());
-            for (const QString &name : target.entryList(QDir::Files)) {
-                QFile file(target.filePath(name));
+            const QDir into(targetFolder);
+            for (const QString &name : into.entryList(QDir::Files)) {
+                QFile file(into.filePath(name));
                 if (file.open(QIODevice::ReadOnly))
                     now.insert(u"moved/"_s + name, QString::fromUtf8(file.readAll()));
             }
@@ -341,7 +352,7 @@ void tst_Undo::killedBatchLosesNothing()
         QVERIFY2(QDir(m_tree->path(folder)).entryList(QDir::Hidden | QDir::Files).size() == kFiles,
                  where.constData()); // no temporary name left
         if (moving)
-            QVERIFY2(QDir(other->root()).entryList(QDir::Hidden | QDir::Files).isEmpty(),
+            QVERIFY2(QDir(targetFolder).entryList(QDir::Hidden | QDir::Files).isEmpty(),
                      where.constData());
         QVERIFY(QDir(m_tree->path(folder)).removeRecursively());
     }
