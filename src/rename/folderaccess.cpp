@@ -15,8 +15,12 @@
 #include <cerrno>
 #include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -81,7 +85,74 @@ size_t qHash(const FoldedKey &key, size_t seed = 0)
     return size_t(DirectoryIndex::foldedHash(key.name)) ^ seed;
 }
 
+// From this many names on, a batch's identities are taken on a few threads: the kernel serves
+// lookups in one folder side by side, so 100,000 files cost a fraction of their time in turn.
+constexpr qsizetype kSpreadFrom = 1024;
+constexpr unsigned kMaxThreads = 8;
+
+// Takes the identities of names[from, to) in the folder `dir` into `out`; false when one of them
+// could not be taken.
+bool takeIdentities(int dir, const QStringList &names, qsizetype from, qsizetype to, FileId *out)
+{
+    bool complete = true;
+    for (qsizetype i = from; i < to; ++i) {
+        struct stat st
+        {
+        };
+        if (sys::fstatat(dir, KernelName(names.at(i)).get(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            out[i] = FileId{st.st_dev, st.st_ino};
+        else
+            complete = false;
+    }
+    return complete;
+}
+
 } // namespace
+
+BatchMembers membersOnDisk(const QString &folder, const QStringList &names)
+{
+    BatchMembers members;
+    if (names.isEmpty())
+        return members;
+    const Fd dir(sys::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        members.complete = false;
+        return members;
+    }
+    std::vector<FileId> ids(size_t(names.size()));
+    const qsizetype parts = names.size() < kSpreadFrom
+        ? 1
+        : qsizetype(std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads));
+    const qsizetype chunk = (names.size() + parts - 1) / parts;
+    // Each part writes only its own flag: a vector<bool> would share bytes between threads.
+    std::vector<char> complete(size_t(parts), 1);
+    const auto run = [&](qsizetype part) {
+        const qsizetype from = part * chunk;
+        const qsizetype to = std::min(names.size(), from + chunk);
+        if (from < to && !takeIdentities(dir.get(), names, from, to, ids.data()))
+            complete[size_t(part)] = 0;
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(parts));
+    qsizetype part = 1;
+    try {
+        for (; part < parts; ++part)
+            workers.emplace_back(run, part);
+    } catch (const std::system_error &) {
+        for (; part < parts; ++part) // no more threads to be had: the rest run here
+            run(part);
+    }
+    run(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    members.complete = std::all_of(complete.cbegin(), complete.cend(), [](char c) { return c; });
+    members.ids.reserve(names.size());
+    for (const FileId &id : ids) {
+        if (id != FileId{})
+            members.ids.insert(id);
+    }
+    return members;
+}
 
 RenameStatus FolderAccess::refusal(const FileResult &error, const EntryName &source,
                                    const QString &target)

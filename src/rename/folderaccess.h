@@ -5,6 +5,7 @@
 #include "rename/renameoutcome.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,19 @@ inline size_t qHash(const FileId &id, size_t seed = 0)
 
 // The stored spelling of an existing folder (see FolderAccess::storedFolder).
 std::optional<QString> storedFolderOnDisk(const QString &path);
+
+// The files of a batch by identity, as they were when it began.
+struct BatchMembers
+{
+    QSet<FileId> ids;
+    // Every named file was there to be looked at. A file that was not (gone since it was chosen,
+    // or on a failing disk) may have become any file under another name.
+    bool complete = true;
+};
+
+// The identities of `names` in the folder `folder` (a folder key) on disk, a link at the end not
+// followed, taken through the folder opened once: for a large batch on a few threads at once.
+BatchMembers membersOnDisk(const QString &folder, const QStringList &names);
 
 class FolderAccess
 {

@@ -168,17 +168,17 @@ struct RenameEngine::Private
 
     FolderAccess &access;
     QString batchFolder;
+    // The batch's files by name, until their identities are taken.
     QStringList batchNames;
-    // Where the batch's renamed files went: the target folder (kept in `folders` for the batch)
-    // and the name. Kept only for files renamed under "Overwrite existing", the one policy that
-    // asks for them (a batch of 100,000 files would hold 5 MB of names for nothing);
-    // `producedUnkept` tells that a file was renamed under another one.
-    QList<std::pair<const Folder *, QString>> produced;
-    // The batch's files by identity; read only when "Overwrite existing" first meets a taken
-    // name, then kept current.
-    std::optional<QSet<FileId>> members;
-    bool membersComplete = true; // every member of `members` could be looked at
-    bool producedUnkept = false; // see `produced`
+    // The batch's files by identity, as they were when it began, and the files it produced
+    // under "Overwrite existing" (a move to another file system makes a new file). Another
+    // program may rename any of them, so they are never told by their names. A batch on disk
+    // takes them when it begins; a plan, which changes nothing on disk, when "Overwrite
+    // existing" first meets a taken name.
+    BatchMembers members;
+    bool membersTaken = false;
+    // A file was renamed under another policy, whose files are not kept: any file may be it.
+    bool producedUnkept = false;
 
     QHash<QString, std::shared_ptr<const Folder>> folders; // by the caller's text
     std::pair<QString, std::shared_ptr<const Folder>> lastFolders[2];
@@ -205,9 +205,9 @@ struct RenameEngine::Private
         batchFolder.clear();
         // Assigned, not cleared: a cleared list keeps its room.
         batchNames = QStringList();
-        produced = {};
+        members = {};
+        membersTaken = false;
         producedUnkept = false;
-        members.reset();
         folders.clear();
         lastFolders[0] = lastFolders[1] = {};
         series.clear();
@@ -318,8 +318,32 @@ struct RenameEngine::Private
         return e;
     }
 
+    // The batch's files by identity, taken from its names now where not yet taken.
+    void takeMembers()
+    {
+        if (membersTaken)
+            return;
+        membersTaken = true;
+        if (batchNames.isEmpty())
+            return;
+        const Folder &batch = folder(batchFolder);
+        BatchMembers taken;
+        if (batch.valid)
+            taken = membersOnDisk(batch.key, batchNames);
+        else
+            taken.complete = false;
+        // Files the batch produced before are kept beside them.
+        if (members.ids.isEmpty())
+            members.ids = std::move(taken.ids);
+        else
+            members.ids.unite(taken.ids);
+        members.complete = members.complete && taken.complete;
+        batchNames = QStringList();
+    }
+
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
-    // one that stayed, one that the batch produced, or the file being renamed, under any path.
+    // one that stayed, one that the batch produced, or the file being renamed, under any path
+    // and under any name another program gave it since the batch began.
     bool isBatchFile(const FileId &id, const Entry &source)
     {
         if (source.valid) {
@@ -327,40 +351,11 @@ struct RenameEngine::Private
                 self && *self == id)
                 return true;
         }
-        if (!members) {
-            // A file renamed under another policy is not known by its name: any file may be it.
-            if (producedUnkept)
-                return true;
-            members.emplace();
-            membersComplete = true;
-            // A member that cannot be looked at for another reason than being gone (a failing
-            // disk) may be any file: the set is incomplete.
-            const auto add = [this](const QString &key, const QString &name) {
-                errno = 0;
-                if (const std::optional<FileId> member = access.identity(key, name))
-                    members->insert(*member);
-                else if (errno != 0 && errno != ENOENT && errno != ENOTDIR)
-                    membersComplete = false;
-            };
-            if (!batchNames.isEmpty()) {
-                const Folder &batch = folder(batchFolder);
-                if (batch.valid) {
-                    for (const QString &name : std::as_const(batchNames))
-                        add(batch.key, name);
-                }
-            }
-            for (const auto &[folder, name] : std::as_const(produced))
-                add(folder->key, name);
-        }
-        if (members->contains(id))
+        if (producedUnkept)
             return true;
-        if (!membersComplete) {
-            // The file might be the member that could not be looked at: it stays, and the set
-            // is taken again for the next file.
-            members.reset();
-            return true;
-        }
-        return false;
+        takeMembers();
+        // A file of the batch that could not be looked at may be this one.
+        return !members.complete || members.ids.contains(id);
     }
 
     SeriesScan scanSeries(const Folder &f, const QString &pattern, qsizetype stubLength)
@@ -435,15 +430,14 @@ struct RenameEngine::Private
     void noteMoved(const Folder &from, const Entry &source, const Folder &to, const Entry &dest,
                    bool overwriting)
     {
-        if (overwriting)
-            produced.append({&to, dest.name});
-        else
-            producedUnkept = true;
-        if (members) {
+        if (overwriting) {
+            // A copy to another file system is a new file; one gone at once may be any file.
             if (const std::optional<FileId> id = access.identity(to.key, dest.name))
-                members->insert(*id); // a copy to another file system is a new file
+                members.ids.insert(*id);
             else
-                members.reset(); // taken again, with this file, when next asked
+                members.complete = false;
+        } else {
+            producedUnkept = true;
         }
         seriesRemoved(from.key, source.name);
         seriesAdded(to.key, dest);
@@ -490,8 +484,12 @@ struct RenameEngine::Private
                 // A file gone since the lookup leaves the name free.
                 replaced = access.identity(to.key, dest.name);
                 // The user's own files are never the ones overwritten: the name stays taken.
-                if (replaced && isBatchFile(*replaced, source))
-                    return placed(RenameStatus::NameTakenByBatch);
+                if (replaced && isBatchFile(*replaced, source)) {
+                    if (source.exists)
+                        return placed(RenameStatus::NameTakenByBatch);
+                    result.error = FileResult::failure(ENOENT); // as the move would have failed
+                    return placed(RenameStatus::SourceGone);
+                }
                 break;
             case DuplicatePolicy::NextAvailable:
                 do {
@@ -589,6 +587,31 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
     if (d->remaining > 0) {
         d->access.beginBatch();
         d->holding = true;
+    }
+    d->takeMembers();
+}
+
+void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fileNames,
+                              const QList<platform::FileIdentity> &identities)
+{
+    if (identities.size() != fileNames.size()) {
+        beginBatch(sourceFolder, fileNames);
+        return;
+    }
+    d->reset();
+    d->batchFolder = sourceFolder;
+    d->remaining = fileNames.size();
+    if (d->remaining > 0) {
+        d->access.beginBatch();
+        d->holding = true;
+    }
+    d->membersTaken = true;
+    d->members.ids.reserve(identities.size());
+    for (const FileIdentity &identity : identities) {
+        if (identity == FileIdentity{})
+            d->members.complete = false; // not taken: the file may be any file now
+        else
+            d->members.ids.insert(FileId{dev_t(identity.device), ino_t(identity.inode)});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rename/renameoptions.h"
 #include "rename/renameoutcome.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,8 @@
 
 namespace platform {
 class DirectoryIndex;
-}
+struct FileIdentity;
+} // namespace platform
 class DiskFolders;
 
 // Renames files to the names of a numbered series (stub, padded number, the file's own
@@ -41,10 +43,17 @@ public:
     RenameEngine(const RenameEngine &) = delete;
     RenameEngine &operator=(const RenameEngine &) = delete;
 
-    // Starts a batch of `fileNames` (bare names) in `sourceFolder`. Until its last file is done,
-    // "Overwrite existing" deletes none of these files, nor any file the batch has produced;
-    // then the engine forgets them (a file renamed after that is a batch of its own).
+    // Starts a batch of `fileNames` (bare names) in `sourceFolder`, taking each file's identity
+    // now. Until its last file is done, "Overwrite existing" deletes none of these files, under
+    // whatever name another program gives them meanwhile, nor any file the batch has produced;
+    // then the engine forgets them (a file renamed after that is a batch of its own). Where a
+    // file's identity cannot be taken (it went since it was chosen), any file may be it, and the
+    // batch replaces none.
     void beginBatch(const QString &sourceFolder, const QStringList &fileNames);
+    // The same with the files' identities taken already, one for each name ({0, 0} where it
+    // could not be taken), for a caller that took them before for its own use.
+    void beginBatch(const QString &sourceFolder, const QStringList &fileNames,
+                    const QList<platform::FileIdentity> &identities);
 
     // Renames `fileName` of `sourceFolder` to the name of number `plNumber` in the target folder
     // (the source folder unless moving). On return `plNumber` is the number for the next file:

@@ -50,6 +50,7 @@ private slots:
     void copyLeftByAKilledMoveIsSettled();
     void killedBatchLosesNothing_data();
     void killedBatchLosesNothing();
+    void secondCopyOnTheSameFilesReplacesNoneOfThem();
 
 private:
     void startWindow();
@@ -358,6 +359,46 @@ void tst_Undo::killedBatchLosesNothing()
     }
     // The kills fell inside batches, not all before or after them.
     QVERIFY(cutShort > 0);
+}
+
+void tst_Undo::secondCopyOnTheSameFilesReplacesNoneOfThem()
+{
+    // Two copies of the real program rename every file of one folder to the same new name under
+    // "Overwrite existing", the second started once the first is under way, so that it finds
+    // some files renamed already and sees more renamed while it runs. Every file is one of both
+    // batches, under one name or another: neither copy replaces any. Each file holds its first
+    // name, so every content is counted wherever it went.
+    constexpr int kFiles = 20000;
+    QStringList names;
+    for (int i = 0; i < kFiles; ++i)
+        names << u"IMG_%1.JPG"_s.arg(i, 5, 10, QChar(u'0'));
+    createFiles(u"f"_s, names);
+    QVERIFY(stored::put(u"Duplicate"_s, u"0"_s));
+    QVERIFY(stored::put(u"Move"_s, u"0"_s));
+
+    const auto start = [&](QProcess &program, const QString &state) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(state));
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_hive->root() + u"/config"_s);
+        environment.insert(u"XDG_CONFIG_DIRS"_s, m_hive->root() + u"/xdg"_s);
+        environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Same"_s);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(u"f"_s)});
+    };
+    QProcess first, second;
+    start(first, u"first"_s);
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_tree->path(u"f/Same001.JPG"_s)), 60000);
+    start(second, u"second"_s);
+    QVERIFY(second.waitForStarted());
+    QVERIFY(first.waitForFinished(120000));
+    QVERIFY(second.waitForFinished(120000));
+
+    const QMap<QString, QString> now = contents(u"f"_s);
+    QStringList held = now.values();
+    held.sort();
+    qInfo("%lld of %d files remain", qlonglong(now.size()), kFiles);
+    QCOMPARE(held, names);
 }
 
 QTEST_MAIN(tst_Undo)

@@ -1,5 +1,6 @@
 #include "platform/files/directoryindex.h"
 #include "platform/files/fileattributes.h"
+#include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 #include "rename/renameengine.h"
@@ -139,6 +140,9 @@ private slots:
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
     void overwriteSparesFilesRenamedUnderAnotherPolicy();
+    void overwriteKnowsTheBatchByIdentity_data();
+    void overwriteKnowsTheBatchByIdentity();
+    void overwriteSparesWhatItCopiedAfterAnotherRename();
     void findHighestCannotSeeHiddenNames();
     void keptScanNoticesChangesByOthers();
     void seesCaseVariantsMadeByOthers_data();
@@ -783,6 +787,108 @@ void TestRenameEngine::overwriteSparesFilesRenamedUnderAnotherPolicy()
             .status,
         RenameStatus::NameTakenByBatch);
     QCOMPARE(provenance(tree), list({"Holiday001.JPG<-IMG_1.JPG", "IMG_2.JPG"}));
+}
+
+// When another program (a second copy of this one, say) renames a file of the batch onto the
+// name the batch is about to take: before the batch begins, once the batch's identities were
+// taken but before it begins, or after it began.
+namespace {
+enum class OtherRename { BeforeBegin, AfterIdentities, AfterBegin };
+}
+Q_DECLARE_METATYPE(OtherRename)
+
+void TestRenameEngine::overwriteKnowsTheBatchByIdentity_data()
+{
+    QTest::addColumn<QString>("moved"); // what the other program renames onto Holiday001.JPG
+    QTest::addColumn<OtherRename>("when");
+    QTest::addColumn<RenameStatus>("status"); // of a.JPG's step, number 1
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList spared
+        = list({"Holiday001.JPG<-b.JPG", "Holiday003.JPG<-c.JPG", "a.JPG", "x.JPG"});
+    QTest::newRow("a batch file renamed onto the new name since the batch began stays")
+        << s("b.JPG") << OtherRename::AfterBegin << RenameStatus::NameTakenByBatch << spared;
+    QTest::newRow("identities handed to the batch count, not the names it begins with")
+        << s("b.JPG") << OtherRename::AfterIdentities << RenameStatus::NameTakenByBatch << spared;
+    QTest::newRow("a batch file gone when the batch begins may be any file: nothing is replaced")
+        << s("b.JPG") << OtherRename::BeforeBegin << RenameStatus::NameTakenByBatch << spared;
+    QTest::newRow("a file outside the batch renamed onto the new name is replaced")
+        << s("x.JPG") << OtherRename::AfterBegin << RenameStatus::Renamed
+        << list({"Holiday001.JPG<-a.JPG", "Holiday002.JPG<-b.JPG", "Holiday003.JPG<-c.JPG"});
+}
+
+void TestRenameEngine::overwriteKnowsTheBatchByIdentity()
+{
+    QFETCH(QString, moved);
+    QFETCH(OtherRename, when);
+    QFETCH(RenameStatus, status);
+    QFETCH(QStringList, expected);
+
+    TestTree tree;
+    createTree(tree, list({"a.JPG", "b.JPG", "c.JPG", "x.JPG"}));
+    const QStringList files = list({"a.JPG", "b.JPG", "c.JPG"});
+    const auto otherRename = [&] {
+        QCOMPARE(::rename(QFile::encodeName(tree.path(moved)).constData(),
+                          QFile::encodeName(tree.path(s("Holiday001.JPG"))).constData()),
+                 0);
+    };
+    QList<platform::FileIdentity> identities;
+    for (const QString &file : files) {
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(tree.path(file)).constData(), &st), 0);
+        identities.append({quint64(st.st_dev), quint64(st.st_ino)});
+    }
+
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
+    if (when != OtherRename::AfterBegin)
+        otherRename();
+    if (when == OtherRename::AfterIdentities)
+        engine.beginBatch(tree.root(), files, identities);
+    else
+        engine.beginBatch(tree.root(), files);
+    if (when == OtherRename::AfterBegin)
+        otherRename();
+    const RenameOptions options = Opt().policy(kOverwrite);
+    qint32 number = 1;
+    QCOMPARE(engine.renameFile(options, tree.root(), s("a.JPG"), number).status, status);
+    engine.renameFile(options, tree.root(), s("b.JPG"), number);
+    engine.renameFile(options, tree.root(), s("c.JPG"), number);
+
+    QCOMPARE(provenance(tree), expected);
+    QCOMPARE(number, 4);
+}
+
+void TestRenameEngine::overwriteSparesWhatItCopiedAfterAnotherRename()
+{
+    // A move to another file system makes a new file: it is the batch's own under the name
+    // another program gives it as well.
+    TestTree disk;
+    TestTree memory(s("/dev/shm"));
+    if (!memory.isValid())
+        QSKIP("no tmpfs at /dev/shm");
+    struct stat a, b;
+    QCOMPARE(::stat(QFile::encodeName(disk.root()).constData(), &a), 0);
+    QCOMPARE(::stat(QFile::encodeName(memory.root()).constData(), &b), 0);
+    if (a.st_dev == b.st_dev)
+        QSKIP("the temporary folder and /dev/shm are one file system");
+    createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    const RenameOptions options = Opt().policy(kOverwrite).moveTo(disk.root());
+
+    platform::DirectoryIndex index;
+    RenameEngine engine(index);
+    engine.beginBatch(memory.root(), list({"IMG_1.JPG", "IMG_2.JPG"}));
+    qint32 number = 1;
+    QCOMPARE(engine.renameFile(options, memory.root(), s("IMG_1.JPG"), number).status,
+             RenameStatus::Renamed);
+    QCOMPARE(::rename(QFile::encodeName(disk.path(s("Holiday001.JPG"))).constData(),
+                      QFile::encodeName(disk.path(s("Holiday002.JPG"))).constData()),
+             0);
+    QCOMPARE(engine.renameFile(options, memory.root(), s("IMG_2.JPG"), number).status,
+             RenameStatus::NameTakenByBatch);
+
+    QCOMPARE(provenance(disk), list({"Holiday002.JPG<-IMG_1.JPG"}));
+    QCOMPARE(provenance(memory), list({"IMG_2.JPG"}));
 }
 
 void TestRenameEngine::findHighestCannotSeeHiddenNames()
