@@ -6,6 +6,7 @@
 #include "platform/files/syscalls.h"
 #include "rename/renameoutcome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,39 @@ std::optional<QByteArray> readAll(int fd)
             return bytes;
         bytes.append(chunk, got);
     }
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("BatchJournal", text);
+}
+
+// What is wrong with an entry the journal would read, by what fstat told of it: the errno that
+// stands for it and the words for a person; no code where the entry is the user's own.
+struct Distrust
+{
+    int code = 0;
+    QString why;
+};
+
+Distrust distrust(const struct stat &st, const QString &path, bool folder)
+{
+    const QString shown = platform::displayName(path);
+    if (folder && !S_ISDIR(st.st_mode))
+        return {ENOTDIR, tr("%1 is not a folder").arg(shown)};
+    if (!folder && !S_ISREG(st.st_mode))
+        return {EINVAL, tr("%1 is not a regular file").arg(shown)};
+    if (st.st_uid != ::geteuid())
+        return {EPERM,
+                tr("%1 belongs to another user (uid %2), not to this one (uid %3)")
+                    .arg(shown)
+                    .arg(st.st_uid)
+                    .arg(::geteuid())};
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {EACCES,
+                tr("%1 can be written by others (mode %2); \"chmod go-w\" on it mends that")
+                    .arg(shown, QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'))};
+    return {};
 }
 
 QString timeText(const QDateTime &time)
@@ -393,6 +427,8 @@ struct BatchJournal::Private
 {
     QString directory;
     QStringList setAside;
+    QStringList ignored;
+    QString refusal; // why the folder was refused last, or empty
 
     // The batch being recorded.
     platform::Fd file;
@@ -517,10 +553,77 @@ struct BatchJournal::Private
             platform::sys::unlinkat(dirFd, name.toByteArray().constData(), 0);
     }
 
-    platform::Fd openDirectory() const
+    // The folder `path` opened for reading where it may be believed; otherwise an invalid
+    // descriptor, `result` the reason's code and `why` its words (left empty for a folder that
+    // is not there). The folder is looked at through the descriptor opened, so that what was
+    // checked is what is read.
+    static platform::Fd openTrusted(const QString &path, FileResult *result, QString *why)
     {
-        return platform::Fd(platform::sys::open(platform::nativePath(directory).constData(),
-                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const QByteArray native = platform::nativePath(path);
+        const QString shown = platform::displayName(path);
+        why->clear();
+        platform::Fd dir(platform::sys::open(native.constData(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st
+        {
+        };
+        if (!dir.valid()) {
+            const int code = errno;
+            if (code == ENOENT) {
+                *result = FileResult::failure(code);
+            } else if ((code == ELOOP || code == ENOTDIR)
+                       && platform::sys::lstat(native.constData(), &st) == 0
+                       && S_ISLNK(st.st_mode)) {
+                *result = FileResult::failure(ELOOP);
+                *why = tr("%1 is a symbolic link; the journal is read only from a folder itself")
+                           .arg(shown);
+            } else if (code == ENOTDIR) {
+                *result = FileResult::failure(code);
+                *why = tr("%1 is not a folder").arg(shown);
+            } else {
+                *result = FileResult::failure(code);
+                *why = tr("%1 cannot be opened: %2").arg(shown, result->message());
+            }
+            return platform::Fd();
+        }
+        if (platform::sys::fstat(dir.get(), &st) != 0) {
+            *result = FileResult::failure(errno);
+            *why = tr("%1 cannot be opened: %2").arg(shown, result->message());
+            return platform::Fd();
+        }
+        const Distrust wrong = distrust(st, path, true);
+        if (wrong.code != 0) {
+            *result = FileResult::failure(wrong.code);
+            *why = wrong.why;
+            return platform::Fd();
+        }
+        *result = FileResult();
+        return dir;
+    }
+
+    // The journal's folder (or `folder`), as openTrusted opens it; a refusal is remembered and
+    // told once.
+    platform::Fd openDirectory(FileResult *result = nullptr, const QString *folder = nullptr)
+    {
+        FileResult opened;
+        QString why;
+        platform::Fd dir = openTrusted(folder ? *folder : directory, &opened, &why);
+        if (!why.isEmpty() && why != refusal)
+            qWarning("The batch journal is not used: %s.", qUtf8Printable(why));
+        refusal = why;
+        if (result)
+            *result = opened;
+        return dir;
+    }
+
+    void ignore(const QString &path, const QString &why)
+    {
+        const QString line = platform::displayName(path) + u": " + why;
+        if (ignored.contains(line))
+            return;
+        qWarning("The batch journal %s is left alone: %s.",
+                 qUtf8Printable(platform::displayName(path)), qUtf8Printable(why));
+        ignored.append(line);
     }
 
     // Renames a damaged batch file aside under a name of its own, never over an earlier one.
@@ -536,12 +639,30 @@ struct BatchJournal::Private
         setAside.append(path);
     }
 
-    // One batch file read back; nullopt when it is gone, or damaged (and then set aside).
-    std::optional<JournalBatch> read(int dirFd, const QByteArray &name, bool full)
+    // One batch file read back; nullopt when it is gone, not the user's own (and then left
+    // alone), or damaged (and then set aside). `folder` is the path of `dirFd`.
+    std::optional<JournalBatch> read(int dirFd, const QString &folder, const QByteArray &name,
+                                     bool full)
     {
-        const platform::Fd fd(platform::sys::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC));
+        const QString path = platform::joinPath(folder, platform::fromNativePath(name));
+        // Never a link followed, and never a wait: a pipe in its place would block the open.
+        const platform::Fd fd(platform::sys::openat(
+            dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid() && errno == ENOENT)
             return std::nullopt;
+        if (!fd.valid() && errno == ELOOP) {
+            ignore(path, tr("it is a symbolic link"));
+            return std::nullopt;
+        }
+        struct stat st
+        {
+        };
+        if (fd.valid() && platform::sys::fstat(fd.get(), &st) == 0) {
+            if (const Distrust wrong = distrust(st, path, false); wrong.code != 0) {
+                ignore(path, wrong.why);
+                return std::nullopt;
+            }
+        }
         const bool running = fd.valid() && platform::sys::flock(fd.get(), LOCK_SH | LOCK_NB) != 0
             && errno == EWOULDBLOCK;
         const std::optional<QByteArray> text = fd.valid() ? readAll(fd.get()) : std::nullopt;
@@ -552,7 +673,7 @@ struct BatchJournal::Private
                 setFileAside(dirFd, name);
             return std::nullopt;
         }
-        batch->path = platform::joinPath(directory, platform::fromNativePath(name));
+        batch->path = path;
         batch->sequence = sequenceOf(name).value_or(batch->sequence);
         if (running && batch->state == JournalBatch::State::Interrupted)
             batch->state = JournalBatch::State::Running;
@@ -564,8 +685,9 @@ struct BatchJournal::Private
         for (const bool damaged : {false, true}) {
             const auto files = listing(dirFd, damaged);
             for (qsizetype i = 0; i + kBatchesKept < files.size(); ++i) {
-                const platform::Fd fd(platform::sys::openat(dirFd, files[i].second.constData(),
-                                                            O_RDONLY | O_CLOEXEC));
+                const platform::Fd fd(
+                    platform::sys::openat(dirFd, files[i].second.constData(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 // A batch still running elsewhere stays until it has ended.
                 if (fd.valid() && platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
@@ -577,7 +699,7 @@ struct BatchJournal::Private
     FileResult mark(const JournalBatch &batch, char kind)
     {
         platform::Fd fd(platform::sys::open(platform::nativePath(batch.path).constData(),
-                                            O_RDWR | O_APPEND | O_CLOEXEC));
+                                            O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid())
             return FileResult::failure(errno);
         if (platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
@@ -639,6 +761,21 @@ QString BatchJournal::directory() const
     return d->directory;
 }
 
+FileResult BatchJournal::trusted(QString *why) const
+{
+    FileResult result;
+    QString reason;
+    const platform::Fd dir = Private::openTrusted(d->directory, &result, &reason);
+    if (why)
+        *why = reason;
+    return result.code() == ENOENT ? FileResult() : result;
+}
+
+QString BatchJournal::refusal() const
+{
+    return d->refusal;
+}
+
 FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 {
     return begin(plan.size(), [&plan](qsizetype i) {
@@ -668,9 +805,11 @@ FileResult BatchJournal::begin(qsizetype count,
         return FileResult::failure(errno ? errno : EACCES);
     if (platform::sys::mkdir(directory.constData(), 0700) != 0 && errno != EEXIST)
         return FileResult::failure(errno);
-    const platform::Fd dir = d->openDirectory();
+    // No batch is written where its journal would not be believed.
+    FileResult opened;
+    const platform::Fd dir = d->openDirectory(&opened);
     if (!dir.valid())
-        return FileResult::failure(errno);
+        return opened;
 
     quint64 sequence = 0;
     for (const bool damaged : {false, true}) {
@@ -898,7 +1037,7 @@ QList<JournalBatch> BatchJournal::batches()
         return result;
     const auto files = d->listing(dir.get(), false);
     for (auto it = files.crbegin(); it != files.crend(); ++it) {
-        if (std::optional<JournalBatch> batch = d->read(dir.get(), it->second, false))
+        if (std::optional<JournalBatch> batch = d->read(dir.get(), d->directory, it->second, false))
             result.append(std::move(*batch));
     }
     return result;
@@ -939,12 +1078,12 @@ std::optional<JournalBatch> BatchJournal::interruptedBatch(const QList<JournalBa
 std::optional<JournalBatch> BatchJournal::load(const QString &path)
 {
     const QFileInfo info(path);
-    const platform::Fd dir(platform::sys::open(
-        platform::nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QString folder = info.absolutePath();
+    const platform::Fd dir = d->openDirectory(nullptr, &folder);
     if (!dir.valid())
         return std::nullopt;
     std::optional<JournalBatch> batch
-        = d->read(dir.get(), platform::nativePath(info.fileName()), true);
+        = d->read(dir.get(), folder, platform::nativePath(info.fileName()), true);
     if (batch)
         batch->path = path;
     return batch;
@@ -963,4 +1102,9 @@ FileResult BatchJournal::markKept(const JournalBatch &batch)
 QStringList BatchJournal::setAside() const
 {
     return d->setAside;
+}
+
+QStringList BatchJournal::ignored() const
+{
+    return d->ignored;
 }

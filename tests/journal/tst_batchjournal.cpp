@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(RenameOptions)
@@ -219,6 +221,36 @@ QStringList notBack(const UndoReport &report, const QString &root)
 
 enum class Meddle { None, Replace, Create, LinkOldName };
 
+// Runs `work` in a child process as the unprivileged user 65534 and returns its exit code (or
+// -1). Run as root only.
+template<typename Work>
+int asNobody(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(125);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Gives `path` to the user 65534, which only root can.
+bool giveAway(const QString &path)
+{
+    return ::lchown(platform::nativePath(path).constData(), 65534, 65534) == 0;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Meddle)
@@ -238,6 +270,11 @@ private slots:
     void damagedFile();
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
+    void folderNotTheUsersOwnIsNotObeyed_data();
+    void folderNotTheUsersOwnIsNotObeyed();
+    void journalPlantedByAnotherUserIsNotObeyed();
+    void batchFileNotTheUsersOwnIsLeftAlone_data();
+    void batchFileNotTheUsersOwnIsLeftAlone();
 };
 
 void TestBatchJournal::undo_data()
@@ -525,7 +562,6 @@ void TestBatchJournal::damagedFile_data()
     QTest::newRow("cut short inside the plan") << QByteArray("in plan") << true;
     QTest::newRow("a broken line before the last") << QByteArray("broken middle") << true;
     QTest::newRow("a broken name") << QByteArray("broken name") << true;
-    QTest::newRow("a folder in its place") << QByteArray("folder") << true;
     QTest::newRow("a planned count beyond any list") << QByteArray("huge count") << true;
     QTest::newRow("a torn last line is an interrupted batch") << QByteArray("torn") << false;
     QTest::newRow("zeros after the last line are an interrupted batch")
@@ -580,13 +616,9 @@ void TestBatchJournal::damagedFile()
     else if (cut == "zeros")
         text += QByteArray(4096, '\0');
     QVERIFY(QFile::remove(path));
-    if (cut == "folder") {
-        QVERIFY(QDir().mkdir(path));
-    } else {
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-    }
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
 
     // Listing the batches sees what is wrong with the kinds and order of lines; loading one for
     // its undo sees every field. Either sets it aside, and the batch before reads on.
@@ -683,6 +715,196 @@ void TestBatchJournal::moveToAnotherFileSystemIsUndone()
     QCOMPARE(::notBack(report, tree.path()), QStringList());
     QCOMPARE(snapshot(tree.path()), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(snapshot(other.root()), QStringList());
+}
+
+// A journal folder that someone else could have written to is neither read nor written: undo
+// says why and touches nothing, and a batch does not record its plan there.
+void TestBatchJournal::folderNotTheUsersOwnIsNotObeyed_data()
+{
+    QTest::addColumn<QString>("meddle");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a folder others can write to") << u"0777"_s << EACCES << u"mode 0777"_s;
+    QTest::newRow("a folder its group can write to") << u"0770"_s << EACCES << u"mode 0770"_s;
+    QTest::newRow("a folder of another user") << u"owner"_s << EPERM << u"another user"_s;
+    QTest::newRow("a symbolic link to a private folder")
+        << u"link"_s << ELOOP << u"symbolic link"_s;
+}
+
+void TestBatchJournal::folderNotTheUsersOwnIsNotObeyed()
+{
+    QFETCH(QString, meddle);
+    QFETCH(int, code);
+    QFETCH(QString, why);
+
+    if (meddle == u"owner" && ::geteuid() != 0)
+        QSKIP("giving the folder to another user needs root");
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), QStringLiteral("a.jpg"));
+    makeNamed(tree.path(), QStringLiteral("b.jpg"));
+    const QString directory = join(state.path(), QStringLiteral("varnoke"));
+    {
+        BatchJournal journal(directory);
+        runBatch(journal, tree.path(), {u"a.jpg"_s, u"b.jpg"_s},
+                 options(QStringLiteral("Holiday")));
+    }
+    const QStringList renamed{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s};
+    QCOMPARE(snapshot(tree.path()), renamed);
+    const QByteArray native = platform::nativePath(directory);
+    if (meddle == u"link") {
+        const QString real = join(state.path(), QStringLiteral("real"));
+        QCOMPARE(::rename(native.constData(), platform::nativePath(real).constData()), 0);
+        QCOMPARE(::symlink("real", native.constData()), 0);
+    } else if (meddle == u"owner") {
+        QVERIFY(giveAway(directory));
+    } else {
+        QCOMPARE(::chmod(native.constData(), meddle.toUInt(nullptr, 8)), 0);
+    }
+    const QStringList entries = entriesOf(directory);
+
+    BatchJournal journal(directory);
+    QString reason;
+    QCOMPARE(journal.trusted(&reason).code(), code);
+    QVERIFY2(reason.contains(directory) && reason.contains(why), qPrintable(reason));
+    QVERIFY(journal.batches().isEmpty());
+    QVERIFY(!journal.newestToUndo());
+    QCOMPARE(journal.refusal(), reason);
+    const JournalStep step{tree.path(), u"a.jpg"_s, {1, 2}, tree.path(), u"c.jpg"_s};
+    QCOMPARE(journal.begin({step}).code(), code);
+    QCOMPARE(journal.refusal(), reason);
+    QVERIFY(!journal.isRecording());
+    QCOMPARE(entriesOf(directory), entries);
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 3);
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(out, QString());
+    QCOMPARE(snapshot(tree.path()), renamed);
+}
+
+// A state folder anyone can write to, and another user plants a batch whose undo would move
+// root's private file into a folder of theirs: the undo refuses and the file stays.
+void TestBatchJournal::journalPlantedByAnotherUserIsNotObeyed()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting a journal as another user needs root");
+    ScratchFolder tree;
+    QVERIFY(tree.isValid());
+    QCOMPARE(::chmod(platform::nativePath(tree.path()).constData(), 0711), 0);
+    make(join(tree.path(), QStringLiteral("private/")), {});
+    make(join(tree.path(), QStringLiteral("private/secret")), "root's");
+    QCOMPARE(::chmod(platform::nativePath(join(tree.path(), u"private"_s)).constData(), 0700), 0);
+    QCOMPARE(
+        ::chmod(platform::nativePath(join(tree.path(), u"private/secret"_s)).constData(), 0600), 0);
+    const QString drop = join(tree.path(), QStringLiteral("drop"));
+    make(drop + u'/', {});
+    QVERIFY(giveAway(drop));
+    const QString directory = join(tree.path(), QStringLiteral("state"));
+    make(directory + u'/', {});
+    QCOMPARE(::chmod(platform::nativePath(directory).constData(), 0777), 0);
+
+    // A batch that "moved" drop/secret to private/secret, its identity unknown: taken at its
+    // word, the undo would move root's file to drop/secret.
+    const QByteArray planted = "varnoke batch journal 1\nb 1 2024-01-01T00:00:00.000Z 1\nf 0 "
+        + platform::nativePath(drop) + "\nf 1 "
+        + platform::nativePath(join(tree.path(), u"private"_s))
+        + "\np 0 secret 0 0 1 secret\ns 0\ne ended\n";
+    const QByteArray file = platform::nativePath(join(directory, u"batch-0000000001.journal"_s));
+    QCOMPARE(asNobody([&] {
+                 platform::Fd fd(::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+                 return fd.valid()
+                         && ::write(fd.get(), planted.constData(), size_t(planted.size()))
+                             == planted.size()
+                     ? 0
+                     : 1;
+             }),
+             0);
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 3);
+    QVERIFY2(err.contains(u"can be written by others"), qPrintable(err));
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"drop/"_s, u"private/"_s, u"private/secret <- root's"_s, u"state/"_s,
+                          u"state/batch-0000000001.journal <- "_s + QString::fromUtf8(planted)}));
+
+    // Made private again, the folder is the user's own, but the planted file still is not.
+    QCOMPARE(::chmod(platform::nativePath(directory).constData(), 0700), 0);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 2);
+    QVERIFY2(err.contains(u"belongs to another user"), qPrintable(err));
+    QVERIFY(QFileInfo::exists(join(tree.path(), u"private/secret"_s)));
+}
+
+// In the user's own folder, a batch file that is not the user's own regular file, writable by
+// no one else, is left where it is, unread, and the batch before it is the one to undo.
+void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("meddle");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a batch file others can write to") << u"0666"_s << u"mode 0666"_s;
+    QTest::newRow("a batch file its group can write to") << u"0620"_s << u"mode 0620"_s;
+    QTest::newRow("a batch file of another user") << u"owner"_s << u"another user"_s;
+    QTest::newRow("a symbolic link in a batch file's place") << u"link"_s << u"symbolic link"_s;
+    QTest::newRow("a folder in a batch file's place") << u"folder"_s << u"not a regular file"_s;
+    QTest::newRow("a pipe in a batch file's place") << u"pipe"_s << u"not a regular file"_s;
+}
+
+void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone()
+{
+    QFETCH(QString, meddle);
+    QFETCH(QString, why);
+
+    if (meddle == u"owner" && ::geteuid() != 0)
+        QSKIP("giving the file to another user needs root");
+    QTemporaryDir state, elsewhere;
+    QVERIFY(state.isValid() && elsewhere.isValid());
+    const JournalStep first{u"/x"_s, u"a"_s, {1, 2}, u"/x"_s, u"b"_s};
+    const JournalStep second{u"/x"_s, u"c"_s, {1, 3}, u"/x"_s, u"d"_s};
+    QString path;
+    {
+        BatchJournal journal(state.path());
+        QVERIFY(journal.begin({first}));
+        journal.end();
+        QVERIFY(journal.begin({second, second}));
+        journal.end();
+        path = journal.batches().front().path;
+    }
+    const QByteArray native = platform::nativePath(path);
+    if (meddle == u"owner") {
+        QVERIFY(giveAway(path));
+    } else if (meddle == u"link" || meddle == u"folder" || meddle == u"pipe") {
+        const QString moved = join(elsewhere.path(), u"batch.journal"_s);
+        QCOMPARE(::rename(native.constData(), platform::nativePath(moved).constData()), 0);
+        if (meddle == u"link")
+            QCOMPARE(::symlink(platform::nativePath(moved).constData(), native.constData()), 0);
+        else if (meddle == u"folder")
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        else
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QCOMPARE(::chmod(native.constData(), meddle.toUInt(nullptr, 8)), 0);
+    }
+    const QStringList entries = entriesOf(state.path());
+
+    BatchJournal journal(state.path());
+    QVERIFY(journal.trusted());
+    const QList<JournalBatch> listed = journal.batches();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.front().planned, 1);
+    QVERIFY(!journal.load(path));
+    const std::optional<JournalBatch> newest = journal.newestToUndo();
+    QVERIFY(newest);
+    QCOMPARE(newest->plan, QList<JournalStep>{first});
+    QCOMPARE(journal.ignored().size(), 1);
+    QVERIFY2(journal.ignored().front().startsWith(path + u": ")
+                 && journal.ignored().front().contains(why),
+             qPrintable(journal.ignored().front()));
+    QCOMPARE(journal.setAside(), QStringList());
+    QCOMPARE(entriesOf(state.path()), entries);
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)
