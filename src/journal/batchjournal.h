@@ -4,6 +4,7 @@
 #include "platform/files/fileresult.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,9 @@ struct JournalBatch
     bool kept = false; // the user chose to keep an interrupted batch as it stands
     qsizetype planned = 0;
     qsizetype done = 0; // steps recorded
+    // The identity of each folder the batch names, taken when it first named it; a folder it
+    // could not look at then, or of a batch written without them, has none.
+    QHash<QString, platform::FileIdentity> folderIdentity;
     QList<JournalStep> plan;
     QList<JournalRecord> records; // in the order they were made
 

@@ -4,10 +4,12 @@
 #include "platform/files/directoryindex.h"
 #include "platform/files/fd.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "rename/renameengine.h"
 #include "support/mountedfs.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -268,6 +270,9 @@ private slots:
     void largePlanReadsBackAsWritten();
     void damagedFile_data();
     void damagedFile();
+    void oversizedFileIsRefusedUnread_data();
+    void oversizedFileIsRefusedUnread();
+    void foldersKeepTheirIdentity();
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
     void folderNotTheUsersOwnIsNotObeyed_data();
@@ -563,6 +568,24 @@ void TestBatchJournal::damagedFile_data()
     QTest::newRow("a broken line before the last") << QByteArray("broken middle") << true;
     QTest::newRow("a broken name") << QByteArray("broken name") << true;
     QTest::newRow("a planned count beyond any list") << QByteArray("huge count") << true;
+    QTest::newRow("a plan line beyond the planned count") << QByteArray("extra plan") << true;
+    QTest::newRow("more records than planned files") << QByteArray("extra records") << true;
+    QTest::newRow("a line longer than any the journal writes") << QByteArray("long line") << true;
+    QTest::newRow("an old name that climbs out of its folder") << QByteArray("name ..%2Fa") << true;
+    QTest::newRow("an old name that is ..") << QByteArray("name ..") << true;
+    QTest::newRow("an old name that is .") << QByteArray("name .") << true;
+    QTest::newRow("a planned name holding a separator") << QByteArray("to etc%2Fpasswd") << true;
+    QTest::newRow("a recorded name holding a separator") << QByteArray("record ..%2Fb3") << true;
+    QTest::newRow("a replaced name holding a separator")
+        << QByteArray("replaced %2Fetc%2Fshadow") << true;
+    QTest::newRow("a relative folder") << QByteArray("folder x") << true;
+    QTest::newRow("a folder that climbs with ..") << QByteArray("folder /x/../etc") << true;
+    QTest::newRow("a folder holding .") << QByteArray("folder /./x") << true;
+    QTest::newRow("a folder with a doubled separator") << QByteArray("folder //x") << true;
+    QTest::newRow("a folder with a trailing separator") << QByteArray("folder /x/") << true;
+    QTest::newRow("a folder identity that is no number") << QByteArray("identity d=1:x") << true;
+    QTest::newRow("one folder with two identities") << QByteArray("identity twice") << true;
+    QTest::newRow("a folder with its identity reads") << QByteArray("identity d=7:8") << false;
     QTest::newRow("a torn last line is an interrupted batch") << QByteArray("torn") << false;
     QTest::newRow("zeros after the last line are an interrupted batch")
         << QByteArray("zeros") << false;
@@ -611,6 +634,26 @@ void TestBatchJournal::damagedFile()
     else if (cut == "huge count") // the header and the batch line, then a step
         text = text.first(text.indexOf("\nf ") + 1).replace(" 3\n", " 18446744073709551615\n")
             + "s 0\n";
+    else if (cut == "extra plan")
+        text.insert(planEnd, "p 0 d 1 2 0 d2\n");
+    else if (cut == "extra records")
+        text += "s 2\ns 2\n";
+    else if (cut == "long line")
+        text += "s 2 0 " + QByteArray(20000, 'c') + "\n";
+    else if (cut.startsWith("name "))
+        text.replace("p 0 a ", QByteArray("p 0 " + cut.sliced(5) + ' '));
+    else if (cut.startsWith("to "))
+        text.replace(" a2\n", QByteArray(' ' + cut.sliced(3) + '\n'));
+    else if (cut.startsWith("record "))
+        text.replace(" b3 ", QByteArray(' ' + cut.sliced(7) + ' '));
+    else if (cut.startsWith("replaced "))
+        text.replace(" b3 ", QByteArray(" b3 r=" + cut.sliced(9) + ' '));
+    else if (cut.startsWith("folder "))
+        text.replace("f 0 /x\n", QByteArray("f 0 " + cut.sliced(7) + '\n'));
+    else if (cut == "identity twice")
+        text.replace("f 0 /x\n", "f 0 /x d=1:2\n").replace("f 1 /y\n", "f 1 /x d=1:3\n");
+    else if (cut.startsWith("identity "))
+        text.replace("f 0 /x\n", QByteArray("f 0 /x " + cut.sliced(9) + '\n'));
     else if (cut == "torn")
         text += "s 2 0 c";
     else if (cut == "zeros")
@@ -645,12 +688,100 @@ void TestBatchJournal::damagedFile()
     QCOMPARE(interrupted->records.size(), 2);
     QCOMPARE(interrupted->records[1].toFolder, QStringLiteral("/y"));
     QCOMPARE(interrupted->records[1].toName, QStringLiteral("b3"));
+    if (cut.startsWith("identity "))
+        QCOMPARE(interrupted->folderIdentity.value(u"/x"_s), (platform::FileIdentity{7, 8}));
     // A mark goes on a line of its own, past the torn one, and the file reads on.
     QVERIFY(reader.markKept(*interrupted));
     QVERIFY(!reader.interruptedBatch());
     const std::optional<JournalBatch> kept = reader.load(path);
     QVERIFY(kept && kept->kept && kept->interrupted());
     QCOMPARE(reader.setAside(), QStringList());
+}
+
+// A file far larger than its plan, or no journal at all, is set aside after a look at its first
+// bytes, never read whole: a gigabyte (sparse, so it costs no disk) takes a read or two.
+void TestBatchJournal::oversizedFileIsRefusedUnread_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+
+    const QByteArray plan = "varnoke batch journal 1\nb 1 2024-01-01T00:00:00.000Z 1\nf 0 /x\n"
+                            "p 0 a 1 2 0 b\n";
+    QTest::newRow("a plan of one file and a gigabyte after it") << plan << (qint64(1) << 30);
+    QTest::newRow("a gigabyte that is no journal") << QByteArray() << (qint64(1) << 30);
+    QTest::newRow("a gigabyte of text that is no journal") << QByteArray(8192, 'x') + '\n'
+                                                           << (qint64(1) << 30);
+    QTest::newRow("a plan of one file and 16 MB of records")
+        << plan + QByteArray("s 0\n").repeated(4 << 20) << qint64(0);
+}
+
+void TestBatchJournal::oversizedFileIsRefusedUnread()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    const QString path = join(state.path(), u"batch-0000000001.journal"_s);
+    {
+        platform::Fd fd(
+            ::open(platform::nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+        QVERIFY(fd.valid());
+        QCOMPARE(::write(fd.get(), start.constData(), size_t(start.size())), start.size());
+        if (size > 0)
+            QCOMPARE(::ftruncate(fd.get(), off_t(size)), 0);
+    }
+    BatchJournal journal(state.path());
+    platform::sys::faults::count();
+    const std::optional<JournalBatch> loaded = journal.load(path);
+    const int reads = platform::sys::faults::calls(platform::sys::SysCall::Read);
+    platform::sys::faults::disarm();
+    QVERIFY(!loaded);
+    QVERIFY2(reads <= 2, qPrintable(QString::number(reads)));
+    QCOMPARE(journal.setAside(), QStringList{path + u".damaged"});
+}
+
+// Each folder of a batch is recorded with its identity, which an undo can hold a folder found
+// under that path to; a journal written without them still reads, with none.
+void TestBatchJournal::foldersKeepTheirIdentity()
+{
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QString sub = join(tree.path(), u"sub"_s);
+    make(sub + u'/', {});
+    BatchJournal journal(state.path());
+    const JournalStep step{tree.path(), u"a"_s, {1, 2}, sub, u"b"_s};
+    QVERIFY(journal.begin({step}));
+    journal.stepDone(0, sub, u"b"_s);
+    journal.end();
+    const QString path = journal.batches().front().path;
+
+    const std::optional<JournalBatch> loaded = journal.load(path);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->folderIdentity.size(), 2);
+    for (const QString &folder : {tree.path(), sub}) {
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(platform::nativePath(folder).constData(), &st), 0);
+        QCOMPARE(loaded->folderIdentity.value(folder),
+                 (platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}));
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QCOMPARE(text.count(u" d="_s), 2);
+    text.remove(QRegularExpression(u" d=[0-9]+:[0-9]+"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    const std::optional<JournalBatch> old = journal.load(path);
+    QVERIFY(old);
+    QVERIFY(old->folderIdentity.isEmpty());
+    QCOMPARE(old->plan, QList<JournalStep>{step});
+    QCOMPARE(old->records.size(), 1);
 }
 
 void TestBatchJournal::interruptedBatchIsUndoneFromTheDisk()
