@@ -316,9 +316,10 @@ struct Distrust
     QString why;
 };
 
+// A folder is named in the words, a batch file not: the words follow its path.
 Distrust distrust(const struct stat &st, const QString &path, bool folder)
 {
-    const QString shown = platform::displayName(path);
+    const QString shown = folder ? platform::displayName(path) : tr("it");
     if (folder && !S_ISDIR(st.st_mode))
         return {ENOTDIR, tr("%1 is not a folder").arg(shown)};
     if (!folder && !S_ISREG(st.st_mode))
