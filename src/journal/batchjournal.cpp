@@ -145,9 +145,9 @@ std::optional<quint64> sequenceOf(QByteArrayView name, bool *damaged = nullptr)
 // at most 4096 bytes, escaped to 12,288. A step brings at most three folders (where it is, where
 // it was to go, where it went), so 48 KiB a step is more than any batch written needs; the fixed
 // part holds the header, the marks and the zeros a crash may leave after the last line.
-constexpr qsizetype kMaxLineBytes = 16 * 1024;
-constexpr qint64 kBytesPerStep = 48 * 1024;
-constexpr qint64 kFixedBytes = 1024 * 1024;
+constexpr qsizetype kMaxLineBytes = qsizetype(16) * 1024;
+constexpr qint64 kBytesPerStep = qint64(48) * 1024;
+constexpr qint64 kFixedBytes = qint64(1024) * 1024;
 constexpr qsizetype kMaxMarks = 64;
 
 // The lines of a batch file, read a piece at a time: a file is never held whole, only the line
