@@ -303,11 +303,6 @@ std::optional<FileIdentity> identityField(QByteArrayView value)
     return FileIdentity{*device, *inode};
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BatchJournal", text);
-}
-
 // What is wrong with an entry the journal would read, by what fstat told of it: the errno that
 // stands for it and the words for a person; no code where the entry is the user's own.
 struct Distrust
@@ -319,20 +314,26 @@ struct Distrust
 // A folder is named in the words, a batch file not: the words follow its path.
 Distrust distrust(const struct stat &st, const QString &path, bool folder)
 {
-    const QString shown = folder ? platform::displayName(path) : tr("it");
+    const QString shown
+        = folder ? platform::displayName(path) : QCoreApplication::translate("BatchJournal", "it");
     if (folder && !S_ISDIR(st.st_mode))
-        return {ENOTDIR, tr("%1 is not a folder").arg(shown)};
+        return {ENOTDIR,
+                QCoreApplication::translate("BatchJournal", "%1 is not a folder").arg(shown)};
     if (!folder && !S_ISREG(st.st_mode))
-        return {EINVAL, tr("%1 is not a regular file").arg(shown)};
+        return {EINVAL,
+                QCoreApplication::translate("BatchJournal", "%1 is not a regular file").arg(shown)};
     if (st.st_uid != ::geteuid())
         return {EPERM,
-                tr("%1 belongs to another user (uid %2), not to this one (uid %3)")
+                QCoreApplication::translate(
+                    "BatchJournal", "%1 belongs to another user (uid %2), not to this one (uid %3)")
                     .arg(shown)
                     .arg(st.st_uid)
                     .arg(::geteuid())};
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return {EACCES,
-                tr("%1 can be written by others (mode %2); \"chmod go-w\" on it mends that")
+                QCoreApplication::translate(
+                    "BatchJournal",
+                    "%1 can be written by others (mode %2); \"chmod go-w\" on it mends that")
                     .arg(shown, QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'))};
     return {};
 }
@@ -749,20 +750,24 @@ struct BatchJournal::Private
                        && platform::sys::lstat(native.constData(), &st) == 0
                        && S_ISLNK(st.st_mode)) {
                 *result = FileResult::failure(ELOOP);
-                *why = tr("%1 is a symbolic link; the journal is read only from a folder itself")
+                *why = QCoreApplication::translate(
+                           "BatchJournal",
+                           "%1 is a symbolic link; the journal is read only from a folder itself")
                            .arg(shown);
             } else if (code == ENOTDIR) {
                 *result = FileResult::failure(code);
-                *why = tr("%1 is not a folder").arg(shown);
+                *why = QCoreApplication::translate("BatchJournal", "%1 is not a folder").arg(shown);
             } else {
                 *result = FileResult::failure(code);
-                *why = tr("%1 cannot be opened: %2").arg(shown, result->message());
+                *why = QCoreApplication::translate("BatchJournal", "%1 cannot be opened: %2")
+                           .arg(shown, result->message());
             }
             return platform::Fd();
         }
         if (platform::sys::fstat(dir.get(), &st) != 0) {
             *result = FileResult::failure(errno);
-            *why = tr("%1 cannot be opened: %2").arg(shown, result->message());
+            *why = QCoreApplication::translate("BatchJournal", "%1 cannot be opened: %2")
+                       .arg(shown, result->message());
             return platform::Fd();
         }
         const Distrust wrong = distrust(st, path, true);
@@ -825,7 +830,7 @@ struct BatchJournal::Private
         if (!fd.valid() && errno == ENOENT)
             return std::nullopt;
         if (!fd.valid() && errno == ELOOP) {
-            ignore(path, tr("it is a symbolic link"));
+            ignore(path, QCoreApplication::translate("BatchJournal", "it is a symbolic link"));
             return std::nullopt;
         }
         struct stat st
@@ -846,7 +851,9 @@ struct BatchJournal::Private
                 batch = parseBatch(lines, qint64(st.st_size), full);
             } catch (const std::bad_alloc &) {
                 // A plan this program wrote, too large for the memory at hand now: no damage.
-                ignore(path, tr("it is too large to be read now"));
+                ignore(
+                    path,
+                    QCoreApplication::translate("BatchJournal", "it is too large to be read now"));
                 return std::nullopt;
             }
         }
