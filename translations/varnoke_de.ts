@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BatchJournal</name>
+    <message>
+        <source>it</source>
+        <translation>sie</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user (uid %2), not to this one (uid %3)</source>
+        <translation>%1 gehört einem anderen Benutzer (uid %2), nicht diesem (uid %3)</translation>
+    </message>
+    <message>
+        <source>%1 can be written by others (mode %2); &quot;chmod go-w&quot; on it mends that</source>
+        <translation>%1 kann von anderen beschrieben werden (Modus %2); &quot;chmod go-w&quot; darauf behebt das</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; the journal is read only from a folder itself</source>
+        <translation>%1 ist ein symbolischer Link; das Journal wird nur aus einem Ordner selbst gelesen</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>sie ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is too large to be read now</source>
+        <translation>sie ist zu groß, um jetzt gelesen zu werden</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Usage: varnoke [FOLDER | FILE...]
@@ -523,6 +562,14 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
             <numerusform>Umbenennung vom %1 teilweise rückgängig gemacht: %2, %n Dateien nicht.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Nothing undone: %1.</source>
+        <translation>Nichts rückgängig gemacht: %1.</translation>
+    </message>
+    <message>
+        <source>Left alone: %1</source>
+        <translation>Nicht angerührt: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -820,6 +867,18 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Nothing was undone: %1.</source>
+        <translation>Nichts wurde rückgängig gemacht: %1.</translation>
+    </message>
+    <message>
+        <source>Undo Last Batch</source>
+        <translation>Letzten Durchgang rückgängig machen</translation>
+    </message>
+    <message>
+        <source>No undo: %1.</source>
+        <translation>Kein Rückgängigmachen: %1.</translation>
     </message>
 </context>
 <context>

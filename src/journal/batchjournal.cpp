@@ -6,6 +6,7 @@
 #include "platform/files/syscalls.h"
 #include "rename/renameoutcome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,26 +140,203 @@ std::optional<quint64> sequenceOf(QByteArrayView name, bool *damaged = nullptr)
     return std::nullopt;
 }
 
-std::optional<QByteArray> readAll(int fd)
+// What a batch file may hold, so that reading one takes time and memory in proportion to its
+// plan, whatever lies in the file. A plan line or a record holds two names of at most 255 bytes,
+// escaped to 765, and numbers: under 2 KiB with room for more fields; a folder line a path of
+// at most 4096 bytes, escaped to 12,288. A step brings at most three folders (where it is, where
+// it was to go, where it went), so 48 KiB a step is more than any batch written needs; the fixed
+// part holds the header, the marks and the zeros a crash may leave after the last line.
+constexpr qsizetype kMaxLineBytes = qsizetype(16) * 1024;
+constexpr qint64 kBytesPerStep = qint64(48) * 1024;
+constexpr qint64 kFixedBytes = qint64(1024) * 1024;
+constexpr qsizetype kMaxMarks = 64;
+
+// The lines of a batch file, read a piece at a time: a file is never held whole, only the line
+// being read. A last piece without its newline is what a kill left cut short (or the zeros a
+// crash left in place of a line) and is no line, however long; a line longer than any the
+// journal writes is damage, as is a file that reads past its limit.
+class LineReader
 {
-    QByteArray bytes;
-    struct stat st
+public:
+    explicit LineReader(int fd)
+        : m_fd(fd)
+    { }
+
+    // The next line without its newline, valid until the next call; nullopt at the end, and when
+    // the file cannot be read (failed()).
+    std::optional<QByteArrayView> next()
     {
-    };
-    if (platform::sys::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(qsizetype(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = platform::sys::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
+        for (;;) {
+            const qsizetype newline = m_buffer.indexOf('\n', m_scanned);
+            if (newline >= 0) {
+                if (pastLimit(newline + 1))
+                    return std::nullopt;
+                const QByteArrayView line(m_buffer.constData() + m_start, newline - m_start);
+                m_start = m_scanned = newline + 1;
+                return line;
+            }
+            m_scanned = m_buffer.size();
+            if (pastLimit())
+                return std::nullopt;
+            if (m_buffer.size() - m_start > kMaxLineBytes)
+                return skipToEnd();
+            if (m_ended || !fill())
+                return std::nullopt;
         }
-        if (got == 0)
-            return bytes;
-        bytes.append(chunk, got);
     }
+
+    // From now on, a line that ends past `bytes` into the file is damage; until the first call,
+    // the end of the header.
+    void limit(qint64 bytes) { m_limit = bytes; }
+    bool failed() const { return m_failed; }
+
+private:
+    // Reads on; false at the end of the file or on a failure.
+    bool fill()
+    {
+        if (m_start > 0) {
+            m_buffer.remove(0, m_start);
+            m_offset += m_start;
+            m_scanned -= m_start;
+            m_start = 0;
+        }
+        // The header is looked at before more than a small piece is read.
+        const qsizetype chunk = m_read == 0 ? 4096 : 65536;
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + chunk);
+        ssize_t got = 0;
+        do
+            got = platform::sys::read(m_fd, m_buffer.data() + had, size_t(chunk));
+        while (got < 0 && errno == EINTR);
+        m_buffer.resize(had + std::max<qsizetype>(got, 0));
+        if (got < 0)
+            return fail();
+        m_read += got;
+        if (got == 0)
+            m_ended = true;
+        return got > 0;
+    }
+
+    // A piece longer than any line: no line at all if it runs to the end of the file.
+    std::optional<QByteArrayView> skipToEnd()
+    {
+        for (;;) {
+            if (m_buffer.indexOf('\n', m_start) >= 0) {
+                fail();
+                return std::nullopt;
+            }
+            m_start = m_scanned = m_buffer.size();
+            if (pastLimit() || m_ended || !fill())
+                return std::nullopt;
+        }
+    }
+
+    bool fail()
+    {
+        m_failed = true;
+        m_ended = true;
+        return false;
+    }
+
+    // Whether what was looked at runs past the limit, which fails the reading.
+    bool pastLimit(qsizetype end = -1)
+    {
+        if (m_offset + (end < 0 ? m_scanned : end) <= m_limit)
+            return false;
+        fail();
+        return true;
+    }
+
+    int m_fd;
+    QByteArray m_buffer;
+    qsizetype m_start = 0; // where the next line begins
+    qsizetype m_scanned = 0; // up to where no newline is
+    qint64 m_offset = 0; // of the buffer's first byte in the file
+    qint64 m_read = 0;
+    qint64 m_limit = kHeader.size() + 1;
+    bool m_ended = false;
+    bool m_failed = false;
+};
+
+// A name as a batch file may hold it: one name of the system, neither empty nor "." or "..",
+// holding no "/" and no NUL, at most kMaxNameBytes long.
+std::optional<QByteArray> nameField(QByteArrayView field)
+{
+    std::optional<QByteArray> name = unescaped(field);
+    if (!name || name->size() > platform::kMaxNameBytes || *name == "." || *name == ".."
+        || name->contains('/') || name->contains('\0'))
+        return std::nullopt;
+    return name;
+}
+
+// A folder as a batch file may hold it: an absolute path as the batch wrote it, without "." or
+// ".." among its names, a doubled or trailing separator (but for "/" itself) or a NUL, shorter
+// than the system's limit.
+std::optional<QByteArray> folderField(QByteArrayView field)
+{
+    std::optional<QByteArray> folder = unescaped(field);
+    if (!folder || !folder->startsWith('/') || folder->size() >= platform::kMaxPathBytes
+        || folder->contains('\0'))
+        return std::nullopt;
+    if (*folder == "/")
+        return folder;
+    const QByteArrayView path(*folder);
+    for (qsizetype from = 1; from <= path.size();) {
+        qsizetype to = path.indexOf('/', from);
+        if (to < 0)
+            to = path.size();
+        const QByteArrayView name = path.sliced(from, to - from);
+        if (name.isEmpty() || name == "." || name == "..")
+            return std::nullopt;
+        from = to + 1;
+    }
+    return folder;
+}
+
+// "<device>:<inode>", as the i= and d= fields hold an identity.
+std::optional<FileIdentity> identityField(QByteArrayView value)
+{
+    const qsizetype colon = value.indexOf(':');
+    const std::optional<quint64> device = colon > 0 ? number(value.first(colon)) : std::nullopt;
+    const std::optional<quint64> inode = device ? number(value.sliced(colon + 1)) : std::nullopt;
+    if (!inode)
+        return std::nullopt;
+    return FileIdentity{*device, *inode};
+}
+
+// What is wrong with an entry the journal would read, by what fstat told of it: the errno that
+// stands for it and the words for a person; no code where the entry is the user's own.
+struct Distrust
+{
+    int code = 0;
+    QString why;
+};
+
+// A folder is named in the words, a batch file not: the words follow its path.
+Distrust distrust(const struct stat &st, const QString &path, bool folder)
+{
+    const QString shown
+        = folder ? platform::displayName(path) : QCoreApplication::translate("BatchJournal", "it");
+    if (folder && !S_ISDIR(st.st_mode))
+        return {ENOTDIR,
+                QCoreApplication::translate("BatchJournal", "%1 is not a folder").arg(shown)};
+    if (!folder && !S_ISREG(st.st_mode))
+        return {EINVAL,
+                QCoreApplication::translate("BatchJournal", "%1 is not a regular file").arg(shown)};
+    if (st.st_uid != ::geteuid())
+        return {EPERM,
+                QCoreApplication::translate(
+                    "BatchJournal", "%1 belongs to another user (uid %2), not to this one (uid %3)")
+                    .arg(shown)
+                    .arg(st.st_uid)
+                    .arg(::geteuid())};
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {EACCES,
+                QCoreApplication::translate(
+                    "BatchJournal",
+                    "%1 can be written by others (mode %2); \"chmod go-w\" on it mends that")
+                    .arg(shown, QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'))};
+    return {};
 }
 
 // The numbers of a field "<key><n>:<n>..." with exactly `count` of them.
@@ -187,32 +365,28 @@ QString timeText(const QDateTime &time)
     return time.toString(Qt::ISODateWithMs);
 }
 
-// A batch file's text, read back. `full` fills the plan and the records; without, only the
-// summary is made, and the lines are checked only as far as their kinds and their order.
-// nullopt when the text is damaged.
-std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
+// A batch file read back, `size` bytes long as it began to be read. `full` fills the plan and
+// the records; without, only the summary is made, and the lines are checked as far as their
+// kinds, their order, their counts, their names and their folders. nullopt when the file is
+// damaged, or cannot be read. A kill or a power failure while a line was written leaves it cut
+// short, or, on some file systems, leaves zeros where its bytes were to be: both end the text
+// and are dropped (LineReader).
+std::optional<JournalBatch> parseBatch(LineReader &lines, qint64 size, bool full)
 {
-    // A kill or a power failure while a line was written leaves it cut short, or, on some file
-    // systems, leaves zeros where its bytes were to be: both end the text and are dropped.
-    while (!text.isEmpty() && text.back() == '\0')
-        text.chop(1);
-    const qsizetype lastNewline = text.lastIndexOf('\n');
-    text = text.first(lastNewline + 1);
-
     JournalBatch batch;
     QList<QString> folders;
-    qsizetype position = 0;
+    qsizetype folderLines = 0;
+    qsizetype marks = 0;
     qsizetype lineNumber = 0;
     qsizetype planned = 0;
     bool ended = false;
-    while (position < text.size()) {
-        const qsizetype newline = text.indexOf('\n', position);
-        const QByteArrayView line = text.sliced(position, newline - position);
-        position = newline + 1;
+    while (const std::optional<QByteArrayView> next = lines.next()) {
+        const QByteArrayView line = *next;
         const qsizetype at = lineNumber++;
         if (at == 0) {
             if (line != kHeader)
                 return std::nullopt;
+            lines.limit(kFixedBytes); // up to the batch line, which tells how much may follow
             continue;
         }
         if (line.size() < 2 || line[1] != ' ')
@@ -239,30 +413,59 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
                 return std::nullopt;
             batch.sequence = *sequence;
             batch.planned = qsizetype(*count);
+            // A file far longer than its plan is damage, found before it is read.
+            const qint64 limit
+                = batch.planned > (std::numeric_limits<qint64>::max() - kFixedBytes) / kBytesPerStep
+                ? std::numeric_limits<qint64>::max()
+                : kFixedBytes + qint64(batch.planned) * kBytesPerStep;
+            if (size > limit)
+                return std::nullopt;
+            lines.limit(limit);
             if (full) // a plan line takes more than 8 bytes: a count beyond that is damage
-                batch.plan.reserve(std::min(batch.planned, text.size() / 8));
+                batch.plan.reserve(qsizetype(std::min<qint64>(batch.planned, size / 8)));
             continue;
         }
         const bool inPlan = planned < batch.planned;
         switch (kind) {
         case 'f': {
+            // Each step names at most three folders.
+            if (folderLines >= 3 * batch.planned)
+                return std::nullopt;
+            const QList<QByteArrayView> f = fields(line);
+            const std::optional<quint64> n
+                = f.size() == 3 || f.size() == 4 ? number(f[1]) : std::nullopt;
+            const std::optional<QByteArray> folder = n ? folderField(f[2]) : std::nullopt;
+            if (!folder || *n != quint64(folderLines))
+                return std::nullopt;
+            ++folderLines;
+            std::optional<FileIdentity> identity;
+            if (f.size() == 4) {
+                identity = f[3].startsWith("d=") ? identityField(f[3].sliced(2)) : std::nullopt;
+                if (!identity)
+                    return std::nullopt;
+            }
             if (!full)
                 break;
-            const QList<QByteArrayView> f = fields(line);
-            const std::optional<quint64> n = f.size() == 3 ? number(f[1]) : std::nullopt;
-            const std::optional<QByteArray> folder = n ? unescaped(f[2]) : std::nullopt;
-            if (!folder || *n != quint64(folders.size()))
-                return std::nullopt;
             folders.append(platform::fromNativePath(*folder));
+            if (identity) {
+                // One folder under two numbers is one folder: two identities for it are damage.
+                const auto known = batch.folderIdentity.constFind(folders.back());
+                if (known != batch.folderIdentity.cend() && *known != *identity)
+                    return std::nullopt;
+                batch.folderIdentity.insert(folders.back(), *identity);
+            }
             break;
         }
         case 'p': {
             if (!inPlan)
                 return std::nullopt;
             ++planned;
-            if (!full)
-                break;
             const QList<QByteArrayView> f = fields(line);
+            if (!full) {
+                if (f.size() < 7 || !nameField(f[2]) || !nameField(f[6]))
+                    return std::nullopt;
+                break;
+            }
             if (f.size() != 7 && f.size() != 8)
                 return std::nullopt;
             FileStamp stamp;
@@ -276,11 +479,11 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
                     return std::nullopt;
             }
             const std::optional<quint64> from = number(f[1]);
-            const std::optional<QByteArray> fromName = unescaped(f[2]);
+            const std::optional<QByteArray> fromName = nameField(f[2]);
             const std::optional<quint64> device = number(f[3]);
             const std::optional<quint64> inode = number(f[4]);
             const std::optional<quint64> to = number(f[5]);
-            const std::optional<QByteArray> toName = unescaped(f[6]);
+            const std::optional<QByteArray> toName = nameField(f[6]);
             if (!from || !fromName || !device || !inode || !to || !toName
                 || *from >= quint64(folders.size()) || *to >= quint64(folders.size()))
                 return std::nullopt;
@@ -290,14 +493,15 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             break;
         }
         case 's': {
-            if (inPlan || ended)
+            // A batch records each of its files once.
+            if (inPlan || ended || batch.done >= batch.planned)
                 return std::nullopt;
             ++batch.done;
             if (!full) {
-                QByteArrayView index = line.sliced(2);
-                index = index.first(index.indexOf(' ') < 0 ? index.size() : index.indexOf(' '));
-                const std::optional<quint64> value = number(index);
-                if (!value || *value >= quint64(batch.planned))
+                const QList<QByteArrayView> f = fields(line);
+                const std::optional<quint64> value = number(f[1]);
+                if (!value || *value >= quint64(batch.planned)
+                    || (f.size() >= 4 && !nameField(f[3])))
                     return std::nullopt;
                 break;
             }
@@ -312,7 +516,7 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             record.toName = step.toName;
             if (f.size() >= 4) {
                 const std::optional<quint64> folder = number(f[2]);
-                const std::optional<QByteArray> name = unescaped(f[3]);
+                const std::optional<QByteArray> name = nameField(f[3]);
                 if (!folder || !name || *folder >= quint64(folders.size()))
                     return std::nullopt;
                 record.toFolder = folders[qsizetype(*folder)];
@@ -323,20 +527,14 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
             for (qsizetype i = 4; i < f.size(); ++i) {
                 const QByteArrayView option = f[i];
                 if (option.startsWith("r=")) {
-                    const std::optional<QByteArray> name = unescaped(option.sliced(2));
+                    const std::optional<QByteArray> name = nameField(option.sliced(2));
                     if (!name)
                         return std::nullopt;
                     record.replaced = platform::fromNativePath(*name);
                 } else if (option.startsWith("i=")) {
-                    const QByteArrayView value = option.sliced(2);
-                    const qsizetype colon = value.indexOf(':');
-                    const std::optional<quint64> device
-                        = colon > 0 ? number(value.first(colon)) : std::nullopt;
-                    const std::optional<quint64> inode
-                        = device ? number(value.sliced(colon + 1)) : std::nullopt;
-                    if (!inode)
+                    record.newIdentity = identityField(option.sliced(2));
+                    if (!record.newIdentity)
                         return std::nullopt;
-                    record.newIdentity = FileIdentity{*device, *inode};
                 } else if (option.startsWith("a=")) {
                     const std::optional<QList<quint64>> values = numbersAfter(option, "a=", 2);
                     if (!values)
@@ -372,7 +570,7 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
         }
         case 'u':
         case 'k':
-            if (inPlan)
+            if (inPlan || marks++ >= kMaxMarks)
                 return std::nullopt;
             (kind == 'u' ? batch.undone : batch.kept) = true;
             break;
@@ -382,7 +580,7 @@ std::optional<JournalBatch> parseBatch(QByteArrayView text, bool full)
     }
     // Short of the header and the whole plan, a batch never began: the plan is published whole,
     // so this is no cut-short batch but damage.
-    if (lineNumber < 2 || planned < batch.planned)
+    if (lines.failed() || lineNumber < 2 || planned < batch.planned)
         return std::nullopt;
     return batch;
 }
@@ -482,6 +680,8 @@ struct BatchJournal::Private
 {
     QString directory;
     QStringList setAside;
+    QStringList ignored;
+    QString refusal; // why the folder was refused last, or empty
 
     // The batch being recorded.
     platform::Fd file;
@@ -530,10 +730,21 @@ struct BatchJournal::Private
         folderNumbers.insert(folder, n);
         planFolders.append(folder);
         lastFolder.emplace(folder, n);
+        const QByteArray native = platform::nativePath(folder);
         out += "f ";
         appendNumber(out, n);
         out += ' ';
-        appendEscaped(out, platform::nativePath(folder));
+        appendEscaped(out, native);
+        // Which folder it is, so that an undo can tell it from another put under its path since.
+        struct stat st
+        {
+        };
+        if (platform::sys::stat(native.constData(), &st) == 0) {
+            out += " d=";
+            appendNumber(out, quint64(st.st_dev));
+            out += ':';
+            appendNumber(out, quint64(st.st_ino));
+        }
         out += '\n';
         return n;
     }
@@ -611,10 +822,81 @@ struct BatchJournal::Private
             platform::sys::unlinkat(dirFd, name.toByteArray().constData(), 0);
     }
 
-    platform::Fd openDirectory() const
+    // The folder `path` opened for reading where it may be believed; otherwise an invalid
+    // descriptor, `result` the reason's code and `why` its words (left empty for a folder that
+    // is not there). The folder is looked at through the descriptor opened, so that what was
+    // checked is what is read.
+    static platform::Fd openTrusted(const QString &path, FileResult *result, QString *why)
     {
-        return platform::Fd(platform::sys::open(platform::nativePath(directory).constData(),
-                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const QByteArray native = platform::nativePath(path);
+        const QString shown = platform::displayName(path);
+        why->clear();
+        platform::Fd dir(platform::sys::open(native.constData(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st
+        {
+        };
+        if (!dir.valid()) {
+            const int code = errno;
+            if (code == ENOENT) {
+                *result = FileResult::failure(code);
+            } else if ((code == ELOOP || code == ENOTDIR)
+                       && platform::sys::lstat(native.constData(), &st) == 0
+                       && S_ISLNK(st.st_mode)) {
+                *result = FileResult::failure(ELOOP);
+                *why = QCoreApplication::translate(
+                           "BatchJournal",
+                           "%1 is a symbolic link; the journal is read only from a folder itself")
+                           .arg(shown);
+            } else if (code == ENOTDIR) {
+                *result = FileResult::failure(code);
+                *why = QCoreApplication::translate("BatchJournal", "%1 is not a folder").arg(shown);
+            } else {
+                *result = FileResult::failure(code);
+                *why = QCoreApplication::translate("BatchJournal", "%1 cannot be opened: %2")
+                           .arg(shown, result->message());
+            }
+            return platform::Fd();
+        }
+        if (platform::sys::fstat(dir.get(), &st) != 0) {
+            *result = FileResult::failure(errno);
+            *why = QCoreApplication::translate("BatchJournal", "%1 cannot be opened: %2")
+                       .arg(shown, result->message());
+            return platform::Fd();
+        }
+        const Distrust wrong = distrust(st, path, true);
+        if (wrong.code != 0) {
+            *result = FileResult::failure(wrong.code);
+            *why = wrong.why;
+            return platform::Fd();
+        }
+        *result = FileResult();
+        return dir;
+    }
+
+    // The journal's folder (or `folder`), as openTrusted opens it; a refusal is remembered and
+    // told once.
+    platform::Fd openDirectory(FileResult *result = nullptr, const QString *folder = nullptr)
+    {
+        FileResult opened;
+        QString why;
+        platform::Fd dir = openTrusted(folder ? *folder : directory, &opened, &why);
+        if (!why.isEmpty() && why != refusal)
+            qWarning("The batch journal is not used: %s.", qUtf8Printable(why));
+        refusal = why;
+        if (result)
+            *result = opened;
+        return dir;
+    }
+
+    void ignore(const QString &path, const QString &why)
+    {
+        const QString line = platform::displayName(path) + u": " + why;
+        if (ignored.contains(line))
+            return;
+        qWarning("The batch journal %s is left alone: %s.",
+                 qUtf8Printable(platform::displayName(path)), qUtf8Printable(why));
+        ignored.append(line);
     }
 
     // Renames a damaged batch file aside under a name of its own, never over an earlier one.
@@ -630,23 +912,52 @@ struct BatchJournal::Private
         setAside.append(path);
     }
 
-    // One batch file read back; nullopt when it is gone, or damaged (and then set aside).
-    std::optional<JournalBatch> read(int dirFd, const QByteArray &name, bool full)
+    // One batch file read back; nullopt when it is gone, not the user's own (and then left
+    // alone), or damaged (and then set aside). `folder` is the path of `dirFd`.
+    std::optional<JournalBatch> read(int dirFd, const QString &folder, const QByteArray &name,
+                                     bool full)
     {
-        const platform::Fd fd(platform::sys::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC));
+        const QString path = platform::joinPath(folder, platform::fromNativePath(name));
+        // Never a link followed, and never a wait: a pipe in its place would block the open.
+        const platform::Fd fd(platform::sys::openat(
+            dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid() && errno == ENOENT)
             return std::nullopt;
+        if (!fd.valid() && errno == ELOOP) {
+            ignore(path, QCoreApplication::translate("BatchJournal", "it is a symbolic link"));
+            return std::nullopt;
+        }
+        struct stat st
+        {
+        };
+        if (fd.valid() && platform::sys::fstat(fd.get(), &st) == 0) {
+            if (const Distrust wrong = distrust(st, path, false); wrong.code != 0) {
+                ignore(path, wrong.why);
+                return std::nullopt;
+            }
+        }
         const bool running = fd.valid() && platform::sys::flock(fd.get(), LOCK_SH | LOCK_NB) != 0
             && errno == EWOULDBLOCK;
-        const std::optional<QByteArray> text = fd.valid() ? readAll(fd.get()) : std::nullopt;
-        std::optional<JournalBatch> batch = text ? parseBatch(*text, full) : std::nullopt;
+        std::optional<JournalBatch> batch;
+        if (fd.valid()) {
+            LineReader lines(fd.get());
+            try {
+                batch = parseBatch(lines, qint64(st.st_size), full);
+            } catch (const std::bad_alloc &) {
+                // A plan this program wrote, too large for the memory at hand now: no damage.
+                ignore(
+                    path,
+                    QCoreApplication::translate("BatchJournal", "it is too large to be read now"));
+                return std::nullopt;
+            }
+        }
         if (!batch) {
             // A running batch is being written right now; it is never taken for damaged.
             if (!running)
                 setFileAside(dirFd, name);
             return std::nullopt;
         }
-        batch->path = platform::joinPath(directory, platform::fromNativePath(name));
+        batch->path = path;
         batch->sequence = sequenceOf(name).value_or(batch->sequence);
         if (running && batch->state == JournalBatch::State::Interrupted)
             batch->state = JournalBatch::State::Running;
@@ -658,8 +969,9 @@ struct BatchJournal::Private
         for (const bool damaged : {false, true}) {
             const auto files = listing(dirFd, damaged);
             for (qsizetype i = 0; i + kBatchesKept < files.size(); ++i) {
-                const platform::Fd fd(platform::sys::openat(dirFd, files[i].second.constData(),
-                                                            O_RDONLY | O_CLOEXEC));
+                const platform::Fd fd(
+                    platform::sys::openat(dirFd, files[i].second.constData(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 // A batch still running elsewhere stays until it has ended.
                 if (fd.valid() && platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
@@ -671,7 +983,7 @@ struct BatchJournal::Private
     FileResult mark(const JournalBatch &batch, char kind)
     {
         platform::Fd fd(platform::sys::open(platform::nativePath(batch.path).constData(),
-                                            O_RDWR | O_APPEND | O_CLOEXEC));
+                                            O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid())
             return FileResult::failure(errno);
         if (platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
@@ -733,6 +1045,21 @@ QString BatchJournal::directory() const
     return d->directory;
 }
 
+FileResult BatchJournal::trusted(QString *why) const
+{
+    FileResult result;
+    QString reason;
+    const platform::Fd dir = Private::openTrusted(d->directory, &result, &reason);
+    if (why)
+        *why = reason;
+    return result.code() == ENOENT ? FileResult() : result;
+}
+
+QString BatchJournal::refusal() const
+{
+    return d->refusal;
+}
+
 FileResult BatchJournal::begin(const QList<JournalStep> &plan)
 {
     return begin(plan.size(), [&plan](qsizetype i) {
@@ -763,9 +1090,11 @@ FileResult BatchJournal::begin(qsizetype count,
         return FileResult::failure(errno ? errno : EACCES);
     if (platform::sys::mkdir(directory.constData(), 0700) != 0 && errno != EEXIST)
         return FileResult::failure(errno);
-    const platform::Fd dir = d->openDirectory();
+    // No batch is written where its journal would not be believed.
+    FileResult opened;
+    const platform::Fd dir = d->openDirectory(&opened);
     if (!dir.valid())
-        return FileResult::failure(errno);
+        return opened;
 
     quint64 sequence = 0;
     for (const bool damaged : {false, true}) {
@@ -1035,7 +1364,7 @@ QList<JournalBatch> BatchJournal::batches()
         return result;
     const auto files = d->listing(dir.get(), false);
     for (auto it = files.crbegin(); it != files.crend(); ++it) {
-        if (std::optional<JournalBatch> batch = d->read(dir.get(), it->second, false))
+        if (std::optional<JournalBatch> batch = d->read(dir.get(), d->directory, it->second, false))
             result.append(std::move(*batch));
     }
     return result;
@@ -1076,12 +1405,12 @@ std::optional<JournalBatch> BatchJournal::interruptedBatch(const QList<JournalBa
 std::optional<JournalBatch> BatchJournal::load(const QString &path)
 {
     const QFileInfo info(path);
-    const platform::Fd dir(platform::sys::open(
-        platform::nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QString folder = info.absolutePath();
+    const platform::Fd dir = d->openDirectory(nullptr, &folder);
     if (!dir.valid())
         return std::nullopt;
     std::optional<JournalBatch> batch
-        = d->read(dir.get(), platform::nativePath(info.fileName()), true);
+        = d->read(dir.get(), folder, platform::nativePath(info.fileName()), true);
     if (batch)
         batch->path = path;
     return batch;
@@ -1100,4 +1429,9 @@ FileResult BatchJournal::markKept(const JournalBatch &batch)
 QStringList BatchJournal::setAside() const
 {
     return d->setAside;
+}
+
+QStringList BatchJournal::ignored() const
+{
+    return d->ignored;
 }

@@ -4,6 +4,7 @@
 #include "platform/files/fileresult.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,9 @@ struct JournalBatch
     bool kept = false; // the user chose to keep an interrupted batch as it stands
     qsizetype planned = 0;
     qsizetype done = 0; // steps recorded
+    // The identity of each folder the batch names, taken when it first named it; a folder it
+    // could not look at then, or of a batch written without them, has none.
+    QHash<QString, platform::FileIdentity> folderIdentity;
     QList<JournalStep> plan;
     QList<JournalRecord> records; // in the order they were made
     // Folders whose file system gave the batch's files other inode numbers when it renamed
@@ -144,6 +148,12 @@ QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &n
 //
 // A running batch holds a lock on its file, so a reader tells a batch in progress (in this or
 // another program) from one whose program is gone. Used on one thread.
+//
+// A journal is obeyed only where it is the user's own, since an undo moves files wherever it
+// says: the folder must be no symbolic link, belong to the effective user and be writable by no
+// one else (no group or other write bit), or nothing in it is read and no batch is written
+// there; a batch file must be a regular file of the user's that no one else can write, or it is
+// left alone (not set aside: it is not ours to touch) and named in ignored().
 class BatchJournal
 {
 public:
@@ -160,6 +170,15 @@ public:
     // $XDG_STATE_HOME/varnoke where that is an absolute path, else ~/.local/state/varnoke.
     static QString defaultDirectory();
     QString directory() const;
+
+    // Whether the folder may be believed (see above); a folder that is not there yet may, as
+    // begin() makes it private. Otherwise fails with ELOOP (a symbolic link), ENOTDIR (no
+    // folder), EPERM (another user's), EACCES (others can write to it) or the error of opening
+    // it, and `why`, where given, says so in words, naming the folder and how to mend it.
+    platform::FileResult trusted(QString *why = nullptr) const;
+    // Why the last begin(), batches() or load() refused the folder, in words; empty when it did
+    // not.
+    QString refusal() const;
 
     // Starts a batch: writes the plan to a new batch file, synced with its folder, and removes
     // batches beyond the newest kBatchesKept. On failure nothing of the batch is recorded, and
@@ -210,6 +229,9 @@ public:
 
     // The files set aside as damaged by this journal so far, as their new paths.
     QStringList setAside() const;
+    // The batch files left alone so far as not the user's own (see above), or as too much to
+    // read, each as "<path>: <why>".
+    QStringList ignored() const;
 
 private:
     struct Private;

@@ -14,7 +14,22 @@ int runUndoCommand(QTextStream &out, QTextStream &err)
 int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
 {
     BatchJournal journal(directory);
+    // A journal someone else could have written is no order to move anything.
+    if (QString why; !journal.trusted(&why)) {
+        err << QCoreApplication::translate("UndoCommand", "Nothing undone: %1.").arg(why) << '\n';
+        err.flush();
+        return 3;
+    }
     const std::optional<JournalBatch> batch = journal.newestToUndo();
+    for (const QString &line : journal.ignored())
+        err << QCoreApplication::translate("UndoCommand", "Left alone: %1").arg(line) << '\n';
+    if (!batch && !journal.refusal().isEmpty()) {
+        err << QCoreApplication::translate("UndoCommand", "Nothing undone: %1.")
+                   .arg(journal.refusal())
+            << '\n';
+        err.flush();
+        return 3;
+    }
     if (!batch) {
         err << QCoreApplication::translate("UndoCommand",
                                            "Nothing to undo: no batch in %1 is left to undo.")

@@ -1167,6 +1167,9 @@ void frmRename::mnuFileUndo_Click()
         const QList<JournalBatch> listed = m_journal->batches();
         const std::optional<JournalBatch> batch = m_journal->newestToUndo(listed);
         if (!batch) {
+            if (!m_journal->refusal().isEmpty())
+                MsgBox(tr("Nothing was undone: %1.").arg(m_journal->refusal()),
+                       vbOKOnly | vbExclamation, tr("Undo Last Batch"));
             updateUndo(listed);
             return;
         }
@@ -1184,8 +1187,12 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
 {
     try {
         const std::optional<JournalBatch> batch = m_journal->interruptedBatch(listed);
-        if (!batch)
+        if (!batch) {
+            // A journal that is not the user's own is neither offered nor silently passed over.
+            if (!m_journal->refusal().isEmpty())
+                lblStatus->setText(tr("No undo: %1.").arg(m_journal->refusal()));
             return false;
+        }
         const QLocale locale = QLocale::system();
         const QString prompt = tr("The last rename was interrupted after %1 of %Ln files.\n\n"
                                   "Undo the files renamed so far? No keeps them as they are.",

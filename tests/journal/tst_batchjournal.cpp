@@ -4,10 +4,12 @@
 #include "platform/files/directoryindex.h"
 #include "platform/files/fd.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "rename/renameengine.h"
 #include "support/mountedfs.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,6 +269,36 @@ bool keepsBirthTimes(const QString &path)
     return seen && seen->stamp.born != 0;
 }
 
+// Runs `work` in a child process as the unprivileged user 65534 and returns its exit code (or
+// -1). Run as root only.
+template<typename Work>
+int asNobody(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(125);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Gives `path` to the user 65534, which only root can.
+bool giveAway(const QString &path)
+{
+    return ::lchown(platform::nativePath(path).constData(), 65534, 65534) == 0;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Meddle)
@@ -283,10 +316,18 @@ private slots:
     void largePlanReadsBackAsWritten();
     void damagedFile_data();
     void damagedFile();
+    void oversizedFileIsRefusedUnread_data();
+    void oversizedFileIsRefusedUnread();
+    void foldersKeepTheirIdentity();
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
     void renumberingFolderIsTold();
     void leftoversAreSettledByTheirBatchOnly();
+    void folderNotTheUsersOwnIsNotObeyed_data();
+    void folderNotTheUsersOwnIsNotObeyed();
+    void journalPlantedByAnotherUserIsNotObeyed();
+    void batchFileNotTheUsersOwnIsLeftAlone_data();
+    void batchFileNotTheUsersOwnIsLeftAlone();
 };
 
 void TestBatchJournal::undo_data()
@@ -637,8 +678,25 @@ void TestBatchJournal::damagedFile_data()
     QTest::newRow("cut short inside the plan") << QByteArray("in plan") << true;
     QTest::newRow("a broken line before the last") << QByteArray("broken middle") << true;
     QTest::newRow("a broken name") << QByteArray("broken name") << true;
-    QTest::newRow("a folder in its place") << QByteArray("folder") << true;
     QTest::newRow("a planned count beyond any list") << QByteArray("huge count") << true;
+    QTest::newRow("a plan line beyond the planned count") << QByteArray("extra plan") << true;
+    QTest::newRow("more records than planned files") << QByteArray("extra records") << true;
+    QTest::newRow("a line longer than any the journal writes") << QByteArray("long line") << true;
+    QTest::newRow("an old name that climbs out of its folder") << QByteArray("name ..%2Fa") << true;
+    QTest::newRow("an old name that is ..") << QByteArray("name ..") << true;
+    QTest::newRow("an old name that is .") << QByteArray("name .") << true;
+    QTest::newRow("a planned name holding a separator") << QByteArray("to etc%2Fpasswd") << true;
+    QTest::newRow("a recorded name holding a separator") << QByteArray("record ..%2Fb3") << true;
+    QTest::newRow("a replaced name holding a separator")
+        << QByteArray("replaced %2Fetc%2Fshadow") << true;
+    QTest::newRow("a relative folder") << QByteArray("folder x") << true;
+    QTest::newRow("a folder that climbs with ..") << QByteArray("folder /x/../etc") << true;
+    QTest::newRow("a folder holding .") << QByteArray("folder /./x") << true;
+    QTest::newRow("a folder with a doubled separator") << QByteArray("folder //x") << true;
+    QTest::newRow("a folder with a trailing separator") << QByteArray("folder /x/") << true;
+    QTest::newRow("a folder identity that is no number") << QByteArray("identity d=1:x") << true;
+    QTest::newRow("one folder with two identities") << QByteArray("identity twice") << true;
+    QTest::newRow("a folder with its identity reads") << QByteArray("identity d=7:8") << false;
     QTest::newRow("a torn last line is an interrupted batch") << QByteArray("torn") << false;
     QTest::newRow("zeros after the last line are an interrupted batch")
         << QByteArray("zeros") << false;
@@ -688,18 +746,34 @@ void TestBatchJournal::damagedFile()
     else if (cut == "huge count") // the header and the batch line, then a step
         text = text.first(text.indexOf("\nf ") + 1).replace(" 3\n", " 18446744073709551615\n")
             + "s 0\n";
+    else if (cut == "extra plan")
+        text.insert(planEnd, "p 0 d 1 2 0 d2\n");
+    else if (cut == "extra records")
+        text += "s 2\ns 2\n";
+    else if (cut == "long line")
+        text += "s 2 0 " + QByteArray(20000, 'c') + "\n";
+    else if (cut.startsWith("name "))
+        text.replace("p 0 a ", QByteArray("p 0 " + cut.sliced(5) + ' '));
+    else if (cut.startsWith("to "))
+        text.replace(" a2\n", QByteArray(' ' + cut.sliced(3) + '\n'));
+    else if (cut.startsWith("record "))
+        text.replace(" b3 ", QByteArray(' ' + cut.sliced(7) + ' '));
+    else if (cut.startsWith("replaced "))
+        text.replace(" b3 ", QByteArray(" b3 r=" + cut.sliced(9) + ' '));
+    else if (cut.startsWith("folder "))
+        text.replace("f 0 /x\n", QByteArray("f 0 " + cut.sliced(7) + '\n'));
+    else if (cut == "identity twice")
+        text.replace("f 0 /x\n", "f 0 /x d=1:2\n").replace("f 1 /y\n", "f 1 /x d=1:3\n");
+    else if (cut.startsWith("identity "))
+        text.replace("f 0 /x\n", QByteArray("f 0 /x " + cut.sliced(9) + '\n'));
     else if (cut == "torn")
         text += "s 2 0 c";
     else if (cut == "zeros")
         text += QByteArray(4096, '\0');
     QVERIFY(QFile::remove(path));
-    if (cut == "folder") {
-        QVERIFY(QDir().mkdir(path));
-    } else {
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-    }
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
 
     // Listing the batches sees what is wrong with the kinds and order of lines; loading one for
     // its undo sees every field. Either sets it aside, and the batch before reads on.
@@ -726,12 +800,100 @@ void TestBatchJournal::damagedFile()
     QCOMPARE(interrupted->records.size(), 2);
     QCOMPARE(interrupted->records[1].toFolder, QStringLiteral("/y"));
     QCOMPARE(interrupted->records[1].toName, QStringLiteral("b3"));
+    if (cut.startsWith("identity "))
+        QCOMPARE(interrupted->folderIdentity.value(u"/x"_s), (platform::FileIdentity{7, 8}));
     // A mark goes on a line of its own, past the torn one, and the file reads on.
     QVERIFY(reader.markKept(*interrupted));
     QVERIFY(!reader.interruptedBatch());
     const std::optional<JournalBatch> kept = reader.load(path);
     QVERIFY(kept && kept->kept && kept->interrupted());
     QCOMPARE(reader.setAside(), QStringList());
+}
+
+// A file far larger than its plan, or no journal at all, is set aside after a look at its first
+// bytes, never read whole: a gigabyte (sparse, so it costs no disk) takes a read or two.
+void TestBatchJournal::oversizedFileIsRefusedUnread_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+
+    const QByteArray plan = "varnoke batch journal 1\nb 1 2024-01-01T00:00:00.000Z 1\nf 0 /x\n"
+                            "p 0 a 1 2 0 b\n";
+    QTest::newRow("a plan of one file and a gigabyte after it") << plan << (qint64(1) << 30);
+    QTest::newRow("a gigabyte that is no journal") << QByteArray() << (qint64(1) << 30);
+    QTest::newRow("a gigabyte of text that is no journal") << QByteArray(8192, 'x') + '\n'
+                                                           << (qint64(1) << 30);
+    QTest::newRow("a plan of one file and 16 MB of records")
+        << plan + QByteArray("s 0\n").repeated(4 << 20) << qint64(0);
+}
+
+void TestBatchJournal::oversizedFileIsRefusedUnread()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    const QString path = join(state.path(), u"batch-0000000001.journal"_s);
+    {
+        platform::Fd fd(
+            ::open(platform::nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+        QVERIFY(fd.valid());
+        QCOMPARE(::write(fd.get(), start.constData(), size_t(start.size())), start.size());
+        if (size > 0)
+            QCOMPARE(::ftruncate(fd.get(), off_t(size)), 0);
+    }
+    BatchJournal journal(state.path());
+    platform::sys::faults::count();
+    const std::optional<JournalBatch> loaded = journal.load(path);
+    const int reads = platform::sys::faults::calls(platform::sys::SysCall::Read);
+    platform::sys::faults::disarm();
+    QVERIFY(!loaded);
+    QVERIFY2(reads <= 2, qPrintable(QString::number(reads)));
+    QCOMPARE(journal.setAside(), QStringList{path + u".damaged"});
+}
+
+// Each folder of a batch is recorded with its identity, which an undo can hold a folder found
+// under that path to; a journal written without them still reads, with none.
+void TestBatchJournal::foldersKeepTheirIdentity()
+{
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QString sub = join(tree.path(), u"sub"_s);
+    make(sub + u'/', {});
+    BatchJournal journal(state.path());
+    const JournalStep step{tree.path(), u"a"_s, {1, 2}, sub, u"b"_s};
+    QVERIFY(journal.begin({step}));
+    journal.stepDone(0, sub, u"b"_s);
+    journal.end();
+    const QString path = journal.batches().front().path;
+
+    const std::optional<JournalBatch> loaded = journal.load(path);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->folderIdentity.size(), 2);
+    for (const QString &folder : {tree.path(), sub}) {
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(platform::nativePath(folder).constData(), &st), 0);
+        QCOMPARE(loaded->folderIdentity.value(folder),
+                 (platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}));
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QCOMPARE(text.count(u" d="_s), 2);
+    text.remove(QRegularExpression(u" d=[0-9]+:[0-9]+"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    const std::optional<JournalBatch> old = journal.load(path);
+    QVERIFY(old);
+    QVERIFY(old->folderIdentity.isEmpty());
+    QCOMPARE(old->plan, QList<JournalStep>{step});
+    QCOMPARE(old->records.size(), 1);
 }
 
 void TestBatchJournal::interruptedBatchIsUndoneFromTheDisk()
@@ -894,6 +1056,196 @@ void TestBatchJournal::leftoversAreSettledByTheirBatchOnly()
     QCOMPARE(batch->pid, qint64(child));
     QCOMPARE(settleLeftovers(*batch), 1);
     QCOMPARE(snapshot(tree.path()), (QStringList{planted, u"a.jpg"_s, u"b.jpg"_s}));
+}
+
+// A journal folder that someone else could have written to is neither read nor written: undo
+// says why and touches nothing, and a batch does not record its plan there.
+void TestBatchJournal::folderNotTheUsersOwnIsNotObeyed_data()
+{
+    QTest::addColumn<QString>("meddle");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a folder others can write to") << u"0777"_s << EACCES << u"mode 0777"_s;
+    QTest::newRow("a folder its group can write to") << u"0770"_s << EACCES << u"mode 0770"_s;
+    QTest::newRow("a folder of another user") << u"owner"_s << EPERM << u"another user"_s;
+    QTest::newRow("a symbolic link to a private folder")
+        << u"link"_s << ELOOP << u"symbolic link"_s;
+}
+
+void TestBatchJournal::folderNotTheUsersOwnIsNotObeyed()
+{
+    QFETCH(QString, meddle);
+    QFETCH(int, code);
+    QFETCH(QString, why);
+
+    if (meddle == u"owner" && ::geteuid() != 0)
+        QSKIP("giving the folder to another user needs root");
+    QTemporaryDir tree, state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), QStringLiteral("a.jpg"));
+    makeNamed(tree.path(), QStringLiteral("b.jpg"));
+    const QString directory = join(state.path(), QStringLiteral("varnoke"));
+    {
+        BatchJournal journal(directory);
+        runBatch(journal, tree.path(), {u"a.jpg"_s, u"b.jpg"_s},
+                 options(QStringLiteral("Holiday")));
+    }
+    const QStringList renamed{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s};
+    QCOMPARE(snapshot(tree.path()), renamed);
+    const QByteArray native = platform::nativePath(directory);
+    if (meddle == u"link") {
+        const QString real = join(state.path(), QStringLiteral("real"));
+        QCOMPARE(::rename(native.constData(), platform::nativePath(real).constData()), 0);
+        QCOMPARE(::symlink("real", native.constData()), 0);
+    } else if (meddle == u"owner") {
+        QVERIFY(giveAway(directory));
+    } else {
+        QCOMPARE(::chmod(native.constData(), meddle.toUInt(nullptr, 8)), 0);
+    }
+    const QStringList entries = entriesOf(directory);
+
+    BatchJournal journal(directory);
+    QString reason;
+    QCOMPARE(journal.trusted(&reason).code(), code);
+    QVERIFY2(reason.contains(directory) && reason.contains(why), qPrintable(reason));
+    QVERIFY(journal.batches().isEmpty());
+    QVERIFY(!journal.newestToUndo());
+    QCOMPARE(journal.refusal(), reason);
+    const JournalStep step{tree.path(), u"a.jpg"_s, {1, 2}, tree.path(), u"c.jpg"_s};
+    QCOMPARE(journal.begin({step}).code(), code);
+    QCOMPARE(journal.refusal(), reason);
+    QVERIFY(!journal.isRecording());
+    QCOMPARE(entriesOf(directory), entries);
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 3);
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(out, QString());
+    QCOMPARE(snapshot(tree.path()), renamed);
+}
+
+// A state folder anyone can write to, and another user plants a batch whose undo would move
+// root's private file into a folder of theirs: the undo refuses and the file stays.
+void TestBatchJournal::journalPlantedByAnotherUserIsNotObeyed()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting a journal as another user needs root");
+    ScratchFolder tree;
+    QVERIFY(tree.isValid());
+    QCOMPARE(::chmod(platform::nativePath(tree.path()).constData(), 0711), 0);
+    make(join(tree.path(), QStringLiteral("private/")), {});
+    make(join(tree.path(), QStringLiteral("private/secret")), "root's");
+    QCOMPARE(::chmod(platform::nativePath(join(tree.path(), u"private"_s)).constData(), 0700), 0);
+    QCOMPARE(
+        ::chmod(platform::nativePath(join(tree.path(), u"private/secret"_s)).constData(), 0600), 0);
+    const QString drop = join(tree.path(), QStringLiteral("drop"));
+    make(drop + u'/', {});
+    QVERIFY(giveAway(drop));
+    const QString directory = join(tree.path(), QStringLiteral("state"));
+    make(directory + u'/', {});
+    QCOMPARE(::chmod(platform::nativePath(directory).constData(), 0777), 0);
+
+    // A batch that "moved" drop/secret to private/secret, its identity unknown: taken at its
+    // word, the undo would move root's file to drop/secret.
+    const QByteArray planted = "varnoke batch journal 1\nb 1 2024-01-01T00:00:00.000Z 1\nf 0 "
+        + platform::nativePath(drop) + "\nf 1 "
+        + platform::nativePath(join(tree.path(), u"private"_s))
+        + "\np 0 secret 0 0 1 secret\ns 0\ne ended\n";
+    const QByteArray file = platform::nativePath(join(directory, u"batch-0000000001.journal"_s));
+    QCOMPARE(asNobody([&] {
+                 platform::Fd fd(::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+                 return fd.valid()
+                         && ::write(fd.get(), planted.constData(), size_t(planted.size()))
+                             == planted.size()
+                     ? 0
+                     : 1;
+             }),
+             0);
+
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 3);
+    QVERIFY2(err.contains(u"can be written by others"), qPrintable(err));
+    QCOMPARE(snapshot(tree.path()),
+             (QStringList{u"drop/"_s, u"private/"_s, u"private/secret <- root's"_s, u"state/"_s,
+                          u"state/batch-0000000001.journal <- "_s + QString::fromUtf8(planted)}));
+
+    // Made private again, the folder is the user's own, but the planted file still is not.
+    QCOMPARE(::chmod(platform::nativePath(directory).constData(), 0700), 0);
+    QCOMPARE(runUndoCommand(outStream, errStream, directory), 2);
+    QVERIFY2(err.contains(u"belongs to another user"), qPrintable(err));
+    QVERIFY(QFileInfo::exists(join(tree.path(), u"private/secret"_s)));
+}
+
+// In the user's own folder, a batch file that is not the user's own regular file, writable by
+// no one else, is left where it is, unread, and the batch before it is the one to undo.
+void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("meddle");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a batch file others can write to") << u"0666"_s << u"mode 0666"_s;
+    QTest::newRow("a batch file its group can write to") << u"0620"_s << u"mode 0620"_s;
+    QTest::newRow("a batch file of another user") << u"owner"_s << u"another user"_s;
+    QTest::newRow("a symbolic link in a batch file's place") << u"link"_s << u"symbolic link"_s;
+    QTest::newRow("a folder in a batch file's place") << u"folder"_s << u"not a regular file"_s;
+    QTest::newRow("a pipe in a batch file's place") << u"pipe"_s << u"not a regular file"_s;
+}
+
+void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone()
+{
+    QFETCH(QString, meddle);
+    QFETCH(QString, why);
+
+    if (meddle == u"owner" && ::geteuid() != 0)
+        QSKIP("giving the file to another user needs root");
+    QTemporaryDir state, elsewhere;
+    QVERIFY(state.isValid() && elsewhere.isValid());
+    const JournalStep first{u"/x"_s, u"a"_s, {1, 2}, u"/x"_s, u"b"_s};
+    const JournalStep second{u"/x"_s, u"c"_s, {1, 3}, u"/x"_s, u"d"_s};
+    QString path;
+    {
+        BatchJournal journal(state.path());
+        QVERIFY(journal.begin({first}));
+        journal.end();
+        QVERIFY(journal.begin({second, second}));
+        journal.end();
+        path = journal.batches().front().path;
+    }
+    const QByteArray native = platform::nativePath(path);
+    if (meddle == u"owner") {
+        QVERIFY(giveAway(path));
+    } else if (meddle == u"link" || meddle == u"folder" || meddle == u"pipe") {
+        const QString moved = join(elsewhere.path(), u"batch.journal"_s);
+        QCOMPARE(::rename(native.constData(), platform::nativePath(moved).constData()), 0);
+        if (meddle == u"link")
+            QCOMPARE(::symlink(platform::nativePath(moved).constData(), native.constData()), 0);
+        else if (meddle == u"folder")
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        else
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QCOMPARE(::chmod(native.constData(), meddle.toUInt(nullptr, 8)), 0);
+    }
+    const QStringList entries = entriesOf(state.path());
+
+    BatchJournal journal(state.path());
+    QVERIFY(journal.trusted());
+    const QList<JournalBatch> listed = journal.batches();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.front().planned, 1);
+    QVERIFY(!journal.load(path));
+    const std::optional<JournalBatch> newest = journal.newestToUndo();
+    QVERIFY(newest);
+    QCOMPARE(newest->plan, QList<JournalStep>{first});
+    QCOMPARE(journal.ignored().size(), 1);
+    QVERIFY2(journal.ignored().front().startsWith(path + u": ")
+                 && journal.ignored().front().contains(why),
+             qPrintable(journal.ignored().front()));
+    QCOMPARE(journal.setAside(), QStringList());
+    QCOMPARE(entriesOf(state.path()), entries);
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)
