@@ -509,6 +509,18 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <translation>Beide behalten: %1 ist zurück, und %2, eine abgebrochene Kopie, die davon abweicht, bleibt</translation>
     </message>
     <message>
+        <source>Not restored: %1 stays where it is, since %2 is not the folder the rename used: %3</source>
+        <translation>Nicht wiederhergestellt: %1 bleibt, wo es ist, da %2 nicht der Ordner ist, in dem umbenannt wurde: %3</translation>
+    </message>
+    <message>
+        <source>another folder has its path now</source>
+        <translation>ein anderer Ordner hat jetzt seinen Pfad</translation>
+    </message>
+    <message>
+        <source>its path leads through a symbolic link now</source>
+        <translation>sein Pfad führt jetzt über eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
         <source>Not restored: %1 stays where it is, since %2 is taken</source>
         <translation>Nicht wiederhergestellt: %1 bleibt, wo es ist, da %2 belegt ist</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/lasterror.h"
 #include "platform/files/pathname.h"
+#include "platform/files/safefolder.h"
 #include "platform/files/syscalls.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,53 @@ std::optional<QByteArrayView> ofProcess(QByteArrayView name, QByteArrayView pref
     return rest.sliced(digits);
 }
 
+// Whether each folder of a batch is the one it used, looked at once per folder.
+class FolderChecks
+{
+public:
+    explicit FolderChecks(const JournalBatch &batch)
+        : m_batch(batch)
+    { }
+
+    // Success where `folder` may be touched; else why not.
+    platform::FileResult check(const QString &folder)
+    {
+        auto known = m_checked.constFind(folder);
+        if (known == m_checked.cend())
+            known = m_checked.insert(folder, look(folder));
+        return *known;
+    }
+
+private:
+    platform::FileResult look(const QString &folder) const
+    {
+        const auto recorded = m_batch.folderIdentity.constFind(folder);
+        const bool hasRecord = recorded != m_batch.folderIdentity.cend();
+        platform::OpenedFolder opened = platform::openFolderWithoutLinks(folder);
+        if (!opened) {
+            // A path through a link (a home folder on another disk, say) is the batch's folder
+            // only where the identity it recorded proves it.
+            if (opened.result.code() != ELOOP || !hasRecord)
+                return opened.result;
+            opened.fd = platform::Fd(platform::sys::open(platform::nativePath(folder).constData(),
+                                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!opened.fd.valid())
+                return platform::FileResult::failure(errno);
+        }
+        struct stat st
+        {
+        };
+        if (platform::sys::fstat(opened.fd.get(), &st) != 0)
+            return platform::FileResult::failure(errno);
+        if (hasRecord && *recorded != FileIdentity{quint64(st.st_dev), quint64(st.st_ino)})
+            return platform::FileResult::failure(ESTALE);
+        return {};
+    }
+
+    const JournalBatch &m_batch;
+    QHash<QString, platform::FileResult> m_checked;
+};
+
 } // namespace
 
 qsizetype settleLeftovers(const JournalBatch &batch)
@@ -189,7 +237,10 @@ qsizetype settleLeftovers(const JournalBatch &batch)
     for (const JournalStep &step : batch.plan)
         byInode.insert(step.identity.inode, &step);
     qsizetype back = 0;
+    FolderChecks checks(batch);
     for (const QString &folder : std::as_const(folders)) {
+        if (!checks.check(folder))
+            continue;
         const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
                                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid())
@@ -279,6 +330,7 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
 
     QList<UndoItem> deleted;
     FolderScans scans;
+    FolderChecks checks(batch);
     for (const qsizetype index : std::as_const(order)) {
         const JournalStep &step = batch.plan[index];
         const JournalRecord *record = recordOf.value(index);
@@ -288,6 +340,25 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         const Expected atFirst = original(step);
         UndoItem item;
         item.oldPath = platform::joinPath(step.fromFolder, step.fromName);
+        const bool toTouch = record || interrupted;
+        if (toTouch) {
+            QStringList folders{step.fromFolder, newFolder};
+            if (interrupted && step.toFolder != newFolder)
+                folders.append(step.toFolder);
+            const auto refused
+                = std::find_if(folders.cbegin(), folders.cend(),
+                               [&checks](const QString &f) { return !checks.check(f); });
+            if (refused != folders.cend()) {
+                item.result = UndoItem::Result::FolderChanged;
+                item.newPath
+                    = record ? platform::joinPath(record->toFolder, record->toName) : item.oldPath;
+                item.lookedIn = *refused;
+                item.error = checks.check(*refused);
+                report.items.append(item);
+                ++report.left;
+                continue;
+            }
+        }
 
         if (record && !record->replaced.isEmpty()) {
             UndoItem gone;
@@ -443,6 +514,17 @@ QString describe(const UndoItem &item)
                    "UndoBatch",
                    "Both kept: %1 is back, and %2, a copy cut short that differs from it, stays")
             .arg(oldPath, newPath);
+    case UndoItem::Result::FolderChanged:
+        return QCoreApplication::translate(
+                   "UndoBatch",
+                   "Not restored: %1 stays where it is, since %2 is not the folder the rename "
+                   "used: %3")
+            .arg(newPath, platform::displayName(item.lookedIn),
+                 item.error.code() == ESTALE
+                     ? QCoreApplication::translate("UndoBatch", "another folder has its path now")
+                     : item.error.code() == ELOOP ? QCoreApplication::translate(
+                           "UndoBatch", "its path leads through a symbolic link now")
+                                                  : item.error.message());
     case UndoItem::Result::OldNameTaken:
         return QCoreApplication::translate("UndoBatch",
                                            "Not restored: %1 stays where it is, since %2 is taken")

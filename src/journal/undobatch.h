@@ -14,6 +14,9 @@ struct UndoItem
         Changed, // another file has its name now, or the file there changed: left alone
         Gone, // nothing with its name or identity is there any more
         CopyDiffers, // a move cut short left the file and a copy that is not the same: both kept
+        // A folder of the step is not the one the batch used (a link now, or another folder
+        // under its path): nothing in it is touched. `lookedIn` names it, `error` says why.
+        FolderChanged,
         OldNameTaken, // its old name is taken now: left where it is
         Failed, // the move back failed; `error` tells why
         DeletedPermanently, // "Overwrite existing" deleted this file: it cannot come back
@@ -51,6 +54,11 @@ struct UndoReport
 // name is taken, is left where it is and named in the report,
 // as is every file "Overwrite existing" deleted. The batch is marked undone in `journal` whatever
 // the outcome, so the next undo takes the batch before.
+//
+// Every folder a file is moved out of or into is opened without following a symbolic link and
+// must be the folder the batch recorded (a folder whose path leads through a link is accepted
+// only where its recorded identity proves it the same folder); a file goes back only into the
+// folder it came from.
 //
 // An interrupted batch is not taken at its records' word, since a kill between a rename and its
 // record is normal: every planned file is looked for on disk, at its recorded name, else at its

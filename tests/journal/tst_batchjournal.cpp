@@ -201,6 +201,8 @@ const char *resultName(UndoItem::Result result)
         return "Gone";
     case UndoItem::Result::CopyDiffers:
         return "CopyDiffers";
+    case UndoItem::Result::FolderChanged:
+        return "FolderChanged";
     case UndoItem::Result::OldNameTaken:
         return "OldNameTaken";
     case UndoItem::Result::Failed:
@@ -322,6 +324,8 @@ private slots:
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
     void renumberingFolderIsTold();
+    void undoTouchesOnlyTheBatchsFolders_data();
+    void undoTouchesOnlyTheBatchsFolders();
     void leftoversAreSettledByTheirBatchOnly();
     void folderNotTheUsersOwnIsNotObeyed_data();
     void folderNotTheUsersOwnIsNotObeyed();
@@ -862,7 +866,7 @@ void TestBatchJournal::foldersKeepTheirIdentity()
     const QString sub = join(tree.path(), u"sub"_s);
     make(sub + u'/', {});
     BatchJournal journal(state.path());
-    const JournalStep step{tree.path(), u"a"_s, {1, 2}, sub, u"b"_s};
+    const JournalStep step{tree.path(), u"a"_s, {1, 2}, sub, u"b"_s, {}};
     QVERIFY(journal.begin({step}));
     journal.stepDone(0, sub, u"b"_s);
     journal.end();
@@ -1112,7 +1116,7 @@ void TestBatchJournal::folderNotTheUsersOwnIsNotObeyed()
     QVERIFY(journal.batches().isEmpty());
     QVERIFY(!journal.newestToUndo());
     QCOMPARE(journal.refusal(), reason);
-    const JournalStep step{tree.path(), u"a.jpg"_s, {1, 2}, tree.path(), u"c.jpg"_s};
+    const JournalStep step{tree.path(), u"a.jpg"_s, {1, 2}, tree.path(), u"c.jpg"_s, {}};
     QCOMPARE(journal.begin({step}).code(), code);
     QCOMPARE(journal.refusal(), reason);
     QVERIFY(!journal.isRecording());
@@ -1203,8 +1207,8 @@ void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone()
         QSKIP("giving the file to another user needs root");
     QTemporaryDir state, elsewhere;
     QVERIFY(state.isValid() && elsewhere.isValid());
-    const JournalStep first{u"/x"_s, u"a"_s, {1, 2}, u"/x"_s, u"b"_s};
-    const JournalStep second{u"/x"_s, u"c"_s, {1, 3}, u"/x"_s, u"d"_s};
+    const JournalStep first{u"/x"_s, u"a"_s, {1, 2}, u"/x"_s, u"b"_s, {}};
+    const JournalStep second{u"/x"_s, u"c"_s, {1, 3}, u"/x"_s, u"d"_s, {}};
     QString path;
     {
         BatchJournal journal(state.path());
@@ -1246,6 +1250,66 @@ void TestBatchJournal::batchFileNotTheUsersOwnIsLeftAlone()
              qPrintable(journal.ignored().front()));
     QCOMPARE(journal.setAside(), QStringList());
     QCOMPARE(entriesOf(state.path()), entries);
+}
+
+void TestBatchJournal::undoTouchesOnlyTheBatchsFolders_data()
+{
+    QTest::addColumn<QString>("meddle");
+    QTest::addColumn<bool>("back");
+    QTest::newRow("a folder reached through a link it was reached through then") << u""_s << true;
+    QTest::newRow("another folder under the path is not touched") << u"replaced"_s << false;
+    QTest::newRow("a link put in the folder's place is not followed") << u"link"_s << false;
+}
+
+void TestBatchJournal::undoTouchesOnlyTheBatchsFolders()
+{
+    QFETCH(QString, meddle);
+    QFETCH(bool, back);
+    ScratchFolder tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    // The batch works in "photos" through the link "pictures", as a home on another disk is.
+    make(join(tree.path(), u"photos/"_s), {});
+    QCOMPARE(
+        ::symlink("photos", platform::nativePath(join(tree.path(), u"pictures"_s)).constData()), 0);
+    const QString folder = join(tree.path(), u"pictures"_s);
+    makeNamed(folder, u"a.jpg"_s);
+    BatchJournal journal(state.path());
+    runBatch(journal, folder, {u"a.jpg"_s}, options(u"Holiday"_s));
+    QCOMPARE(snapshot(folder), QStringList{u"Holiday001.jpg <- a.jpg"_s});
+
+    // Another folder, where the batch's was, holding the very file under the new name (a hard
+    // link), so that only the folder tells them apart.
+    const QString elsewhere = join(tree.path(), u"elsewhere"_s);
+    make(elsewhere + u'/', {});
+    QCOMPARE(::link(platform::nativePath(join(folder, u"Holiday001.jpg"_s)).constData(),
+                    platform::nativePath(join(elsewhere, u"Holiday001.jpg"_s)).constData()),
+             0);
+    if (meddle == u"replaced") {
+        QCOMPARE(::rename(platform::nativePath(join(tree.path(), u"photos"_s)).constData(),
+                          platform::nativePath(join(tree.path(), u"old"_s)).constData()),
+                 0);
+        QCOMPARE(::rename(platform::nativePath(elsewhere).constData(),
+                          platform::nativePath(join(tree.path(), u"photos"_s)).constData()),
+                 0);
+    }
+    if (meddle == u"link") {
+        QVERIFY(QFile::remove(folder));
+        QCOMPARE(::symlink("elsewhere", platform::nativePath(folder).constData()), 0);
+    }
+
+    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    QVERIFY(batch);
+    const UndoReport report = undoBatch(journal, *batch);
+    QCOMPARE(report.complete(), back);
+    QCOMPARE(snapshot(folder),
+             back ? QStringList{u"a.jpg"_s} : QStringList{u"Holiday001.jpg <- a.jpg"_s});
+    if (!back) {
+        QCOMPARE(report.items.size(), 1);
+        QCOMPARE(report.items[0].result, UndoItem::Result::FolderChanged);
+        QVERIFY2(describe(report.items[0]).contains(u"not the folder the rename used"_s),
+                 qPrintable(describe(report.items[0])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)
