@@ -725,6 +725,18 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <translation> - nicht rückgängig zu machen: Das Journal ließ sich nicht schreiben (%1)</translation>
     </message>
     <message>
+        <source>The journal in %1 could not be written: %2.
+
+Renamed now, the files cannot be put back with Undo afterwards. OK renames them without undo; Cancel leaves every file as it is.</source>
+        <translation>Das Journal in %1 ließ sich nicht schreiben: %2.
+
+Werden die Dateien jetzt umbenannt, lässt sich das danach nicht rückgängig machen. OK benennt sie trotzdem um; Abbrechen lässt jede Datei, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>Rename without undo?</source>
+        <translation>Ohne Rückgängig-Möglichkeit umbenennen?</translation>
+    </message>
+    <message>
         <source>Varnoke: %1</source>
         <translation>Varnoke: %1</translation>
     </message>

@@ -945,6 +945,16 @@ void frmRename::cmdRename_Click()
                 : m_journal->begin(m_batch->folder, m_batch->names, planned);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
+            if (!journaled.ok() && !renameWithoutUndo(journaled)) {
+                // Nothing was touched, and the window stays as it was: also one that would have
+                // ended after this batch.
+                m_engine.endBatch();
+                m_batch.reset();
+                m_journalTrouble.clear();
+                if (std::exchange(m_closeAfterBatch, false))
+                    close();
+                return;
+            }
             runBatch(lNumber);
             if (m_batch->journaled)
                 m_journal->end(m_batch->done < m_batch->rows.size());
@@ -981,6 +991,20 @@ void frmRename::cmdRename_Click()
             m_journal->end(true);
         ReportError(tr("Error in function cmdRename_Click()."), false);
     }
+}
+
+bool frmRename::renameWithoutUndo(const FileResult &journaled)
+{
+    // Asked before the first file is touched: the user decides whether a batch that could not
+    // be taken back is worth doing. Cancel is the default, so that Enter pressed on without
+    // reading keeps every name.
+    const QString prompt
+        = tr("The journal in %1 could not be written: %2.\n\n"
+             "Renamed now, the files cannot be put back with Undo afterwards. OK renames them "
+             "without undo; Cancel leaves every file as it is.")
+              .arg(displayName(m_journal->directory()), journaled.message());
+    return MsgBox(prompt, vbOKCancel | vbExclamation | vbDefaultButton2, tr("Rename without undo?"))
+        == vbOK;
 }
 
 void frmRename::runBatch(qint32 &number)
@@ -1093,7 +1117,8 @@ void frmRename::showResult(const Batch &batch)
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    if (details.isEmpty() && !replaced && batch.done == batch.rows.size())
+    if (details.isEmpty() && !replaced && batch.done == batch.rows.size()
+        && m_journalTrouble.isEmpty())
         return;
     const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
     std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());

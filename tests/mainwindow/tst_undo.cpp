@@ -19,12 +19,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -32,6 +35,48 @@ using namespace platform;
 #ifndef VARNOKE_EXECUTABLE
 #error "VARNOKE_EXECUTABLE names the program under test"
 #endif
+
+namespace {
+
+// What the process writes to its standard error while the object lives.
+class CapturedStderr
+{
+public:
+    CapturedStderr()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedStderr() { restore(); }
+    CapturedStderr(const CapturedStderr &) = delete;
+    CapturedStderr &operator=(const CapturedStderr &) = delete;
+
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
 
 // The journal seen from the window and from the real program: Undo Last Batch takes batches
 // back one after another, a batch that never ended is offered for undo at the next start, and
@@ -45,6 +90,8 @@ private slots:
     void init();
     void cleanup();
     void undoTakesBatchesBackOneAfterAnother();
+    void batchWithoutJournalAsksFirst_data();
+    void batchWithoutJournalAsksFirst();
     void interruptedBatchIsOfferedAtStart_data();
     void interruptedBatchIsOfferedAtStart();
     void copyLeftByAKilledMoveIsSettled();
@@ -151,6 +198,79 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
     m_window->mnuFileUndo->trigger();
     QCOMPARE(contents(u"f"_s), before);
     QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_Undo::batchWithoutJournalAsksFirst_data()
+{
+    QTest::addColumn<int>("answer"); // 0: the box's default
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("the default cancels and touches nothing") << 0 << false;
+    QTest::newRow("cancel keeps a command-line window open") << int(vbCancel) << true;
+    QTest::newRow("OK renames without undo") << int(vbOK) << false;
+    QTest::newRow("OK in a command-line run renames, tells on stderr and closes")
+        << int(vbOK) << true;
+}
+
+void tst_Undo::batchWithoutJournalAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, commandLine);
+    // The journal's folder would be below a regular file: it cannot be made, for root either.
+    m_tree->createFile(u"state"_s, "not a folder");
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
+    // What the journal answers, as the box is to tell it.
+    const QString reason
+        = BatchJournal().begin(journalPlan(m_tree->path(u"f"_s), before.keys(), {})).message();
+    QVERIFY(!reason.isEmpty());
+    startWindow();
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    m_window->filFiles->selectItems({0, 1});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->showPlan();
+    const QString statusBefore = m_window->lblStatus->text();
+    m_window->mbCommandLine = commandLine;
+
+    QList<MsgBoxRecorder::Box> boxes;
+    QMap<QString, QString> whenAsked;
+    const MsgBoxHandler previous
+        = setMsgBoxHandler([&](const QString &prompt, int buttons, const QString &title) {
+              boxes.append({prompt, buttons, title});
+              whenAsked = contents(u"f"_s);
+              return answer == 0 ? msgBoxDefaultAnswer(buttons) : answer;
+          });
+    CapturedStderr err;
+    m_window->cmdRename->click();
+    const QString printed = err.text();
+    setMsgBoxHandler(previous);
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, u"Rename without undo?"_s);
+    QCOMPARE(boxes[0].buttons, vbOKCancel | vbExclamation | vbDefaultButton2);
+    QCOMPARE(boxes[0].prompt,
+             u"The journal in %1/varnoke could not be written: %2.\n\nRenamed now, the files "
+             u"cannot be put back with Undo afterwards. OK renames them without undo; Cancel "
+             u"leaves every file as it is."_s.arg(m_tree->path(u"state"_s), reason));
+    QCOMPARE(whenAsked, before);
+    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+    if (answer != vbOK) {
+        QCOMPARE(contents(u"f"_s), before);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->lblStatus->text(), statusBefore);
+        QCOMPARE(printed, QString());
+        // The window is as it was: asked again, it asks again.
+        m_window->mbCommandLine = false;
+        m_boxes->queueAnswer(vbCancel);
+        m_window->cmdRename->click();
+        QCOMPARE(m_boxes->boxes().size(), 1);
+        return;
+    }
+    QCOMPARE(contents(u"f"_s).keys(), (QStringList{u"Holiday001.jpg"_s, u"Holiday002.jpg"_s}));
+    const QString line
+        = u"2 renamed - no undo for it: the journal could not be written (%1)"_s.arg(reason);
+    QCOMPARE(m_window->lblStatus->text(), line);
+    QCOMPARE(m_window->isVisible(), !commandLine);
+    QCOMPARE(printed, commandLine ? u"varnoke: "_s + line + u'\n' : QString());
 }
 
 void tst_Undo::interruptedBatchIsOfferedAtStart_data()
