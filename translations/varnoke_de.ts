@@ -21,7 +21,8 @@ first folder or file named does not exist, it ends at once without a window.
   --undo       put the files of the last rename back under their old names, without
                a window, and print what could not go back; the exit status is 0 when
                every file went back, 1 when some did not, 2 when there is nothing to
-               undo (a second --undo undoes the rename before)
+               undo, 3 when the journal could not record the undo (a second --undo
+               undoes the rename before)
   --help       print this help and exit
   --version    print the version and exit
 
@@ -49,7 +50,8 @@ nicht, endet es sofort ohne Fenster.
   --undo       gibt den Dateien der letzten Umbenennung ihre alten Namen zurück,
                ohne Fenster, und meldet, was nicht zurück konnte; der Rückgabewert
                ist 0, wenn alle Dateien zurück sind, 1, wenn einige nicht zurück
-               konnten, und 2, wenn nichts rückgängig zu machen ist (ein zweites
+               konnten, 2, wenn nichts rückgängig zu machen ist, und 3, wenn das
+               Journal das Rückgängigmachen nicht festhalten konnte (ein zweites
                --undo macht die Umbenennung davor rückgängig)
   --help       zeigt diese Hilfe und beendet das Programm
   --version    zeigt die Version und beendet das Programm
@@ -515,6 +517,10 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
             <numerusform>Umbenennung vom %1 teilweise rückgängig gemacht: %2, %n Dateien nicht.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The undo could not be recorded in the journal (%1): the next --undo will try this batch again.</source>
+        <translation>Das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste --undo versucht diese Umbenennung noch einmal.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -719,6 +725,10 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
             <numerusform> - abgebrochen, %Ln Datei blieb, wie sie war</numerusform>
             <numerusform> - abgebrochen, %Ln Dateien blieben, wie sie waren</numerusform>
         </translation>
+    </message>
+    <message>
+        <source> - the undo could not be recorded (%1): the next undo will try this batch again</source>
+        <translation> - das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste Rückgängigmachen versucht diese Umbenennung noch einmal</translation>
     </message>
     <message>
         <source> - no undo for it: the journal could not be written (%1)</source>

@@ -2,6 +2,7 @@
 
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undomark.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -24,6 +25,8 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
         return 2;
     }
     const UndoReport report = undoBatch(journal, *batch);
+    QList<JournalBatch> listed = journal.batches();
+    const platform::FileResult recorded = undoRecorded(journal, *batch, listed);
     for (const UndoItem &item : report.items) {
         if (!item.isBack())
             err << describe(item) << '\n';
@@ -52,5 +55,14 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
             << '\n';
     }
     out.flush();
+    if (!recorded) {
+        err << QCoreApplication::translate("UndoCommand",
+                                           "The undo could not be recorded in the journal (%1): "
+                                           "the next --undo will try this batch again.")
+                   .arg(recorded.message())
+            << '\n';
+        err.flush();
+        return 3;
+    }
     return report.complete() ? 0 : 1;
 }

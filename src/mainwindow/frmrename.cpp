@@ -9,6 +9,7 @@
 #include "fileinfo/cfileinfo.h"
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undomark.h"
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
@@ -1137,7 +1138,7 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
     mnuFileUndo->setEnabled(undoable);
 }
 
-void frmRename::showUndoReport(const UndoReport &report)
+void frmRename::showUndoReport(const UndoReport &report, const FileResult &recorded)
 {
     // Each count picks the text for one or for many, so that the English texts read right
     // without a translation.
@@ -1154,6 +1155,10 @@ void frmRename::showUndoReport(const UndoReport &report)
         const int left = static_cast<int>(report.left);
         line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
     }
+    if (!recorded)
+        line += tr(" - the undo could not be recorded (%1): the next undo will try this batch "
+                   "again")
+                    .arg(recorded.message());
     constexpr qsizetype kShown = 20;
     if (details.size() > kShown) {
         const qsizetype more = details.size() - kShown;
@@ -1177,10 +1182,12 @@ void frmRename::mnuFileUndo_Click()
             return;
         }
         const UndoReport report = undoBatch(*m_journal, *batch);
+        QList<JournalBatch> after = m_journal->batches();
+        const FileResult recorded = undoRecorded(*m_journal, *batch, after);
         filFiles->Refresh();
         m_planTimer.stop();
-        showUndoReport(report);
-        updateUndo(m_journal->batches());
+        showUndoReport(report, recorded);
+        updateUndo(after);
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }
@@ -1198,7 +1205,9 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
                                   nullptr, static_cast<int>(batch->planned))
                                    .arg(locale.toString(batch->done));
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
-            showUndoReport(undoBatch(*m_journal, *batch));
+            const UndoReport report = undoBatch(*m_journal, *batch);
+            QList<JournalBatch> after = m_journal->batches();
+            showUndoReport(report, undoRecorded(*m_journal, *batch, after));
         } else {
             m_journal->markKept(*batch);
         }

@@ -1,8 +1,10 @@
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undocommand.h"
 #include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
 #include "platform/files/fileops.h"
+#include "platform/files/syscalls.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
@@ -21,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 #include <csignal>
@@ -92,6 +95,8 @@ private slots:
     void undoTakesBatchesBackOneAfterAnother();
     void batchWithoutJournalAsksFirst_data();
     void batchWithoutJournalAsksFirst();
+    void unrecordedUndoIsTold_data();
+    void unrecordedUndoIsTold();
     void interruptedBatchIsOfferedAtStart_data();
     void interruptedBatchIsOfferedAtStart();
     void copyLeftByAKilledMoveIsSettled();
@@ -271,6 +276,60 @@ void tst_Undo::batchWithoutJournalAsksFirst()
     QCOMPARE(m_window->lblStatus->text(), line);
     QCOMPARE(m_window->isVisible(), !commandLine);
     QCOMPARE(printed, commandLine ? u"varnoke: "_s + line + u'\n' : QString());
+}
+
+void tst_Undo::unrecordedUndoIsTold_data()
+{
+    QTest::addColumn<bool>("command");
+    QTest::newRow("in the window") << false;
+    QTest::newRow("by --undo") << true;
+}
+
+void tst_Undo::unrecordedUndoIsTold()
+{
+    QFETCH(bool, command);
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    startWindow();
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    const auto batch = [this](const QString &name) {
+        m_window->filFiles->selectItems({0, 1});
+        m_window->cmbStub->setText(name);
+        m_window->cmdRename->click();
+    };
+    batch(u"Holiday"_s);
+    const QMap<QString, QString> afterFirst = contents(u"f"_s);
+    batch(u"Trip"_s);
+    const std::optional<JournalBatch> newest = BatchJournal().newestToUndo();
+    QVERIFY(newest);
+
+    // The disk is full when the undo is to be marked: the files go back, the mark does not.
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    int status = -1;
+    sys::faults::arm(sys::SysCall::Write, 1, ENOSPC, true);
+    if (command)
+        status = runUndoCommand(outStream, errStream, BatchJournal::defaultDirectory());
+    else
+        m_window->mnuFileUndo->trigger();
+    sys::faults::disarm();
+
+    QCOMPARE(contents(u"f"_s), afterFirst);
+    if (command) {
+        QCOMPARE(status, 3);
+        QVERIFY2(out.contains(u": 2 files restored."_s), qPrintable(out));
+        QCOMPARE(err,
+                 u"The undo could not be recorded in the journal (No space left on device): the "
+                 u"next --undo will try this batch again.\n"_s);
+    } else {
+        QCOMPARE(m_window->lblStatus->text(),
+                 u"Undone: 2 files back - the undo could not be recorded (No space left on "
+                 u"device): the next undo will try this batch again"_s);
+        QVERIFY(m_window->mnuFileUndo->isEnabled());
+    }
+    // As told: the journal still lists the batch as not undone.
+    QCOMPARE(BatchJournal().newestToUndo()->path, newest->path);
 }
 
 void tst_Undo::interruptedBatchIsOfferedAtStart_data()
