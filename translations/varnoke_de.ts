@@ -521,6 +521,10 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <source>The undo could not be recorded in the journal (%1): the next --undo will try this batch again.</source>
         <translation>Das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste --undo versucht diese Umbenennung noch einmal.</translation>
     </message>
+    <message>
+        <source>The undo could not be recorded in the journal (%1); its files are all back, so the next --undo passes over this batch.</source>
+        <translation>Das Rückgängigmachen ließ sich nicht im Journal festhalten (%1); alle Dateien sind zurück, daher übergeht das nächste --undo diese Umbenennung.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -729,6 +733,10 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
     <message>
         <source> - the undo could not be recorded (%1): the next undo will try this batch again</source>
         <translation> - das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste Rückgängigmachen versucht diese Umbenennung noch einmal</translation>
+    </message>
+    <message>
+        <source> - the undo could not be recorded (%1); its files are all back, so the next undo passes over this batch</source>
+        <translation> - das Rückgängigmachen ließ sich nicht im Journal festhalten (%1); alle Dateien sind zurück, daher übergeht das nächste Rückgängigmachen diese Umbenennung</translation>
     </message>
     <message>
         <source> - no undo for it: the journal could not be written (%1)</source>

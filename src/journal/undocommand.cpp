@@ -15,7 +15,7 @@ int runUndoCommand(QTextStream &out, QTextStream &err)
 int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
 {
     BatchJournal journal(directory);
-    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    const std::optional<JournalBatch> batch = batchToUndo(journal, journal.batches());
     if (!batch) {
         err << QCoreApplication::translate("UndoCommand",
                                            "Nothing to undo: no batch in %1 is left to undo.")
@@ -56,11 +56,15 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
     }
     out.flush();
     if (!recorded) {
-        err << QCoreApplication::translate("UndoCommand",
-                                           "The undo could not be recorded in the journal (%1): "
-                                           "the next --undo will try this batch again.")
-                   .arg(recorded.message())
-            << '\n';
+        const QString text = nothingLeftToUndo(*batch)
+            ? QCoreApplication::translate("UndoCommand",
+                                          "The undo could not be recorded in the journal (%1); "
+                                          "its files are all back, so the next --undo passes "
+                                          "over this batch.")
+            : QCoreApplication::translate("UndoCommand",
+                                          "The undo could not be recorded in the journal (%1): "
+                                          "the next --undo will try this batch again.");
+        err << text.arg(recorded.message()) << '\n';
         err.flush();
         return 3;
     }

@@ -1138,7 +1138,8 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
     mnuFileUndo->setEnabled(undoable);
 }
 
-void frmRename::showUndoReport(const UndoReport &report, const FileResult &recorded)
+void frmRename::showUndoReport(const UndoReport &report, const JournalBatch &batch,
+                               const FileResult &recorded)
 {
     // Each count picks the text for one or for many, so that the English texts read right
     // without a translation.
@@ -1155,10 +1156,14 @@ void frmRename::showUndoReport(const UndoReport &report, const FileResult &recor
         const int left = static_cast<int>(report.left);
         line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
     }
-    if (!recorded)
-        line += tr(" - the undo could not be recorded (%1): the next undo will try this batch "
-                   "again")
-                    .arg(recorded.message());
+    if (!recorded) {
+        const QString note = nothingLeftToUndo(batch)
+            ? tr(" - the undo could not be recorded (%1); its files are all back, so the next "
+                 "undo passes over this batch")
+            : tr(" - the undo could not be recorded (%1): the next undo will try this batch "
+                 "again");
+        line += note.arg(recorded.message());
+    }
     constexpr qsizetype kShown = 20;
     if (details.size() > kShown) {
         const qsizetype more = details.size() - kShown;
@@ -1176,9 +1181,10 @@ void frmRename::mnuFileUndo_Click()
     try {
         busy.setTargetForm(this);
         const QList<JournalBatch> listed = m_journal->batches();
-        const std::optional<JournalBatch> batch = m_journal->newestToUndo(listed);
+        const std::optional<JournalBatch> batch = batchToUndo(*m_journal, listed);
         if (!batch) {
-            updateUndo(listed);
+            // What is listed has nothing left to undo, marked so or not.
+            mnuFileUndo->setEnabled(false);
             return;
         }
         const UndoReport report = undoBatch(*m_journal, *batch);
@@ -1186,7 +1192,7 @@ void frmRename::mnuFileUndo_Click()
         const FileResult recorded = undoRecorded(*m_journal, *batch, after);
         filFiles->Refresh();
         m_planTimer.stop();
-        showUndoReport(report, recorded);
+        showUndoReport(report, *batch, recorded);
         updateUndo(after);
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
@@ -1207,7 +1213,7 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
             const UndoReport report = undoBatch(*m_journal, *batch);
             QList<JournalBatch> after = m_journal->batches();
-            showUndoReport(report, undoRecorded(*m_journal, *batch, after));
+            showUndoReport(report, *batch, undoRecorded(*m_journal, *batch, after));
         } else {
             m_journal->markKept(*batch);
         }

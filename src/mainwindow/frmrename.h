@@ -253,9 +253,10 @@ private:
     // Asks whether to rename without a journal, `journaled` telling why there is none.
     bool renameWithoutUndo(const platform::FileResult &journaled);
     void updateUndo(const QList<JournalBatch> &listed);
-    // Tells in the status line, and its tooltip, what an undo did, and whether the journal
-    // recorded it (`recorded`, as undoRecorded answers).
-    void showUndoReport(const UndoReport &report, const platform::FileResult &recorded);
+    // Tells in the status line, and its tooltip, what the undo of `batch` did, and whether the
+    // journal recorded it (`recorded`, as undoRecorded answers).
+    void showUndoReport(const UndoReport &report, const JournalBatch &batch,
+                        const platform::FileResult &recorded);
     // Whether it undid or kept a batch, and so changed the journal.
     bool offerInterruptedUndo(const QList<JournalBatch> &listed);
     QTimer m_planTimer;

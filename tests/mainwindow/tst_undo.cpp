@@ -281,14 +281,20 @@ void tst_Undo::batchWithoutJournalAsksFirst()
 void tst_Undo::unrecordedUndoIsTold_data()
 {
     QTest::addColumn<bool>("command");
-    QTest::newRow("in the window") << false;
-    QTest::newRow("by --undo") << true;
+    QTest::addColumn<bool>("blocked"); // a file cannot go back: its old name is taken
+    QTest::newRow("in the window, all back: the next undo takes the batch before")
+        << false << false;
+    QTest::newRow("by --undo, all back: the next undo takes the batch before") << true << false;
+    QTest::newRow("in the window, one left: the next undo tries the batch again") << false << true;
+    QTest::newRow("by --undo, one left: the next undo tries the batch again") << true << true;
 }
 
 void tst_Undo::unrecordedUndoIsTold()
 {
     QFETCH(bool, command);
+    QFETCH(bool, blocked);
     createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
     startWindow();
     m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
     const auto batch = [this](const QString &name) {
@@ -297,39 +303,74 @@ void tst_Undo::unrecordedUndoIsTold()
         m_window->cmdRename->click();
     };
     batch(u"Holiday"_s);
-    const QMap<QString, QString> afterFirst = contents(u"f"_s);
+    QMap<QString, QString> afterFirst = contents(u"f"_s);
     batch(u"Trip"_s);
     const std::optional<JournalBatch> newest = BatchJournal().newestToUndo();
     QVERIFY(newest);
+    if (blocked) {
+        createFiles(u"f"_s, {u"Holiday002.jpg"_s});
+        afterFirst.insert(u"Holiday002.jpg"_s, u"Holiday002.jpg"_s);
+        afterFirst.insert(u"Trip002.jpg"_s, u"b.jpg"_s);
+    }
 
-    // The disk is full when the undo is to be marked: the files go back, the mark does not.
+    // The undo, and the one after it. The disk is full when the first is to be marked: the
+    // files go back, the mark does not.
     QString out;
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    int status = -1;
-    sys::faults::arm(sys::SysCall::Write, 1, ENOSPC, true);
-    if (command)
-        status = runUndoCommand(outStream, errStream, BatchJournal::defaultDirectory());
-    else
+    const auto undo = [&] {
+        out.clear();
+        err.clear();
+        if (command)
+            return runUndoCommand(outStream, errStream, BatchJournal::defaultDirectory());
         m_window->mnuFileUndo->trigger();
+        return -1;
+    };
+    sys::faults::arm(sys::SysCall::Write, 1, ENOSPC, true);
+    const int status = undo();
     sys::faults::disarm();
 
     QCOMPARE(contents(u"f"_s), afterFirst);
+    const QString reason = u"No space left on device"_s;
+    const QString passes = u"; its files are all back, so the next %1 passes over this batch"_s;
+    const QString again = u": the next %1 will try this batch again"_s;
     if (command) {
         QCOMPARE(status, 3);
-        QVERIFY2(out.contains(u": 2 files restored."_s), qPrintable(out));
-        QCOMPARE(err,
-                 u"The undo could not be recorded in the journal (No space left on device): the "
-                 u"next --undo will try this batch again.\n"_s);
+        QVERIFY2(out.contains(blocked ? u": 1 file restored, 1 could not be."_s
+                                      : u": 2 files restored."_s),
+                 qPrintable(out));
+        QVERIFY2(err.endsWith(u"The undo could not be recorded in the journal (%1)"_s.arg(reason)
+                              + (blocked ? again : passes).arg(u"--undo"_s) + u".\n"_s),
+                 qPrintable(err));
     } else {
-        QCOMPARE(m_window->lblStatus->text(),
-                 u"Undone: 2 files back - the undo could not be recorded (No space left on "
-                 u"device): the next undo will try this batch again"_s);
+        QCOMPARE(
+            m_window->lblStatus->text(),
+            (blocked ? u"Undone: 1 file back, 1 could not go back"_s : u"Undone: 2 files back"_s)
+                + u" - the undo could not be recorded (%1)"_s.arg(reason)
+                + (blocked ? again : passes).arg(u"undo"_s));
         QVERIFY(m_window->mnuFileUndo->isEnabled());
     }
     // As told: the journal still lists the batch as not undone.
     QCOMPARE(BatchJournal().newestToUndo()->path, newest->path);
+
+    const int next = undo();
+    if (blocked) {
+        // The same batch again: what went back is back, what could not still cannot.
+        QCOMPARE(contents(u"f"_s), afterFirst);
+        if (command)
+            QCOMPARE(next, 1);
+        else
+            QCOMPARE(m_window->lblStatus->text(), u"Undone: 0 files back, 1 could not go back"_s);
+    } else {
+        QCOMPARE(contents(u"f"_s), before);
+        if (command)
+            QCOMPARE(next, 0);
+        else
+            QCOMPARE(m_window->lblStatus->text(), u"Undone: 2 files back"_s);
+        // Both are done with now.
+        QVERIFY(!BatchJournal().newestToUndo());
+    }
 }
 
 void tst_Undo::interruptedBatchIsOfferedAtStart_data()
