@@ -60,7 +60,9 @@ first folder or file named does not exist, it ends at once without a window.
   --undo       put the files of the last rename back under their old names, without
                a window, and print what could not go back; the exit status is 0 when
                every file went back, 1 when some did not, 2 when there is nothing to
-               undo (a second --undo undoes the rename before)
+               undo, 3 when the journal is not the user&apos;s alone and is not obeyed,
+               4 when the journal could not record the undo (a second --undo
+               undoes the rename before)
   --help       print this help and exit
   --version    print the version and exit
 
@@ -88,8 +90,10 @@ nicht, endet es sofort ohne Fenster.
   --undo       gibt den Dateien der letzten Umbenennung ihre alten Namen zurück,
                ohne Fenster, und meldet, was nicht zurück konnte; der Rückgabewert
                ist 0, wenn alle Dateien zurück sind, 1, wenn einige nicht zurück
-               konnten, und 2, wenn nichts rückgängig zu machen ist (ein zweites
-               --undo macht die Umbenennung davor rückgängig)
+               konnten, 2, wenn nichts rückgängig zu machen ist, 3, wenn das
+               Journal nicht allein dem Benutzer gehört und nicht befolgt wird, und 4,
+               wenn das Journal das Rückgängigmachen nicht festhalten konnte (ein
+               zweites --undo macht die Umbenennung davor rückgängig)
   --help       zeigt diese Hilfe und beendet das Programm
   --version    zeigt die Version und beendet das Programm
 
@@ -582,6 +586,14 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         <source>Left alone: %1</source>
         <translation>Nicht angerührt: %1</translation>
     </message>
+    <message>
+        <source>The undo could not be recorded in the journal (%1): the next --undo will try this batch again.</source>
+        <translation>Das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste --undo versucht diese Umbenennung noch einmal.</translation>
+    </message>
+    <message>
+        <source>The undo could not be recorded in the journal (%1); its files are all back, so the next --undo passes over this batch.</source>
+        <translation>Das Rückgängigmachen ließ sich nicht im Journal festhalten (%1); alle Dateien sind zurück, daher übergeht das nächste --undo diese Umbenennung.</translation>
+    </message>
 </context>
 <context>
     <name>frmAbout</name>
@@ -788,8 +800,28 @@ das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_
         </translation>
     </message>
     <message>
+        <source> - the undo could not be recorded (%1): the next undo will try this batch again</source>
+        <translation> - das Rückgängigmachen ließ sich nicht im Journal festhalten (%1): Das nächste Rückgängigmachen versucht diese Umbenennung noch einmal</translation>
+    </message>
+    <message>
+        <source> - the undo could not be recorded (%1); its files are all back, so the next undo passes over this batch</source>
+        <translation> - das Rückgängigmachen ließ sich nicht im Journal festhalten (%1); alle Dateien sind zurück, daher übergeht das nächste Rückgängigmachen diese Umbenennung</translation>
+    </message>
+    <message>
         <source> - no undo for it: the journal could not be written (%1)</source>
         <translation> - nicht rückgängig zu machen: Das Journal ließ sich nicht schreiben (%1)</translation>
+    </message>
+    <message>
+        <source>The journal in %1 could not be written: %2.
+
+Renamed now, the files cannot be put back with Undo afterwards. OK renames them without undo; Cancel leaves every file as it is.</source>
+        <translation>Das Journal in %1 ließ sich nicht schreiben: %2.
+
+Werden die Dateien jetzt umbenannt, lässt sich das danach nicht rückgängig machen. OK benennt sie trotzdem um; Abbrechen lässt jede Datei, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>Rename without undo?</source>
+        <translation>Ohne Rückgängig-Möglichkeit umbenennen?</translation>
     </message>
     <message>
         <source>Varnoke: %1</source>

@@ -2,6 +2,7 @@
 
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undomark.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,7 +21,7 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
         err.flush();
         return 3;
     }
-    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    const std::optional<JournalBatch> batch = batchToUndo(journal, journal.batches());
     for (const QString &line : journal.ignored())
         err << QCoreApplication::translate("UndoCommand", "Left alone: %1").arg(line) << '\n';
     if (!batch && !journal.refusal().isEmpty()) {
@@ -39,6 +40,8 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
         return 2;
     }
     const UndoReport report = undoBatch(journal, *batch);
+    QList<JournalBatch> listed = journal.batches();
+    const platform::FileResult recorded = undoRecorded(journal, *batch, listed);
     for (const UndoItem &item : report.items) {
         if (!item.isBack())
             err << describe(item) << '\n';
@@ -67,5 +70,18 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
             << '\n';
     }
     out.flush();
+    if (!recorded) {
+        const QString text = nothingLeftToUndo(*batch)
+            ? QCoreApplication::translate("UndoCommand",
+                                          "The undo could not be recorded in the journal (%1); "
+                                          "its files are all back, so the next --undo passes "
+                                          "over this batch.")
+            : QCoreApplication::translate("UndoCommand",
+                                          "The undo could not be recorded in the journal (%1): "
+                                          "the next --undo will try this batch again.");
+        err << text.arg(recorded.message()) << '\n';
+        err.flush();
+        return 4;
+    }
     return report.complete() ? 0 : 1;
 }

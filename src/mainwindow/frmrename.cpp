@@ -9,6 +9,7 @@
 #include "fileinfo/cfileinfo.h"
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undomark.h"
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
@@ -964,6 +965,16 @@ void frmRename::cmdRename_Click()
                 : m_journal->begin(m_batch->folder, m_batch->names, planned, target);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
+            if (!journaled.ok() && !renameWithoutUndo(journaled)) {
+                // Nothing was touched, and the window stays as it was: also one that would have
+                // ended after this batch.
+                m_engine.endBatch();
+                m_batch.reset();
+                m_journalTrouble.clear();
+                if (std::exchange(m_closeAfterBatch, false))
+                    close();
+                return;
+            }
             runBatch(lNumber);
             if (m_batch->journaled)
                 m_journal->end(m_batch->done < m_batch->rows.size());
@@ -1000,6 +1011,20 @@ void frmRename::cmdRename_Click()
             m_journal->end(true);
         ReportError(tr("Error in function cmdRename_Click()."), false);
     }
+}
+
+bool frmRename::renameWithoutUndo(const FileResult &journaled)
+{
+    // Asked before the first file is touched: the user decides whether a batch that could not
+    // be taken back is worth doing. Cancel is the default, so that Enter pressed on without
+    // reading keeps every name.
+    const QString prompt
+        = tr("The journal in %1 could not be written: %2.\n\n"
+             "Renamed now, the files cannot be put back with Undo afterwards. OK renames them "
+             "without undo; Cancel leaves every file as it is.")
+              .arg(displayName(m_journal->directory()), journaled.message());
+    return MsgBox(prompt, vbOKCancel | vbExclamation | vbDefaultButton2, tr("Rename without undo?"))
+        == vbOK;
 }
 
 void frmRename::runBatch(qint32 &number)
@@ -1112,7 +1137,8 @@ void frmRename::showResult(const Batch &batch)
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    if (details.isEmpty() && !replaced && batch.done == batch.rows.size())
+    if (details.isEmpty() && !replaced && batch.done == batch.rows.size()
+        && m_journalTrouble.isEmpty())
         return;
     const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
     std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
@@ -1131,7 +1157,8 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
     mnuFileUndo->setEnabled(undoable);
 }
 
-void frmRename::showUndoReport(const UndoReport &report)
+void frmRename::showUndoReport(const UndoReport &report, const JournalBatch &batch,
+                               const FileResult &recorded)
 {
     // Each count picks the text for one or for many, so that the English texts read right
     // without a translation.
@@ -1147,6 +1174,14 @@ void frmRename::showUndoReport(const UndoReport &report)
     if (report.left > 0) {
         const int left = static_cast<int>(report.left);
         line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
+    }
+    if (!recorded) {
+        const QString note = nothingLeftToUndo(batch)
+            ? tr(" - the undo could not be recorded (%1); its files are all back, so the next "
+                 "undo passes over this batch")
+            : tr(" - the undo could not be recorded (%1): the next undo will try this batch "
+                 "again");
+        line += note.arg(recorded.message());
     }
     constexpr qsizetype kShown = 20;
     if (details.size() > kShown) {
@@ -1165,19 +1200,22 @@ void frmRename::mnuFileUndo_Click()
     try {
         busy.setTargetForm(this);
         const QList<JournalBatch> listed = m_journal->batches();
-        const std::optional<JournalBatch> batch = m_journal->newestToUndo(listed);
+        const std::optional<JournalBatch> batch = batchToUndo(*m_journal, listed);
         if (!batch) {
             if (!m_journal->refusal().isEmpty())
                 MsgBox(tr("Nothing was undone: %1.").arg(m_journal->refusal()),
                        vbOKOnly | vbExclamation, tr("Undo Last Batch"));
-            updateUndo(listed);
+            // What is listed has nothing left to undo, marked so or not.
+            mnuFileUndo->setEnabled(false);
             return;
         }
         const UndoReport report = undoBatch(*m_journal, *batch);
+        QList<JournalBatch> after = m_journal->batches();
+        const FileResult recorded = undoRecorded(*m_journal, *batch, after);
         filFiles->Refresh();
         m_planTimer.stop();
-        showUndoReport(report);
-        updateUndo(m_journal->batches());
+        showUndoReport(report, *batch, recorded);
+        updateUndo(after);
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }
@@ -1199,7 +1237,9 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
                                   nullptr, static_cast<int>(batch->planned))
                                    .arg(locale.toString(renamedSoFar(*batch)));
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
-            showUndoReport(undoBatch(*m_journal, *batch));
+            const UndoReport report = undoBatch(*m_journal, *batch);
+            QList<JournalBatch> after = m_journal->batches();
+            showUndoReport(report, *batch, undoRecorded(*m_journal, *batch, after));
         } else {
             // Kept as it stands: a file the kill caught under a passing name still gets its
             // old one back.

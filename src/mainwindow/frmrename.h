@@ -29,6 +29,7 @@ namespace platform {
 class CheckBox;
 class ComboBox;
 class FileListBox;
+class FileResult;
 class FolderTreeview;
 class MinimumSizeLimiter;
 class OptionButtonArray;
@@ -249,9 +250,13 @@ private:
     std::unique_ptr<frmPreview> m_preview;
     std::unique_ptr<BatchJournal> m_journal;
     QString m_journalTrouble; // why the last batch went without a journal
+    // Asks whether to rename without a journal, `journaled` telling why there is none.
+    bool renameWithoutUndo(const platform::FileResult &journaled);
     void updateUndo(const QList<JournalBatch> &listed);
-    // Tells in the status line, and its tooltip, what an undo did.
-    void showUndoReport(const UndoReport &report);
+    // Tells in the status line, and its tooltip, what the undo of `batch` did, and whether the
+    // journal recorded it (`recorded`, as undoRecorded answers).
+    void showUndoReport(const UndoReport &report, const JournalBatch &batch,
+                        const platform::FileResult &recorded);
     // Whether it undid or kept a batch, and so changed the journal.
     bool offerInterruptedUndo(const QList<JournalBatch> &listed);
     QTimer m_planTimer;

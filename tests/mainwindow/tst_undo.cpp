@@ -1,8 +1,10 @@
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
+#include "journal/undocommand.h"
 #include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
 #include "platform/files/fileops.h"
+#include "platform/files/syscalls.h"
 #include "platform/forms/combobox.h"
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
@@ -19,12 +21,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -32,6 +38,48 @@ using namespace platform;
 #ifndef VARNOKE_EXECUTABLE
 #error "VARNOKE_EXECUTABLE names the program under test"
 #endif
+
+namespace {
+
+// What the process writes to its standard error while the object lives.
+class CapturedStderr
+{
+public:
+    CapturedStderr()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedStderr() { restore(); }
+    CapturedStderr(const CapturedStderr &) = delete;
+    CapturedStderr &operator=(const CapturedStderr &) = delete;
+
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
 
 // The journal seen from the window and from the real program: Undo Last Batch takes batches
 // back one after another, a batch that never ended is offered for undo at the next start, and
@@ -45,6 +93,10 @@ private slots:
     void init();
     void cleanup();
     void undoTakesBatchesBackOneAfterAnother();
+    void batchWithoutJournalAsksFirst_data();
+    void batchWithoutJournalAsksFirst();
+    void unrecordedUndoIsTold_data();
+    void unrecordedUndoIsTold();
     void interruptedBatchIsOfferedAtStart_data();
     void interruptedBatchIsOfferedAtStart();
     void copyLeftByAKilledMoveIsSettled();
@@ -152,6 +204,174 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
     m_window->mnuFileUndo->trigger();
     QCOMPARE(contents(u"f"_s), before);
     QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_Undo::batchWithoutJournalAsksFirst_data()
+{
+    QTest::addColumn<int>("answer"); // 0: the box's default
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("the default cancels and touches nothing") << 0 << false;
+    QTest::newRow("cancel keeps a command-line window open") << int(vbCancel) << true;
+    QTest::newRow("OK renames without undo") << int(vbOK) << false;
+    QTest::newRow("OK in a command-line run renames, tells on stderr and closes")
+        << int(vbOK) << true;
+}
+
+void tst_Undo::batchWithoutJournalAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, commandLine);
+    // The journal's folder would be below a regular file: it cannot be made, for root either.
+    m_tree->createFile(u"state"_s, "not a folder");
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
+    // What the journal answers, as the box is to tell it.
+    const QString reason
+        = BatchJournal().begin(journalPlan(m_tree->path(u"f"_s), before.keys(), {})).message();
+    QVERIFY(!reason.isEmpty());
+    startWindow();
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    m_window->filFiles->selectItems({0, 1});
+    m_window->cmbStub->setText(u"Holiday"_s);
+    m_window->showPlan();
+    const QString statusBefore = m_window->lblStatus->text();
+    m_window->mbCommandLine = commandLine;
+
+    QList<MsgBoxRecorder::Box> boxes;
+    QMap<QString, QString> whenAsked;
+    const MsgBoxHandler previous
+        = setMsgBoxHandler([&](const QString &prompt, int buttons, const QString &title) {
+              boxes.append({prompt, buttons, title});
+              whenAsked = contents(u"f"_s);
+              return answer == 0 ? msgBoxDefaultAnswer(buttons) : answer;
+          });
+    CapturedStderr err;
+    m_window->cmdRename->click();
+    const QString printed = err.text();
+    setMsgBoxHandler(previous);
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, u"Rename without undo?"_s);
+    QCOMPARE(boxes[0].buttons, vbOKCancel | vbExclamation | vbDefaultButton2);
+    QCOMPARE(boxes[0].prompt,
+             u"The journal in %1/varnoke could not be written: %2.\n\nRenamed now, the files "
+             u"cannot be put back with Undo afterwards. OK renames them without undo; Cancel "
+             u"leaves every file as it is."_s.arg(m_tree->path(u"state"_s), reason));
+    QCOMPARE(whenAsked, before);
+    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+    if (answer != vbOK) {
+        QCOMPARE(contents(u"f"_s), before);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->lblStatus->text(), statusBefore);
+        QCOMPARE(printed, QString());
+        // The window is as it was: asked again, it asks again.
+        m_window->mbCommandLine = false;
+        m_boxes->queueAnswer(vbCancel);
+        m_window->cmdRename->click();
+        QCOMPARE(m_boxes->boxes().size(), 1);
+        return;
+    }
+    QCOMPARE(contents(u"f"_s).keys(), (QStringList{u"Holiday001.jpg"_s, u"Holiday002.jpg"_s}));
+    const QString line
+        = u"2 renamed - no undo for it: the journal could not be written (%1)"_s.arg(reason);
+    QCOMPARE(m_window->lblStatus->text(), line);
+    QCOMPARE(m_window->isVisible(), !commandLine);
+    QCOMPARE(printed, commandLine ? u"varnoke: "_s + line + u'\n' : QString());
+}
+
+void tst_Undo::unrecordedUndoIsTold_data()
+{
+    QTest::addColumn<bool>("command");
+    QTest::addColumn<bool>("blocked"); // a file cannot go back: its old name is taken
+    QTest::newRow("in the window, all back: the next undo takes the batch before")
+        << false << false;
+    QTest::newRow("by --undo, all back: the next undo takes the batch before") << true << false;
+    QTest::newRow("in the window, one left: the next undo tries the batch again") << false << true;
+    QTest::newRow("by --undo, one left: the next undo tries the batch again") << true << true;
+}
+
+void tst_Undo::unrecordedUndoIsTold()
+{
+    QFETCH(bool, command);
+    QFETCH(bool, blocked);
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
+    startWindow();
+    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    const auto batch = [this](const QString &name) {
+        m_window->filFiles->selectItems({0, 1});
+        m_window->cmbStub->setText(name);
+        m_window->cmdRename->click();
+    };
+    batch(u"Holiday"_s);
+    QMap<QString, QString> afterFirst = contents(u"f"_s);
+    batch(u"Trip"_s);
+    const std::optional<JournalBatch> newest = BatchJournal().newestToUndo();
+    QVERIFY(newest);
+    if (blocked) {
+        createFiles(u"f"_s, {u"Holiday002.jpg"_s});
+        afterFirst.insert(u"Holiday002.jpg"_s, u"Holiday002.jpg"_s);
+        afterFirst.insert(u"Trip002.jpg"_s, u"b.jpg"_s);
+    }
+
+    // The undo, and the one after it. The disk is full when the first is to be marked: the
+    // files go back, the mark does not.
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const auto undo = [&] {
+        out.clear();
+        err.clear();
+        if (command)
+            return runUndoCommand(outStream, errStream, BatchJournal::defaultDirectory());
+        m_window->mnuFileUndo->trigger();
+        return -1;
+    };
+    sys::faults::arm(sys::SysCall::Write, 1, ENOSPC, true);
+    const int status = undo();
+    sys::faults::disarm();
+
+    QCOMPARE(contents(u"f"_s), afterFirst);
+    const QString reason = u"No space left on device"_s;
+    const QString passes = u"; its files are all back, so the next %1 passes over this batch"_s;
+    const QString again = u": the next %1 will try this batch again"_s;
+    if (command) {
+        QCOMPARE(status, 4);
+        QVERIFY2(out.contains(blocked ? u": 1 file restored, 1 could not be."_s
+                                      : u": 2 files restored."_s),
+                 qPrintable(out));
+        QVERIFY2(err.endsWith(u"The undo could not be recorded in the journal (%1)"_s.arg(reason)
+                              + (blocked ? again : passes).arg(u"--undo"_s) + u".\n"_s),
+                 qPrintable(err));
+    } else {
+        QCOMPARE(
+            m_window->lblStatus->text(),
+            (blocked ? u"Undone: 1 file back, 1 could not go back"_s : u"Undone: 2 files back"_s)
+                + u" - the undo could not be recorded (%1)"_s.arg(reason)
+                + (blocked ? again : passes).arg(u"undo"_s));
+        QVERIFY(m_window->mnuFileUndo->isEnabled());
+    }
+    // As told: the journal still lists the batch as not undone.
+    QCOMPARE(BatchJournal().newestToUndo()->path, newest->path);
+
+    const int next = undo();
+    if (blocked) {
+        // The same batch again: what went back is back, what could not still cannot.
+        QCOMPARE(contents(u"f"_s), afterFirst);
+        if (command)
+            QCOMPARE(next, 1);
+        else
+            QCOMPARE(m_window->lblStatus->text(), u"Undone: 0 files back, 1 could not go back"_s);
+    } else {
+        QCOMPARE(contents(u"f"_s), before);
+        if (command)
+            QCOMPARE(next, 0);
+        else
+            QCOMPARE(m_window->lblStatus->text(), u"Undone: 2 files back"_s);
+        // Both are done with now.
+        QVERIFY(!BatchJournal().newestToUndo());
+    }
 }
 
 void tst_Undo::interruptedBatchIsOfferedAtStart_data()
