@@ -1074,6 +1074,16 @@ FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &n
 {
     QList<FileStamp> stamps;
     const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps);
+    return begin(sourceFolder, names, planned, targetFolder, identities, stamps);
+}
+
+FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned, const QString &targetFolder,
+                               const QList<FileIdentity> &identities,
+                               const QList<FileStamp> &stamps)
+{
+    if (identities.size() != names.size() || stamps.size() != names.size())
+        return FileResult::failure(EINVAL);
     return begin(names.size(), [&](qsizetype i) {
         return plannedStep(sourceFolder, names, planned, identities, stamps, i, targetFolder);
     });

@@ -195,6 +195,11 @@ public:
     platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
                                const QList<RenameOutcome> &planned,
                                const QString &targetFolder = {});
+    // The same with the identities and stamps of `names` taken already (identitiesIn).
+    platform::FileResult begin(const QString &sourceFolder, const QStringList &names,
+                               const QList<RenameOutcome> &planned, const QString &targetFolder,
+                               const QList<platform::FileIdentity> &identities,
+                               const QList<FileStamp> &stamps);
     // Records that plan entry `index` now has the name `toName` in `toFolder`. Where the file
     // left its folder and no `newIdentity` is given, the identity it has now is taken here and
     // recorded where it is not the planned one (a copy), as 0:0 where it cannot be taken.

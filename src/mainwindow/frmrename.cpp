@@ -940,7 +940,11 @@ void frmRename::cmdRename_Click()
             QList<qint32> selected = filFiles->selectedIndexes32();
             selected.removeIf([last](qint32 i) { return i > last; });
             QStringList names = namesAt(*filFiles, selected);
-            m_engine.beginBatch(filFiles->Path(), names);
+            // Who the files are is taken once, for the engine (which of the files in the way
+            // are the batch's own) and the journal (which files the undo may move back).
+            QList<FileStamp> stamps;
+            const QList<FileIdentity> identities = identitiesIn(filFiles->Path(), names, &stamps);
+            m_engine.beginBatch(filFiles->Path(), names, identities);
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
             m_batch.emplace();
@@ -962,7 +966,8 @@ void frmRename::cmdRename_Click()
                 : QList<RenameOutcome>();
             const FileResult journaled = m_batch->names.isEmpty()
                 ? FileResult()
-                : m_journal->begin(m_batch->folder, m_batch->names, planned, target);
+                : m_journal->begin(m_batch->folder, m_batch->names, planned, target, identities,
+                                   stamps);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             if (!journaled.ok() && !renameWithoutUndo(journaled)) {
