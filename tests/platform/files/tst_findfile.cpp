@@ -2,6 +2,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "support/specialentries.h"
 #include "support/testtree.h"
 
 #include <QFile>
@@ -51,6 +52,8 @@ private slots:
     void rootIsNotFound();
     void linksCountAsWhatTheyPointTo_data();
     void linksCountAsWhatTheyPointTo();
+    void neitherFileNorFolderIsNeverEnumerated_data();
+    void neitherFileNorFolderIsNeverEnumerated();
     void followsChangesByOthers();
     void takesOwnChangesWithoutTrustingThem();
     void keepsEveryNameThroughManyOwnRenames();
@@ -252,6 +255,41 @@ void TestFindFile::linksCountAsWhatTheyPointTo()
     const QString folder = slash < 0 ? tree.root() : tree.path(u"Link"_s);
     const std::optional<bool> listed = programIndex().listedAsFolder(folder, stored);
     QCOMPARE(listed, listedAs == 0 ? std::nullopt : std::optional<bool>(isFolder));
+}
+
+void TestFindFile::neitherFileNorFolderIsNeverEnumerated_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a socket") << u"socket"_s;
+    QTest::newRow("a link to a device") << u"device link"_s;
+    QTest::newRow("a link to a FIFO") << u"fifo link"_s;
+}
+
+void TestFindFile::neitherFileNorFolderIsNeverEnumerated()
+{
+    QFETCH(QString, kind);
+
+    TestTree tree;
+    tree.create({u"a.jpg"_s, u"Sub/"_s});
+    const QString entry = tree.path(u"special.jpg"_s);
+    bool made = false;
+    if (kind == u"fifo")
+        made = special::makeFifo(entry);
+    else if (kind == u"socket")
+        made = special::makeSocket(entry);
+    else if (kind == u"device link")
+        made = special::makeLink("/dev/null", entry);
+    else if (kind == u"fifo link")
+        made = special::makeFifo(tree.path(u"pipe"_s)) && special::makeLink("pipe", entry);
+    QVERIFY(made);
+
+    // Found under its name, as any entry is, but never among the files or folders of a listing.
+    QCOMPARE(foundName(tree.path(u"SPECIAL.JPG"_s)), u"special.jpg"_s);
+    QCOMPARE(sorted(Dir(tree.path(u"*"_s))), QStringList{u"a.jpg"_s});
+    QCOMPARE(sorted(Dir(tree.path(u"*.*"_s), FILE_ATTRIBUTE_DIRECTORY)),
+             (QStringList{u"Sub"_s, u"a.jpg"_s}));
 }
 
 void TestFindFile::followsChangesByOthers()
