@@ -26,9 +26,13 @@ first folder or file named does not exist, it ends at once without a window.
   --version    print the version and exit
 
 Each is an option only as the one argument; a file named --help is reached as
-./--help. The settings are kept in ~/.config/varnoke/user.reg (under
-$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which
-makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
+./--help, or after --, which ends the options. Every other argument names a
+file or folder, also one that begins with -; the toolkit&apos;s own options are set
+through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
+
+The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME
+when that is set), the journal of the last 20 renames, which makes them
+undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
 </source>
         <translation>Aufruf: varnoke [ORDNER | DATEI...]
         varnoke --undo | --help | --version
@@ -55,9 +59,14 @@ nicht, endet es sofort ohne Fenster.
   --version    zeigt die Version und beendet das Programm
 
 Jede Option gilt nur als einziges Argument; eine Datei namens --help erreicht man
-als ./--help. Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter
-$XDG_CONFIG_HOME, wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen,
-das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
+als ./--help oder nach --, das die Optionen beendet. Jedes andere Argument nennt
+eine Datei oder einen Ordner, auch wenn der Name mit - beginnt; die eigenen
+Optionen der Oberfläche setzt man stattdessen über ihre Umgebung
+(QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
+
+Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter $XDG_CONFIG_HOME,
+wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen, das sie
+rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
 </translation>
     </message>
 </context>

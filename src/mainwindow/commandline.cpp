@@ -15,6 +15,14 @@ std::optional<QString> informationRequested(const QStringList &arguments)
     return std::nullopt;
 }
 
+QStringList windowItems(QStringList arguments)
+{
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (end >= 0)
+        arguments.removeAt(end);
+    return arguments;
+}
+
 QString usageText()
 {
     return QCoreApplication::translate(
@@ -41,9 +49,13 @@ QString usageText()
         "  --version    print the version and exit\n"
         "\n"
         "Each is an option only as the one argument; a file named --help is reached as\n"
-        "./--help. The settings are kept in ~/.config/varnoke/user.reg (under\n"
-        "$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which\n"
-        "makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).\n");
+        "./--help, or after --, which ends the options. Every other argument names a\n"
+        "file or folder, also one that begins with -; the toolkit's own options are set\n"
+        "through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).\n"
+        "\n"
+        "The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME\n"
+        "when that is set), the journal of the last 20 renames, which makes them\n"
+        "undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).\n");
 }
 
 QString versionText()

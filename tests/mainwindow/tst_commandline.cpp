@@ -12,6 +12,8 @@ class tst_CommandLine : public QObject
 private slots:
     void informationRequested_data();
     void informationRequested();
+    void windowItems_data();
+    void windowItems();
 };
 
 void tst_CommandLine::informationRequested_data()
@@ -39,6 +41,31 @@ void tst_CommandLine::informationRequested()
     QFETCH(QStringList, arguments);
     QFETCH(QString, answer);
     QCOMPARE(commandline::informationRequested(arguments).value_or(QString()), answer);
+}
+
+void tst_CommandLine::windowItems_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("every argument is an item")
+        << QStringList{u"a.jpg"_s, u"/f/b.jpg"_s} << QStringList{u"a.jpg"_s, u"/f/b.jpg"_s};
+    QTest::newRow("the toolkit's options are names")
+        << QStringList{u"-style"_s, u"fusion"_s, u"-reverse"_s, u"-platform"_s, u"x"_s}
+        << QStringList{u"-style"_s, u"fusion"_s, u"-reverse"_s, u"-platform"_s, u"x"_s};
+    QTest::newRow("-- before the items goes") << QStringList{u"--"_s, u"--help"_s, u"-reverse"_s}
+                                              << QStringList{u"--help"_s, u"-reverse"_s};
+    QTest::newRow("-- between the items goes")
+        << QStringList{u"a.jpg"_s, u"--"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s};
+    QTest::newRow("a second -- is a name") << QStringList{u"--"_s, u"--"_s} << QStringList{u"--"_s};
+    QTest::newRow("--- is a name") << QStringList{u"---"_s} << QStringList{u"---"_s};
+}
+
+void tst_CommandLine::windowItems()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, items);
+    QCOMPARE(commandline::windowItems(arguments), items);
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)
