@@ -13,7 +13,9 @@ number, keeping each file&apos;s extension.
   varnoke            opens the window on the folder selected when it last closed
   varnoke FOLDER     opens it on FOLDER with every file of the list selected
   varnoke FILE...    opens it on the folder of the first FILE with each named
-                     file selected (all are looked up in that folder)
+                     file selected; a FILE of another folder, or one the list
+                     does not show, selects nothing and is named in the status
+                     line and on the standard error
 
 Started on a folder or on files, Varnoke ends by itself after one rename. When the
 first folder or file named does not exist, it ends at once without a window.
@@ -44,7 +46,9 @@ Nummer um; die Endung jeder Datei bleibt erhalten.
                      ausgewählt war
   varnoke ORDNER     öffnet es auf ORDNER, mit allen Dateien der Liste ausgewählt
   varnoke DATEI...   öffnet es auf dem Ordner der ersten DATEI, mit jeder genannten
-                     Datei ausgewählt (alle werden in diesem Ordner gesucht)
+                     Datei ausgewählt; eine DATEI eines anderen Ordners oder eine,
+                     die die Liste nicht zeigt, wählt nichts aus und wird in der
+                     Statuszeile und auf der Standardfehlerausgabe genannt
 
 Auf einem Ordner oder auf Dateien gestartet, beendet sich Varnoke nach einer
 Umbenennung von selbst. Gibt es den ersten genannten Ordner oder die erste Datei
@@ -68,6 +72,58 @@ Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter $XDG_CONFIG_HOME,
 wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen, das sie
 rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
 </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named file not selected:</source>
+        <translation>
+            <numerusform>%Ln genannte Datei nicht ausgewählt:</numerusform>
+            <numerusform>%Ln genannte Dateien nicht ausgewählt:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named files not selected:</source>
+        <translation>
+            <numerusform>%Ln genannte Datei nicht ausgewählt:</numerusform>
+            <numerusform>%Ln genannte Dateien nicht ausgewählt:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %Ln more</source>
+        <translation>
+            <numerusform> und %Ln weitere</numerusform>
+            <numerusform> und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %Ln more</source>
+        <translation>
+            <numerusform>und %Ln weitere</numerusform>
+            <numerusform>und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>keine solche Datei</translation>
+    </message>
+    <message>
+        <source>in another folder than the first</source>
+        <translation>in einem anderen Ordner als die erste</translation>
+    </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>hidden, so not in the list</source>
+        <translation>versteckt, daher nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>not in the list</source>
+        <translation>nicht in der Liste</translation>
     </message>
 </context>
 <context>
@@ -821,6 +877,14 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>no such file or folder</source>
+        <translation>keine solche Datei und kein solcher Ordner</translation>
+    </message>
+    <message>
+        <source>not selected, %1</source>
+        <translation>nicht ausgewählt, %1</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,8 @@ private slots:
     void informationRequested();
     void windowItems_data();
     void windowItems();
+    void unselectedItemsAreToldWithinBounds_data();
+    void unselectedItemsAreToldWithinBounds();
 };
 
 void tst_CommandLine::informationRequested_data()
@@ -66,6 +68,41 @@ void tst_CommandLine::windowItems()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, items);
     QCOMPARE(commandline::windowItems(arguments), items);
+}
+
+void tst_CommandLine::unselectedItemsAreToldWithinBounds_data()
+{
+    QTest::addColumn<int>("count"); // items "n0", "n1", ..., none of them found
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("lines"); // of the details
+
+    QTest::newRow("none") << 0 << QString() << 0;
+    QTest::newRow("one") << 1 << u"1 named file not selected: n0"_s << 1;
+    QTest::newRow("three are named") << 3 << u"3 named files not selected: n0, n1, n2"_s << 3;
+    QTest::newRow("past three, how many more")
+        << 5 << u"5 named files not selected: n0, n1, n2 and 2 more"_s << 5;
+    QTest::newRow("past twenty lines, how many more")
+        << 100000 << u"100,000 named files not selected: n0, n1, n2 and 99,997 more"_s << 21;
+}
+
+void tst_CommandLine::unselectedItemsAreToldWithinBounds()
+{
+    QFETCH(int, count);
+    QFETCH(QString, note);
+    QFETCH(int, lines);
+
+    QList<commandline::UnselectedItem> items;
+    for (int i = 0; i < count; ++i) {
+        const QString name = u"n"_s + QString::number(i);
+        items.append({u"/f/"_s + name, name, commandline::Unselected::NoSuchFile});
+    }
+    QCOMPARE(commandline::unselectedNote(items), note);
+    const QString details = commandline::unselectedDetails(items);
+    QCOMPARE(details.isEmpty() ? 0 : int(details.count(u'\n')) + 1, lines);
+    if (count > 0)
+        QVERIFY(details.startsWith(u"n0: no such file"_s));
+    if (count > 20)
+        QVERIFY(details.endsWith(u"\nand %1 more"_s.arg(QLocale().toString(count - 20))));
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)

@@ -102,6 +102,15 @@ void tst_Executable::endsBeforeAnyWindow()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), printed);
+    // A first name that is not there is told where such a start can read it.
+    if (printed.isEmpty()) {
+        const QByteArray told = "varnoke: "
+            + QFile::encodeName(arguments.constFirst() == u"--"_s ? arguments.at(1)
+                                                                  : arguments.constFirst())
+            + ": no such file or folder\n";
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(errors.contains(told), errors.constData());
+    }
 
     // The settings are as they were, and nothing was added beside them.
     QCOMPARE(TestHive::read(hive.userHive()), settings);
@@ -181,21 +190,31 @@ void tst_Executable::opensItsWindowOnTheNamedFolder()
 void tst_Executable::argumentsThatLookLikeOptionsAreFiles_data()
 {
     QTest::addColumn<QStringList>("arguments"); // relative names, in the tree's root
+    QTest::addColumn<QByteArray>("told"); // on the standard error, one line a name not selected
 
     // A shell's "*" hands such names over as it hands over any other.
-    QTest::newRow("a file named -reverse") << QStringList{u"-reverse"_s};
+    QTest::newRow("a file named -reverse") << QStringList{u"-reverse"_s} << QByteArray();
     QTest::newRow("-style and the name after it")
-        << QStringList{u"-style"_s, u"b.jpg"_s, u"-reverse"_s};
-    QTest::newRow("-platform and the name after it") << QStringList{u"-platform"_s, u"b.jpg"_s};
-    QTest::newRow("a file named --help after --") << QStringList{u"--"_s, u"--help"_s};
+        << QStringList{u"-style"_s, u"b.jpg"_s, u"-reverse"_s} << QByteArray();
+    QTest::newRow("-platform and the name after it")
+        << QStringList{u"-platform"_s, u"b.jpg"_s} << QByteArray();
+    QTest::newRow("a file named --help after --")
+        << QStringList{u"--"_s, u"--help"_s} << QByteArray();
+    // No terminal shows them to a file manager's user, but its log does.
+    QTest::newRow("names that select nothing are told")
+        << QStringList{u"b.jpg"_s, u"b"_s, u"sub/b.jpg"_s}
+        << QByteArray("varnoke: b: not selected, no such file\n"
+                      "varnoke: sub/b.jpg: not selected, in another folder than the first\n");
 }
 
 void tst_Executable::argumentsThatLookLikeOptionsAreFiles()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, told);
 
     TestTree tree;
-    tree.create({u"-reverse"_s, u"-style"_s, u"-platform"_s, u"--help"_s, u"b.jpg"_s});
+    tree.create(
+        {u"-reverse"_s, u"-style"_s, u"-platform"_s, u"--help"_s, u"b.jpg"_s, u"sub/b.jpg"_s});
     TestHive hive;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
@@ -213,6 +232,9 @@ void tst_Executable::argumentsThatLookLikeOptionsAreFiles()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(told.isEmpty() ? !errors.contains("not selected") : errors.contains(told),
+             errors.constData());
 
     // The window was on the folder of the first name, the tree's root, not on the folder of a
     // start without names (the home folder).
@@ -221,7 +243,8 @@ void tst_Executable::argumentsThatLookLikeOptionsAreFiles()
     QVERIFY2(saved.contains(expected), saved.constData());
     // Nothing was renamed.
     QCOMPARE(tree.listing(),
-             (QStringList{u"--help"_s, u"-platform"_s, u"-reverse"_s, u"-style"_s, u"b.jpg"_s}));
+             (QStringList{u"--help"_s, u"-platform"_s, u"-reverse"_s, u"-style"_s, u"b.jpg"_s,
+                          u"sub/"_s, u"sub/b.jpg"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_Executable)

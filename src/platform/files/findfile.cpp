@@ -49,6 +49,21 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
     return resolved;
 }
 
+bool sameFolder(const QString &a, const QString &b)
+{
+    DirectoryIndex &index = programIndex();
+    const std::optional<QString> first = resolveFolder(index, a);
+    const std::optional<QString> second = first ? resolveFolder(index, b) : std::nullopt;
+    if (!second)
+        return false;
+    if (*first == *second)
+        return true;
+    struct stat one;
+    struct stat two;
+    return sys::stat(nativePath(*first).constData(), &one) == 0
+        && sys::stat(nativePath(*second).constData(), &two) == 0 && sameEntry(one, two);
+}
+
 namespace {
 
 // Where `path` leads, as FindFirstFileA finds it: the folder and the entry's stored name, which

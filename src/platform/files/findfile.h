@@ -15,6 +15,11 @@ class DirectoryIndex;
 // `index`, from the deepest one that is. nullopt when it leads to no folder.
 std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folder);
 
+// Whether two absolute, normalized folder paths lead to one and the same folder (its device
+// and inode, links followed), each resolved as resolveFolder resolves it. False when either
+// leads to no folder.
+bool sameFolder(const QString &a, const QString &b);
+
 // The single-path lookup: finds the one entry that `path` names, resolving every component
 // case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
 // are ordinary characters here, never a pattern. The path is normalized first (pathname.h). A

@@ -54,6 +54,8 @@ private slots:
     void linksCountAsWhatTheyPointTo();
     void neitherFileNorFolderIsNeverEnumerated_data();
     void neitherFileNorFolderIsNeverEnumerated();
+    void sameFolderByWhereThePathsLead_data();
+    void sameFolderByWhereThePathsLead();
     void followsChangesByOthers();
     void takesOwnChangesWithoutTrustingThem();
     void keepsEveryNameThroughManyOwnRenames();
@@ -290,6 +292,34 @@ void TestFindFile::neitherFileNorFolderIsNeverEnumerated()
     QCOMPARE(sorted(Dir(tree.path(u"*"_s))), QStringList{u"a.jpg"_s});
     QCOMPARE(sorted(Dir(tree.path(u"*.*"_s), FILE_ATTRIBUTE_DIRECTORY)),
              (QStringList{u"Sub"_s, u"a.jpg"_s}));
+}
+
+void TestFindFile::sameFolderByWhereThePathsLead_data()
+{
+    QTest::addColumn<QString>("other"); // relative to the tree, beside "Photos"
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("the same spelling") << u"Photos"_s << true;
+    QTest::newRow("another letter case") << u"PHOTOS"_s << true;
+    QTest::newRow("through a link") << u"Link"_s << true;
+    QTest::newRow("a folder below") << u"Photos/Sub"_s << false;
+    QTest::newRow("another folder") << u"Other"_s << false;
+    QTest::newRow("a file of that name") << u"Photos.jpg"_s << false;
+    QTest::newRow("a folder that is not there") << u"Gone"_s << false;
+}
+
+void TestFindFile::sameFolderByWhereThePathsLead()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+
+    TestTree tree;
+    tree.create({u"Photos/Sub/"_s, u"Other/"_s, u"Photos.jpg"_s});
+    QVERIFY(special::makeLink("Photos", tree.path(u"Link"_s)));
+    const std::optional<QString> full = GetFullPathNameA(tree.path(other));
+    QVERIFY(full);
+    QCOMPARE(sameFolder(tree.path(u"Photos"_s), *full), same);
+    QCOMPARE(sameFolder(*full, tree.path(u"Photos"_s)), same);
 }
 
 void TestFindFile::followsChangesByOthers()
