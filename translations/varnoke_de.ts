@@ -52,7 +52,9 @@ number, keeping each file&apos;s extension.
   varnoke            opens the window on the folder selected when it last closed
   varnoke FOLDER     opens it on FOLDER with every file of the list selected
   varnoke FILE...    opens it on the folder of the first FILE with each named
-                     file selected (all are looked up in that folder)
+                     file selected; a FILE of another folder, or one the list
+                     does not show, selects nothing and is named in the status
+                     line and on the standard error
 
 Started on a folder or on files, Varnoke ends by itself after one rename. When the
 first folder or file named does not exist, it ends at once without a window.
@@ -67,9 +69,13 @@ first folder or file named does not exist, it ends at once without a window.
   --version    print the version and exit
 
 Each is an option only as the one argument; a file named --help is reached as
-./--help. The settings are kept in ~/.config/varnoke/user.reg (under
-$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which
-makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
+./--help, or after --, which ends the options. Every other argument names a
+file or folder, also one that begins with -; the toolkit&apos;s own options are set
+through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
+
+The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME
+when that is set), the journal of the last 20 renames, which makes them
+undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
 </source>
         <translation>Aufruf: varnoke [ORDNER | DATEI...]
         varnoke --undo | --help | --version
@@ -81,7 +87,9 @@ Nummer um; die Endung jeder Datei bleibt erhalten.
                      ausgewählt war
   varnoke ORDNER     öffnet es auf ORDNER, mit allen Dateien der Liste ausgewählt
   varnoke DATEI...   öffnet es auf dem Ordner der ersten DATEI, mit jeder genannten
-                     Datei ausgewählt (alle werden in diesem Ordner gesucht)
+                     Datei ausgewählt; eine DATEI eines anderen Ordners oder eine,
+                     die die Liste nicht zeigt, wählt nichts aus und wird in der
+                     Statuszeile und auf der Standardfehlerausgabe genannt
 
 Auf einem Ordner oder auf Dateien gestartet, beendet sich Varnoke nach einer
 Umbenennung von selbst. Gibt es den ersten genannten Ordner oder die erste Datei
@@ -98,10 +106,67 @@ nicht, endet es sofort ohne Fenster.
   --version    zeigt die Version und beendet das Programm
 
 Jede Option gilt nur als einziges Argument; eine Datei namens --help erreicht man
-als ./--help. Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter
-$XDG_CONFIG_HOME, wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen,
-das sie rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
+als ./--help oder nach --, das die Optionen beendet. Jedes andere Argument nennt
+eine Datei oder einen Ordner, auch wenn der Name mit - beginnt; die eigenen
+Optionen der Oberfläche setzt man stattdessen über ihre Umgebung
+(QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
+
+Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter $XDG_CONFIG_HOME,
+wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen, das sie
+rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
 </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named file not selected:</source>
+        <translation>
+            <numerusform>%Ln genannte Datei nicht ausgewählt:</numerusform>
+            <numerusform>%Ln genannte Dateien nicht ausgewählt:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named files not selected:</source>
+        <translation>
+            <numerusform>%Ln genannte Datei nicht ausgewählt:</numerusform>
+            <numerusform>%Ln genannte Dateien nicht ausgewählt:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %Ln more</source>
+        <translation>
+            <numerusform> und %Ln weitere</numerusform>
+            <numerusform> und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %Ln more</source>
+        <translation>
+            <numerusform>und %Ln weitere</numerusform>
+            <numerusform>und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>keine solche Datei</translation>
+    </message>
+    <message>
+        <source>in another folder than the first</source>
+        <translation>in einem anderen Ordner als die erste</translation>
+    </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>hidden, so not in the list</source>
+        <translation>versteckt, daher nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>not in the list</source>
+        <translation>nicht in der Liste</translation>
     </message>
 </context>
 <context>
@@ -923,6 +988,14 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>No undo: %1.</source>
         <translation>Kein Rückgängigmachen: %1.</translation>
+    </message>
+    <message>
+        <source>no such file or folder</source>
+        <translation>keine solche Datei und kein solcher Ordner</translation>
+    </message>
+    <message>
+        <source>not selected, %1</source>
+        <translation>nicht ausgewählt, %1</translation>
     </message>
 </context>
 <context>

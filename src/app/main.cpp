@@ -60,9 +60,17 @@ void giveBackLargeBlocks()
 
 // The window on the toolkit, from the start to the end of its event loop; everything it made
 // is gone when it returns.
-int runWindow(int &argc, char *argv[])
+int runWindow(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The toolkit is given the program's name alone. It would take what looks like its own
+    // options out of argv: a file named "-reverse" or "-style" (and the name after it), which a
+    // shell's "*" hands over as it hands over any other, would go unseen, and "-platform" with
+    // a name that is no platform would abort the program. A file manager passes absolute paths,
+    // so no file-manager start ever meant one of them; the toolkit's environment variables set
+    // the same (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, QT_SCALE_FACTOR).
+    int toolkitArgc = 1;
+    char *toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
     // Before any text is made: the window's texts are translated as they are set.
     installTranslations(app);
     // The settings hives where the environment the program started in puts them.
@@ -78,15 +86,14 @@ int runWindow(int &argc, char *argv[])
         QIcon::fromTheme(QStringLiteral("io.github.varnoke.Varnoke"),
                          QIcon(QStringLiteral(":/icons/io.github.varnoke.Varnoke.png"))));
 
-    // The arguments the toolkit has left: it takes its own (such as -platform and -style) out
-    // of argv in place. QCoreApplication::arguments() would hand the rest over as text decoded
-    // with replacement marks, which lose the bytes of a name that is not UTF-8.
+    // Read from argv itself: QCoreApplication::arguments() would hand them over as text
+    // decoded with replacement marks, which lose the bytes of a name that is not UTF-8.
     QStringList arguments = argumentItems(argc, argv);
     if (answeredInformation(arguments))
         return 0;
 
     // The window takes the only copy of the arguments and lets it go once it has read them.
-    frmRename window(std::exchange(arguments, QStringList()));
+    frmRename window(commandline::windowItems(std::exchange(arguments, QStringList())));
     // A first item that does not exist ends the program before any window is shown.
     if (!window.Form_Load())
         return 0;
@@ -121,8 +128,8 @@ int main(int argc, char *argv[])
         QTextStream err(stderr);
         return runUndoCommand(out, err);
     }
-    // The arguments are read again below, after the toolkit took its own: 100,000 file names
-    // from a file manager are 14 MB, not to be held twice.
+    // The arguments are read again below, once the toolkit is up: 100,000 file names from a
+    // file manager are 14 MB, not to be held twice.
     if (argc == 2 && commandline::informationRequested(argumentItems(argc, argv))) {
         QCoreApplication core(argc, argv);
         installTranslations(core);

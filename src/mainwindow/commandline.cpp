@@ -1,6 +1,11 @@
 #include "mainwindow/commandline.h"
 
+#include "platform/files/pathname.h"
+
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <climits>
 
 namespace commandline {
 
@@ -13,6 +18,68 @@ std::optional<QString> informationRequested(const QStringList &arguments)
     if (arguments.constFirst() == u"--version")
         return versionText();
     return std::nullopt;
+}
+
+QStringList windowItems(QStringList arguments)
+{
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (end >= 0)
+        arguments.removeAt(end);
+    return arguments;
+}
+
+QString unselectedNote(const QList<UnselectedItem> &items, int maxNames)
+{
+    if (items.isEmpty())
+        return QString();
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    const int count = int(std::min<qsizetype>(items.size(), INT_MAX));
+    QString note = count == 1
+        ? QCoreApplication::translate("CommandLine", "%Ln named file not selected:", nullptr, count)
+        : QCoreApplication::translate("CommandLine", "%Ln named files not selected:", nullptr,
+                                      count);
+    QStringList names;
+    for (qsizetype i = 0; i < items.size() && i < maxNames; ++i)
+        names << platform::displayName(items.at(i).shown);
+    note += u' ' + names.join(QStringLiteral(", "));
+    if (items.size() > maxNames) {
+        const int more = int(std::min<qsizetype>(items.size() - maxNames, INT_MAX));
+        note += QCoreApplication::translate("CommandLine", " and %Ln more", nullptr, more);
+    }
+    return note;
+}
+
+QString unselectedDetails(const QList<UnselectedItem> &items, int maxLines)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < items.size() && i < maxLines; ++i) {
+        const UnselectedItem &item = items.at(i);
+        lines << QCoreApplication::translate("CommandLine", "%1: %2")
+                     .arg(platform::displayName(item.shown), unselectedReason(item.why));
+    }
+    if (items.size() > maxLines) {
+        const int more = int(std::min<qsizetype>(items.size() - maxLines, INT_MAX));
+        lines << QCoreApplication::translate("CommandLine", "and %Ln more", nullptr, more);
+    }
+    return lines.join(u'\n');
+}
+
+QString unselectedReason(Unselected why)
+{
+    switch (why) {
+    case Unselected::NoSuchFile:
+        return QCoreApplication::translate("CommandLine", "no such file");
+    case Unselected::OtherFolder:
+        return QCoreApplication::translate("CommandLine", "in another folder than the first");
+    case Unselected::Folder:
+        return QCoreApplication::translate("CommandLine", "a folder, not a file");
+    case Unselected::Hidden:
+        return QCoreApplication::translate("CommandLine", "hidden, so not in the list");
+    case Unselected::NotListed:
+        break;
+    }
+    return QCoreApplication::translate("CommandLine", "not in the list");
 }
 
 QString usageText()
@@ -28,7 +95,9 @@ QString usageText()
         "  varnoke            opens the window on the folder selected when it last closed\n"
         "  varnoke FOLDER     opens it on FOLDER with every file of the list selected\n"
         "  varnoke FILE...    opens it on the folder of the first FILE with each named\n"
-        "                     file selected (all are looked up in that folder)\n"
+        "                     file selected; a FILE of another folder, or one the list\n"
+        "                     does not show, selects nothing and is named in the status\n"
+        "                     line and on the standard error\n"
         "\n"
         "Started on a folder or on files, Varnoke ends by itself after one rename. When the\n"
         "first folder or file named does not exist, it ends at once without a window.\n"
@@ -43,9 +112,13 @@ QString usageText()
         "  --version    print the version and exit\n"
         "\n"
         "Each is an option only as the one argument; a file named --help is reached as\n"
-        "./--help. The settings are kept in ~/.config/varnoke/user.reg (under\n"
-        "$XDG_CONFIG_HOME when that is set), the journal of the last 20 renames, which\n"
-        "makes them undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).\n");
+        "./--help, or after --, which ends the options. Every other argument names a\n"
+        "file or folder, also one that begins with -; the toolkit's own options are set\n"
+        "through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).\n"
+        "\n"
+        "The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME\n"
+        "when that is set), the journal of the last 20 renames, which makes them\n"
+        "undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).\n");
 }
 
 QString versionText()

@@ -499,7 +499,12 @@ void frmRename::connectHandlers()
     connect(mnuFileUndo, &QAction::triggered, this, &frmRename::mnuFileUndo_Click);
     // Every choice the batch depends on.
     connect(filFiles, &ListControl::itemSelectionChanged, this, &frmRename::planLater);
-    connect(filFiles->model(), &QAbstractItemModel::modelReset, this, &frmRename::planLater);
+    connect(filFiles->model(), &QAbstractItemModel::modelReset, this, [this] {
+        // The list reads its folder again (another folder, a new mask, after a batch): the
+        // named items that selected nothing are no longer what it shows.
+        m_unselected.clear();
+        planLater();
+    });
     for (TextBox *field : {txtNext, txtIncrement, txtDigits})
         connect(field, &TextBox::Change, this, &frmRename::planLater);
     for (ComboBox *box : {cmbStub, cmbTarget})
@@ -576,14 +581,29 @@ bool frmRename::openCommandLine()
     }
 
     // The items move on: a list that is changed as they are read must not be copied first.
-    if (!selectNamedItems(std::exchange(m_commandLine, QStringList())))
+    const QString first = m_commandLine.constFirst();
+    if (!selectNamedItems(std::exchange(m_commandLine, QStringList()))) {
+        // Started from a terminal or by a file manager, the program ends without a window: the
+        // reason goes where such a start can still read it.
+        std::fprintf(stderr, "varnoke: %s: %s\n", nativePath(first).constData(),
+                     tr("no such file or folder").toLocal8Bit().constData());
         return false;
+    }
     mbCommandLine = true;
+    // The window stays up, but a file manager's user sees no terminal: both are told.
+    for (const commandline::UnselectedItem &item : std::as_const(m_unselected)) {
+        std::fprintf(stderr, "varnoke: %s: %s\n", nativePath(item.item).constData(),
+                     tr("not selected, %1")
+                         .arg(commandline::unselectedReason(item.why))
+                         .toLocal8Bit()
+                         .constData());
+    }
     return true;
 }
 
 bool frmRename::selectNamedItems(QStringList items)
 {
+    m_unselected.clear();
     if (items.isEmpty())
         return false;
     // A shell completes a folder's name with a separator after it; the item still names that
@@ -616,30 +636,72 @@ bool frmRename::selectNamedItems(QStringList items)
         FolderTreeview1->setSelectedPath(folder);
         DoEvents();
         if (listShowsFolder(folder)) {
-            // Every item is looked up by its name in the folder of the first, whatever folder
-            // it names; one that matches no entry selects nothing. The list's rows are ordered
-            // by their names' hashes once, and all rows are selected in one change: a search of
-            // the list and a change of the selection for each item made 10,000 items take 15 s.
-            // (A hash table of the names would hold 5 MB more at 100,000 files.)
+            // An item selects the entry of its own name, in the spelling the lookup gives it,
+            // and only in the list's folder: renaming a file the user did not name (one that
+            // merely begins with the name, or has it in another folder) is never right. The
+            // list's rows are ordered by their names' hashes once, and all rows are selected in
+            // one change: a search of the list and a change of the selection for each item
+            // made 10,000 items take 15 s. (A hash table of the names would hold 5 MB more at
+            // 100,000 files.)
             const std::vector<NameRow> rows = rowsByName(*filFiles);
             QList<qint32> selected;
             selected.reserve(items.size());
-            QString name = info.FileName(); // what the file information holds for the item
+            const QString shown = filFiles->Path();
+            // Items of one folder come together: its verdict is kept for the next item.
+            QString lastFolder;
+            bool lastInList = false;
             for (const QString &item : items) {
-                // The item's stored name, as the file information object reports it; an item
-                // that is not found leaves the name as it was.
-                if (const std::optional<QString> full = GetFullPathNameA(item)) {
-                    if (const std::optional<QString> stored = storedName(*full))
-                        name = *stored;
+                // An empty item names nothing.
+                if (item.isEmpty())
+                    continue;
+                const std::optional<QString> full = GetFullPathNameA(item);
+                const std::optional<QString> stored = full ? storedName(*full) : std::nullopt;
+                const auto miss = [&](commandline::Unselected why) {
+                    m_unselected.append({item, shownItem(full.value_or(item), shown), why});
+                };
+                if (!stored) {
+                    miss(commandline::Unselected::NoSuchFile);
+                    continue;
                 }
-                const qint32 index = commandLineEntry(name, rows);
+                const qsizetype slash = full->lastIndexOf(u'/');
+                const QStringView itemFolder
+                    = QStringView(*full).left(std::max<qsizetype>(slash, 1));
+                if (itemFolder != lastFolder) {
+                    lastFolder = itemFolder.toString();
+                    lastInList = lastFolder == shown || sameFolder(lastFolder, shown);
+                }
+                if (!lastInList) {
+                    miss(commandline::Unselected::OtherFolder);
+                    continue;
+                }
+                const qint32 index = commandLineEntry(*stored, rows);
                 if (index >= 0)
                     selected.append(index);
+                else
+                    miss(unlistedReason(joinPath(shown, *stored)));
             }
             filFiles->selectItems(selected);
         }
     }
     return true;
+}
+
+QString frmRename::shownItem(const QString &full, const QString &folder)
+{
+    const QString inside = joinPath(folder, {});
+    return full.startsWith(inside) && full.size() > inside.size() ? full.mid(inside.size()) : full;
+}
+
+commandline::Unselected frmRename::unlistedReason(const QString &path)
+{
+    const std::optional<FindData> found = FindFirstFileA(path);
+    if (!found)
+        return commandline::Unselected::NoSuchFile;
+    if (found->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return commandline::Unselected::Folder;
+    if (found->dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+        return commandline::Unselected::Hidden;
+    return commandline::Unselected::NotListed;
 }
 
 // The list's rows by a hash of their names, in the order of the hashes and then of the rows:
@@ -667,8 +729,7 @@ qint32 frmRename::commandLineEntry(const QString &name, const std::vector<NameRo
         if (names.at(it->row) == name)
             return it->row;
     }
-    // Otherwise the first entry that begins with the name, in any letter case.
-    return lngfunSetListIndex(filFiles, name, false);
+    return -1;
 }
 
 bool frmRename::listShowsFolder(const QString &folder) const
@@ -1110,8 +1171,13 @@ void frmRename::showPlan()
                 first = step.newName;
             last = step.newName;
         }
-        lblStatus->setText(selectionLine(names.size(), filFiles->ListCount(), first, last));
-        lblStatus->setToolTip(QString());
+        QString line = selectionLine(names.size(), filFiles->ListCount(), first, last);
+        // What the command line or a drop named and could not select stays in the line as long
+        // as the list shows what it was chosen from.
+        if (!m_unselected.isEmpty())
+            line += QStringLiteral(" - ") + commandline::unselectedNote(m_unselected);
+        lblStatus->setText(line);
+        lblStatus->setToolTip(commandline::unselectedDetails(m_unselected));
         if (previewShown)
             m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/commandline.h"
 #include "rename/renameengine.h"
 #include "rename/renameoptions.h"
 #include "settings/cregsettings.h"
@@ -213,8 +214,17 @@ private:
         }
     };
     static std::vector<NameRow> rowsByName(const platform::FileListBox &list);
-    // `byName`: the list's rows by their names' hashes (rowsByName).
+    // The row of the entry of exactly this name; -1 when the list has none. `byName`: the
+    // list's rows by their names' hashes (rowsByName).
     qint32 commandLineEntry(const QString &name, const std::vector<NameRow> &byName) const;
+    // A named path as the status line shows it: relative to the list's folder where it is
+    // inside it, else as it is.
+    static QString shownItem(const QString &full, const QString &folder);
+    // Why the entry at this path, in the list's folder, is not in the list.
+    static commandline::Unselected unlistedReason(const QString &path);
+    // The items the last command line or drop named that selected nothing, while the list
+    // shows the folder they were looked up in.
+    QList<commandline::UnselectedItem> m_unselected;
     bool listShowsFolder(const QString &folder) const;
     void restoreOptions();
     void loadHistory(platform::ComboBox &box, const QString &word, const QString &defaultValue);

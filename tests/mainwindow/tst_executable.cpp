@@ -32,6 +32,8 @@ private slots:
     void endsBeforeAnyWindow();
     void opensItsWindowOnTheNamedFolder_data();
     void opensItsWindowOnTheNamedFolder();
+    void argumentsThatLookLikeOptionsAreFiles_data();
+    void argumentsThatLookLikeOptionsAreFiles();
 };
 
 void tst_Executable::endsBeforeAnyWindow_data()
@@ -45,9 +47,13 @@ void tst_Executable::endsBeforeAnyWindow_data()
     QTest::newRow("--version prints the version")
         << QStringList{u"--version"_s} << u"Varnoke " VARNOKE_VERSION "\n"_s << true;
     QTest::newRow("--help needs no display") << QStringList{u"--help"_s} << usage << false;
-    QTest::newRow("--version behind the toolkit's own options")
-        << QStringList{u"-platform"_s, u"offscreen"_s, u"--version"_s}
-        << u"Varnoke " VARNOKE_VERSION "\n"_s << true;
+    // The toolkit's options are names of files, and there are none of these names here.
+    QTest::newRow("the toolkit's options before --version are names")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--version"_s} << QString() << true;
+    QTest::newRow("-platform and a name that is no platform end normally")
+        << QStringList{u"-platform"_s, u"nowhere"_s} << QString() << true;
+    QTest::newRow("--help after -- names a file")
+        << QStringList{u"--"_s, u"--help"_s} << QString() << true;
     QTest::newRow("a first file that does not exist")
         << QStringList{u"%1/gone.jpg"_s, u"%1/a.jpg"_s} << QString() << true;
     QTest::newRow("--help beside another argument names a file")
@@ -96,6 +102,15 @@ void tst_Executable::endsBeforeAnyWindow()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), printed);
+    // A first name that is not there is told where such a start can read it.
+    if (printed.isEmpty()) {
+        const QByteArray told = "varnoke: "
+            + QFile::encodeName(arguments.constFirst() == u"--"_s ? arguments.at(1)
+                                                                  : arguments.constFirst())
+            + ": no such file or folder\n";
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(errors.contains(told), errors.constData());
+    }
 
     // The settings are as they were, and nothing was added beside them.
     QCOMPARE(TestHive::read(hive.userHive()), settings);
@@ -113,8 +128,7 @@ void tst_Executable::opensItsWindowOnTheNamedFolder_data()
         << QByteArrayList{"%1/My \"best\" photo.jpg"} << QString();
     QTest::newRow("a first file whose name is not UTF-8")
         << QByteArrayList{"%1/caf\xe9.jpg"} << QString();
-    QTest::newRow("a folder after the toolkit's own options")
-        << QByteArrayList{"-platform", "offscreen", "%1/f"} << u"f"_s;
+    QTest::newRow("a folder") << QByteArrayList{"%1/f"} << u"f"_s;
 }
 
 void tst_Executable::opensItsWindowOnTheNamedFolder()
@@ -171,6 +185,66 @@ void tst_Executable::opensItsWindowOnTheNamedFolder()
     const QByteArray saved = TestHive::read(hive.userHive());
     const QByteArray expected = "\"CurrentDir\"=\"" + QFile::encodeName(tree.path(folder)) + "\"";
     QVERIFY2(saved.contains(expected), saved.constData());
+}
+
+void tst_Executable::argumentsThatLookLikeOptionsAreFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // relative names, in the tree's root
+    QTest::addColumn<QByteArray>("told"); // on the standard error, one line a name not selected
+
+    // A shell's "*" hands such names over as it hands over any other.
+    QTest::newRow("a file named -reverse") << QStringList{u"-reverse"_s} << QByteArray();
+    QTest::newRow("-style and the name after it")
+        << QStringList{u"-style"_s, u"b.jpg"_s, u"-reverse"_s} << QByteArray();
+    QTest::newRow("-platform and the name after it")
+        << QStringList{u"-platform"_s, u"b.jpg"_s} << QByteArray();
+    QTest::newRow("a file named --help after --")
+        << QStringList{u"--"_s, u"--help"_s} << QByteArray();
+    // No terminal shows them to a file manager's user, but its log does.
+    QTest::newRow("names that select nothing are told")
+        << QStringList{u"b.jpg"_s, u"b"_s, u"sub/b.jpg"_s}
+        << QByteArray("varnoke: b: not selected, no such file\n"
+                      "varnoke: sub/b.jpg: not selected, in another folder than the first\n");
+}
+
+void tst_Executable::argumentsThatLookLikeOptionsAreFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, told);
+
+    TestTree tree;
+    tree.create(
+        {u"-reverse"_s, u"-style"_s, u"-platform"_s, u"--help"_s, u"b.jpg"_s, u"sub/b.jpg"_s});
+    TestHive hive;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
+    environment.insert(u"XDG_CONFIG_DIRS"_s, hive.root() + u"/xdg"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // The window comes up and the program quits at once, which saves the folder it was on.
+    environment.insert(u"VARNOKE_QUIT_AFTER_START"_s, u"1"_s);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(tree.root());
+    program.start(QStringLiteral(VARNOKE_EXECUTABLE), arguments);
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(program.waitForFinished(60000), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(told.isEmpty() ? !errors.contains("not selected") : errors.contains(told),
+             errors.constData());
+
+    // The window was on the folder of the first name, the tree's root, not on the folder of a
+    // start without names (the home folder).
+    const QByteArray saved = TestHive::read(hive.userHive());
+    const QByteArray expected = "\"CurrentDir\"=\"" + QFile::encodeName(tree.root()) + "\"";
+    QVERIFY2(saved.contains(expected), saved.constData());
+    // Nothing was renamed.
+    QCOMPARE(tree.listing(),
+             (QStringList{u"--help"_s, u"-platform"_s, u"-reverse"_s, u"-style"_s, u"b.jpg"_s,
+                          u"sub/"_s, u"sub/b.jpg"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_Executable)

@@ -9,9 +9,11 @@
 #include "platform/forms/msgboxrecorder.h"
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/screen.h"
+#include "support/specialentries.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +86,10 @@ void tst_Startup::init()
                     u"f/c.jpg"_s,
                     u"f/with blank.jpg"_s,
                     u"f/.h.jpg"_s,
+                    u"f/photos-backup.tar"_s,
+                    u"f/data.csv"_s,
+                    u"f/sub/a.jpg"_s,
+                    u"f/Photos/"_s,
                     u"g/c.jpg"_s,
                     u"g/only.jpg"_s,
                     u"g/b"_s,
@@ -97,6 +103,8 @@ void tst_Startup::init()
                     u"t/My best photo.jpg"_s,
                     u"t/\"q.jpg"_s});
     QVERIFY(QFile::link(m_tree->path(u"My Photos"_s), m_tree->path(u"linked"_s)));
+    QVERIFY(special::makeLink("nowhere", m_tree->path(u"f/data"_s)));
+    QVERIFY(special::makeFifo(m_tree->path(u"f/pipe.jpg"_s)));
     // A name that is not UTF-8, as an old camera writes it.
     const QByteArray latin1Name = QFile::encodeName(m_tree->path(u"t"_s)) + "/caf\xe9.jpg";
     const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644);
@@ -195,7 +203,7 @@ void tst_Startup::storedSettingsAreRestored()
     frmRename &w = *m_window;
     QCOMPARE(w.FolderTreeview1->SelectedPath(), folder);
     QCOMPARE(w.filFiles->Path(), folder);
-    QCOMPARE(w.filFiles->ListCount(), 4);
+    QCOMPARE(w.filFiles->ListCount(), 6);
     QVERIFY((*w.optDuplicate)(2)->Value());
     // Selecting the option ran its handler, which records it for the next save.
     QCOMPARE((*w.optDuplicate)(0)->Tag(), u"2"_s);
@@ -359,45 +367,70 @@ void tst_Startup::filesOnTheCommandLine_data()
     QTest::addColumn<QStringList>("items"); // %1 is the tree's root
     QTest::addColumn<QString>("folder"); // what the tree and the list show, relative
     QTest::addColumn<QStringList>("selected");
+    // The items that selected nothing, as the status line's tooltip tells them, with why.
+    QTest::addColumn<QStringList>("told");
 
+    const QStringList none;
     QTest::newRow("one file selects its entry")
-        << QStringList{u"%1/f/b.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s};
+        << QStringList{u"%1/f/b.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s} << none;
     QTest::newRow("an empty item adds nothing")
         << QStringList{u"%1/f/a.jpg"_s, QString(), u"%1/f/c.jpg"_s} << u"f"_s
-        << QStringList{u"a.jpg"_s, u"c.jpg"_s};
-    QTest::newRow("a name with a blank") << QStringList{u"%1/f/with blank.jpg"_s, u"%1/f/a.jpg"_s}
-                                         << u"f"_s << QStringList{u"a.jpg"_s, u"with blank.jpg"_s};
-    QTest::newRow("names are looked up in the first file's folder")
-        << QStringList{u"%1/f/a.jpg"_s, u"%1/g/c.jpg"_s} << u"f"_s
-        << QStringList{u"a.jpg"_s, u"c.jpg"_s};
-    QTest::newRow("a name that is not in the list selects nothing")
-        << QStringList{u"%1/f/a.jpg"_s, u"%1/g/only.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s};
-    QTest::newRow("a hidden file selects nothing")
-        << QStringList{u"%1/f/a.jpg"_s, u"%1/f/.h.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s};
-    QTest::newRow("a later item that does not exist selects nothing new")
-        << QStringList{u"%1/f/b.jpg"_s, u"%1/f/gone.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s};
-    QTest::newRow("a name that no entry has selects the first entry that begins with it")
-        << QStringList{u"%1/f/c.jpg"_s, u"%1/g/b"_s} << u"f"_s
-        << QStringList{u"b.jpg"_s, u"c.jpg"_s};
+        << QStringList{u"a.jpg"_s, u"c.jpg"_s} << none;
+    QTest::newRow("a name with a blank")
+        << QStringList{u"%1/f/with blank.jpg"_s, u"%1/f/a.jpg"_s} << u"f"_s
+        << QStringList{u"a.jpg"_s, u"with blank.jpg"_s} << none;
     QTest::newRow("letter case of the items does not matter")
-        << QStringList{u"%1/F/A.JPG"_s} << u"f"_s << QStringList{u"a.jpg"_s};
+        << QStringList{u"%1/F/A.JPG"_s, u"%1/f/C.jpg"_s, u"%1/F/b.JPG"_s} << u"f"_s
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s} << none;
+    QTest::newRow("the folder through a link is the list's folder")
+        << QStringList{u"%1/My Photos/a.jpg"_s, u"%1/linked/B.JPG"_s} << u"My Photos"_s
+        << QStringList{u"a.jpg"_s, u"b.JPG"_s} << none;
     QTest::newRow("a file in a hidden folder opens that folder")
-        << QStringList{u"%1/f/.cache/d.jpg"_s} << u"f/.cache"_s << QStringList{u"d.jpg"_s};
+        << QStringList{u"%1/f/.cache/d.jpg"_s} << u"f/.cache"_s << QStringList{u"d.jpg"_s} << none;
+
+    // Only an entry of exactly the item's name, in the list's folder, is ever selected.
+    QTest::newRow("a file of another folder selects nothing")
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/g/c.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s}
+        << QStringList{u"%1/g/c.jpg: in another folder than the first"_s};
+    QTest::newRow("a file of a folder below selects nothing, not its namesake")
+        << QStringList{u"%1/f/c.jpg"_s, u"%1/f/sub/a.jpg"_s} << u"f"_s << QStringList{u"c.jpg"_s}
+        << QStringList{u"sub/a.jpg: in another folder than the first"_s};
+    QTest::newRow("a folder selects nothing, not the file whose name begins with its name")
+        << QStringList{u"%1/f/c.jpg"_s, u"%1/f/Photos"_s} << u"f"_s << QStringList{u"c.jpg"_s}
+        << QStringList{u"Photos: a folder, not a file"_s};
+    QTest::newRow("a name that no entry has selects nothing")
+        << QStringList{u"%1/f/c.jpg"_s, u"%1/f/PHOTOS-BACK"_s} << u"f"_s << QStringList{u"c.jpg"_s}
+        << QStringList{u"PHOTOS-BACK: no such file"_s};
+    QTest::newRow("a dangling link selects nothing, not the file named like it")
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/f/data"_s} << u"f"_s << QStringList{u"a.jpg"_s}
+        << QStringList{u"data: not in the list"_s};
+    QTest::newRow("a later item that does not exist selects nothing new")
+        << QStringList{u"%1/f/b.jpg"_s, u"%1/f/gone.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s}
+        << QStringList{u"gone.jpg: no such file"_s};
+    QTest::newRow("a hidden file selects nothing")
+        << QStringList{u"%1/f/a.jpg"_s, u"%1/f/.h.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s}
+        << QStringList{u".h.jpg: hidden, so not in the list"_s};
+    QTest::newRow("a first file the list does not show opens its folder")
+        << QStringList{u"%1/f/.h.jpg"_s, u"%1/f/b.jpg"_s} << u"f"_s << QStringList{u"b.jpg"_s}
+        << QStringList{u".h.jpg: hidden, so not in the list"_s};
+    QTest::newRow("a first FIFO opens its folder and selects nothing")
+        << QStringList{u"%1/f/pipe.jpg"_s, u"%1/f/a.jpg"_s} << u"f"_s << QStringList{u"a.jpg"_s}
+        << QStringList{u"pipe.jpg: not in the list"_s};
 
     // Each item is the name as the system passed it: quotes are part of it.
     QTest::newRow("a name holding double quotes selects that file")
         << QStringList{u"%1/t/My \"best\" photo.jpg"_s} << u"t"_s
-        << QStringList{u"My \"best\" photo.jpg"_s};
+        << QStringList{u"My \"best\" photo.jpg"_s} << none;
     QTest::newRow("a first name beginning with a double quote opens its folder")
-        << QStringList{u"%1/t/\"q.jpg"_s} << u"t"_s << QStringList{u"\"q.jpg"_s};
+        << QStringList{u"%1/t/\"q.jpg"_s} << u"t"_s << QStringList{u"\"q.jpg"_s} << none;
     // The exact name wins over a case twin that sorts before it.
     QTest::newRow("a.jpg beside A.jpg selects a.jpg")
-        << QStringList{u"%1/t/a.jpg"_s} << u"t"_s << QStringList{u"a.jpg"_s};
+        << QStringList{u"%1/t/a.jpg"_s} << u"t"_s << QStringList{u"a.jpg"_s} << none;
     QTest::newRow("A.jpg beside a.jpg selects A.jpg")
-        << QStringList{u"%1/t/A.jpg"_s} << u"t"_s << QStringList{u"A.jpg"_s};
+        << QStringList{u"%1/t/A.jpg"_s} << u"t"_s << QStringList{u"A.jpg"_s} << none;
     const QString latin1Name = fromNativePath("caf\xe9.jpg");
     QTest::newRow("a name that is not UTF-8 selects its file")
-        << QStringList{u"%1/t/"_s + latin1Name} << u"t"_s << QStringList{latin1Name};
+        << QStringList{u"%1/t/"_s + latin1Name} << u"t"_s << QStringList{latin1Name} << none;
 }
 
 void tst_Startup::filesOnTheCommandLine()
@@ -405,6 +438,7 @@ void tst_Startup::filesOnTheCommandLine()
     QFETCH(QStringList, items);
     QFETCH(QString, folder);
     QFETCH(QStringList, selected);
+    QFETCH(QStringList, told);
 
     store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}});
     QVERIFY(start(rooted(items)));
@@ -414,6 +448,20 @@ void tst_Startup::filesOnTheCommandLine()
     QCOMPARE(selectedNames(), selected);
     QVERIFY(w.mbCommandLine);
     QVERIFY(formEnabled(&w));
+
+    // The status line names what selected nothing, and its tooltip says why.
+    w.showPlan();
+    const QString line = w.lblStatus->text();
+    QCOMPARE(line.contains(u"not selected"_s), !told.isEmpty());
+    for (const QString &entry : rooted(told))
+        QVERIFY2(line.contains(entry.section(u": "_s, 0, 0)), qPrintable(line));
+    QCOMPARE(w.lblStatus->toolTip(), rooted(told).join(u'\n'));
+    // Until the list shows another folder.
+    w.FolderTreeview1->setSelectedPath(m_tree->path(u"other"_s));
+    QTRY_COMPARE(w.filFiles->Path(), m_tree->path(u"other"_s));
+    w.showPlan();
+    QVERIFY2(!w.lblStatus->text().contains(u"not selected"_s), qPrintable(w.lblStatus->text()));
+    QCOMPARE(w.lblStatus->toolTip(), QString());
 }
 
 void tst_Startup::missingFirstItemEndsStartUp_data()

@@ -1048,7 +1048,7 @@ DirectoryIndex::visibleFiles(const QString &folder, bool readAttributesAgain, bo
     names.reserve(index->names.size());
     index->names.forEachKind([&](QStringView name, quint8 &kind) {
         quint8 type = kind & kTypeMask;
-        if (type == DT_DIR)
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
             return;
         QByteArray entry;
         if (type == DT_LNK || type == DT_UNKNOWN || readAttributesAgain
@@ -1059,18 +1059,19 @@ DirectoryIndex::visibleFiles(const QString &folder, bool readAttributesAgain, bo
             struct stat own;
             if (sys::lstat(entry.constData(), &own) != 0)
                 return;
-            type = S_ISLNK(own.st_mode) ? DT_LNK : S_ISDIR(own.st_mode) ? DT_DIR : DT_REG;
+            type = IFTODT(own.st_mode);
             kind = quint8((kind & ~kTypeMask) | type);
-            if (type == DT_DIR)
-                return;
         }
         if (type == DT_LNK) {
             // A link is what it points to now; one that leads nowhere is not listed.
             if (followedLinks)
                 *followedLinks = true;
             struct stat target;
-            if (sys::stat(entry.constData(), &target) != 0 || S_ISDIR(target.st_mode))
+            if (sys::stat(entry.constData(), &target) != 0 || !S_ISREG(target.st_mode))
                 return;
+        } else if (type != DT_REG) {
+            // Folders, and what is neither a file nor a folder (FIFO, socket, device node).
+            return;
         }
         if (readAttributesAgain || !(kind & kAttributesKnown)) {
             kind = quint8((kind & kTypeMask) | kAttributesKnown);

@@ -110,13 +110,13 @@ public:
     // Every entry of `folder` whose folded name equals the folded `name`.
     QStringList variants(const QString &folder, const QString &name);
 
-    // The folder's files that a listing shows, unsorted: neither folders (a link counts as what
-    // it points to; one that leads nowhere is left out) nor hidden or system files, as Dir with
-    // no attributes asked for tells them. nullopt when the folder cannot be read. The hidden
-    // and system attributes are read once per entry and kept with the index (they travel with
-    // the program's own renames); a change of those attributes alone by another program, which
-    // leaves the folder's names as they are, shows when the folder is read again or when
-    // `readAttributesAgain` asks for it. `followedLinks`, when given, tells whether the answer
+    // The folder's files that a listing shows, unsorted: regular files and links to them (a
+    // link counts as what it points to; one that leads nowhere is left out), neither hidden nor
+    // system, as Dir with no attributes asked for tells them. nullopt when the folder cannot be
+    // read. The hidden and system attributes are read once per entry and kept with the index (they
+    // travel with the program's own renames); a change of those attributes alone by another
+    // program, which leaves the folder's names as they are, shows when the folder is read again or
+    // when `readAttributesAgain` asks for it. `followedLinks`, when given, tells whether the answer
     // rested on where a link leads (which may change without the folder changing).
     std::optional<QStringList> visibleFiles(const QString &folder, bool readAttributesAgain,
                                             bool *followedLinks = nullptr);

@@ -49,6 +49,21 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
     return resolved;
 }
 
+bool sameFolder(const QString &a, const QString &b)
+{
+    DirectoryIndex &index = programIndex();
+    const std::optional<QString> first = resolveFolder(index, a);
+    const std::optional<QString> second = first ? resolveFolder(index, b) : std::nullopt;
+    if (!second)
+        return false;
+    if (*first == *second)
+        return true;
+    struct stat one;
+    struct stat two;
+    return sys::stat(nativePath(*first).constData(), &one) == 0
+        && sys::stat(nativePath(*second).constData(), &two) == 0 && sameEntry(one, two);
+}
+
 namespace {
 
 // Where `path` leads, as FindFirstFileA finds it: the folder and the entry's stored name, which
@@ -139,13 +154,19 @@ QStringList Dir(const QString &pathPattern, quint32 attributes)
         const QString name = fromNativePath(raw);
         if (!matchesPattern(name, pattern))
             continue;
+        // A link counts as what it points to; one that leads nowhere is not listed. Nor is what
+        // is neither a file nor a folder (a FIFO, a socket, a device node), nor a link to one:
+        // such an entry holds no data of its own to rename, and reading it can block or never end.
         bool isDir = entry->d_type == DT_DIR;
-        // A link counts as what it points to; one that leads nowhere is not listed.
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st;
             if (sys::fstatat(dirfd(dir.get()), raw, &st, 0) != 0)
                 continue;
+            if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+                continue;
             isDir = S_ISDIR(st.st_mode);
+        } else if (!isDir && entry->d_type != DT_REG) {
+            continue;
         }
         if (isDir && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;

@@ -15,6 +15,11 @@ class DirectoryIndex;
 // `index`, from the deepest one that is. nullopt when it leads to no folder.
 std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folder);
 
+// Whether two absolute, normalized folder paths lead to one and the same folder (its device
+// and inode, links followed), each resolved as resolveFolder resolves it. False when either
+// leads to no folder.
+bool sameFolder(const QString &a, const QString &b);
+
 // The single-path lookup: finds the one entry that `path` names, resolving every component
 // case-insensitively (an exact spelling wins, otherwise the first case variant). "*" and "?"
 // are ordinary characters here, never a pattern. The path is normalized first (pathname.h). A
@@ -29,7 +34,8 @@ std::optional<QString> storedName(const QString &path);
 // Enumeration by pattern: the last component of `pathPattern` is a wildcard pattern (see
 // wildcard.h) matched against the entries of the folder that the rest names (resolved
 // case-insensitively like a lookup). A symbolic link counts as what it points to, and one that
-// leads nowhere is never listed. Regular files are returned, and also directories when
+// leads nowhere is never listed; neither is any other kind of entry (FIFO, socket, device node)
+// or a link to one. Regular files are returned, and also directories when
 // `attributes` has FILE_ATTRIBUTE_DIRECTORY, hidden entries when it has FILE_ATTRIBUTE_HIDDEN,
 // system entries when it has FILE_ATTRIBUTE_SYSTEM; the read-only and archive bits have no
 // effect; "." and ".." are never listed. Names come in file system order, as stored.

@@ -7,10 +7,10 @@ namespace platform {
 // The files of one folder (Path) whose names match Pattern, sorted alphabetically without
 // regard to case in the user's locale, with extended selection. Pattern holds one or more
 // wildcard patterns separated by ";" (blanks around each are ignored); a file is listed when it
-// matches any of them. Folders, hidden and system files are never listed; a symbolic link
-// counts as what it points to, so a link to a folder is left out, and so is one that leads
-// nowhere. Each name is the entry's own, with its bytes: a byte that is not UTF-8 is carried
-// as fromNativePath carries it, and shows as the replacement mark.
+// matches any of them. Only regular files are listed, never hidden or system ones; a symbolic
+// link counts as what it points to, so a link to a folder, a FIFO, a socket or a device is left
+// out, and so is one that leads nowhere. Each name is the entry's own, with its bytes: a byte that
+// is not UTF-8 is carried as fromNativePath carries it, and shows as the replacement mark.
 //
 // Setting Path or Pattern, and Refresh, read the folder again; the selection is not kept.
 class FileListBox : public ListControl

@@ -2,6 +2,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "support/specialentries.h"
 #include "support/testtree.h"
 
 #include <QFile>
@@ -51,6 +52,10 @@ private slots:
     void rootIsNotFound();
     void linksCountAsWhatTheyPointTo_data();
     void linksCountAsWhatTheyPointTo();
+    void neitherFileNorFolderIsNeverEnumerated_data();
+    void neitherFileNorFolderIsNeverEnumerated();
+    void sameFolderByWhereThePathsLead_data();
+    void sameFolderByWhereThePathsLead();
     void followsChangesByOthers();
     void takesOwnChangesWithoutTrustingThem();
     void keepsEveryNameThroughManyOwnRenames();
@@ -252,6 +257,69 @@ void TestFindFile::linksCountAsWhatTheyPointTo()
     const QString folder = slash < 0 ? tree.root() : tree.path(u"Link"_s);
     const std::optional<bool> listed = programIndex().listedAsFolder(folder, stored);
     QCOMPARE(listed, listedAs == 0 ? std::nullopt : std::optional<bool>(isFolder));
+}
+
+void TestFindFile::neitherFileNorFolderIsNeverEnumerated_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a socket") << u"socket"_s;
+    QTest::newRow("a link to a device") << u"device link"_s;
+    QTest::newRow("a link to a FIFO") << u"fifo link"_s;
+}
+
+void TestFindFile::neitherFileNorFolderIsNeverEnumerated()
+{
+    QFETCH(QString, kind);
+
+    TestTree tree;
+    tree.create({u"a.jpg"_s, u"Sub/"_s});
+    const QString entry = tree.path(u"special.jpg"_s);
+    bool made = false;
+    if (kind == u"fifo")
+        made = special::makeFifo(entry);
+    else if (kind == u"socket")
+        made = special::makeSocket(entry);
+    else if (kind == u"device link")
+        made = special::makeLink("/dev/null", entry);
+    else if (kind == u"fifo link")
+        made = special::makeFifo(tree.path(u"pipe"_s)) && special::makeLink("pipe", entry);
+    QVERIFY(made);
+
+    // Found under its name, as any entry is, but never among the files or folders of a listing.
+    QCOMPARE(foundName(tree.path(u"SPECIAL.JPG"_s)), u"special.jpg"_s);
+    QCOMPARE(sorted(Dir(tree.path(u"*"_s))), QStringList{u"a.jpg"_s});
+    QCOMPARE(sorted(Dir(tree.path(u"*.*"_s), FILE_ATTRIBUTE_DIRECTORY)),
+             (QStringList{u"Sub"_s, u"a.jpg"_s}));
+}
+
+void TestFindFile::sameFolderByWhereThePathsLead_data()
+{
+    QTest::addColumn<QString>("other"); // relative to the tree, beside "Photos"
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("the same spelling") << u"Photos"_s << true;
+    QTest::newRow("another letter case") << u"PHOTOS"_s << true;
+    QTest::newRow("through a link") << u"Link"_s << true;
+    QTest::newRow("a folder below") << u"Photos/Sub"_s << false;
+    QTest::newRow("another folder") << u"Other"_s << false;
+    QTest::newRow("a file of that name") << u"Photos.jpg"_s << false;
+    QTest::newRow("a folder that is not there") << u"Gone"_s << false;
+}
+
+void TestFindFile::sameFolderByWhereThePathsLead()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+
+    TestTree tree;
+    tree.create({u"Photos/Sub/"_s, u"Other/"_s, u"Photos.jpg"_s});
+    QVERIFY(special::makeLink("Photos", tree.path(u"Link"_s)));
+    const std::optional<QString> full = GetFullPathNameA(tree.path(other));
+    QVERIFY(full);
+    QCOMPARE(sameFolder(tree.path(u"Photos"_s), *full), same);
+    QCOMPARE(sameFolder(*full, tree.path(u"Photos"_s)), same);
 }
 
 void TestFindFile::followsChangesByOthers()

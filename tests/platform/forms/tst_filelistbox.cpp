@@ -3,6 +3,7 @@
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/sendmessage.h"
 #include "platform/runtime/vberror.h"
+#include "support/specialentries.h"
 #include "support/testtree.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ private slots:
     void leavesOutFoldersHiddenAndSystemFiles();
     void listsLinksAsWhatTheyPointTo_data();
     void listsLinksAsWhatTheyPointTo();
+    void leavesOutWhatIsNeitherFileNorFolder();
     void pathThatCannotBeListedRaises76();
     void patternWithSlashRaises380();
     void refreshReadsTheFolderAgain();
@@ -233,6 +235,25 @@ void tst_FileListBox::listsLinksAsWhatTheyPointTo()
     list.setPath(tree.path(QStringLiteral("Pictures")));
     QCOMPARE(list.Path(), tree.path(QStringLiteral("Pictures")));
     QCOMPARE(entries(list), QStringList{QStringLiteral("inside.jpg")});
+}
+
+void tst_FileListBox::leavesOutWhatIsNeitherFileNorFolder()
+{
+    TestTree tree;
+    tree.create({u"photo.jpg"_s});
+    QVERIFY(special::makeFifo(tree.path(u"pipe.jpg"_s)));
+    QVERIFY(special::makeSocket(tree.path(u"socket.jpg"_s)));
+    QVERIFY(special::makeLink("/dev/null", tree.path(u"null.jpg"_s)));
+    QVERIFY(special::makeLink("pipe.jpg", tree.path(u"piped.jpg"_s)));
+
+    FileListBox list;
+    list.setPath(tree.root());
+    QCOMPARE(entries(list), QStringList{u"photo.jpg"_s});
+    // A link is what it points to at each reading: one that now leads to a file is listed.
+    QVERIFY(QFile::remove(tree.path(u"piped.jpg"_s)));
+    QVERIFY(special::makeLink("photo.jpg", tree.path(u"piped.jpg"_s)));
+    list.Refresh();
+    QCOMPARE(entries(list), (QStringList{u"photo.jpg"_s, u"piped.jpg"_s}));
 }
 
 void tst_FileListBox::pathThatCannotBeListedRaises76()
