@@ -39,8 +39,11 @@ std::optional<FileId> lstatId(const QByteArray &native)
 // neither hidden nor system.
 bool listable(const QByteArray &native, const QString &name, std::optional<bool> isFolder)
 {
+    // A type not known yet is looked at: a regular file, or a link to one, is a file; a pipe,
+    // a socket or a device is none, as the file list never shows one.
     struct stat st;
-    if (!isFolder && sys::stat(native.constData(), &st) == 0)
+    if (!isFolder && sys::stat(native.constData(), &st) == 0
+        && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         isFolder = S_ISDIR(st.st_mode);
     return isFolder && !*isFolder
         && !(hiddenAndSystemBits(native, name) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
@@ -461,8 +464,10 @@ bool SnapshotFolders::listedAsFile(const QString &folderKey, const QString &name
     std::optional<bool> isFolder;
     if (entry->type == DT_DIR)
         isFolder = true;
-    else if (entry->type != DT_UNKNOWN && entry->type != DT_LNK)
+    else if (entry->type == DT_REG)
         isFolder = false;
+    else if (entry->type != DT_UNKNOWN && entry->type != DT_LNK)
+        return false; // a pipe, a socket or a device
     return listable(entry->disk(), name, isFolder);
 }
 

@@ -629,6 +629,9 @@ void TestRenameEngine::planIsTheBatch()
                 if (moving)
                     name = u"target/"_s + name;
                 break;
+            case 4:
+                name += u'|'; // a pipe, made below: it holds its name, and is no file of the list
+                break;
             default:
                 break;
             }
@@ -636,7 +639,18 @@ void TestRenameEngine::planIsTheBatch()
                 && !entries.contains(name.chopped(name.endsWith(u'/') ? 1 : 0)))
                 entries << name;
         }
+        QStringList pipes;
+        for (const QString &entry : std::as_const(entries)) {
+            if (entry.endsWith(u'|'))
+                pipes << entry.chopped(1);
+        }
+        entries.removeIf([](const QString &entry) { return entry.endsWith(u'|'); });
         createTree(tree, entries);
+        for (const QString &pipe : std::as_const(pipes)) {
+            // A name the tree holds already stays what it is.
+            if (::mkfifo(platform::nativePath(tree.path(pipe)).constData(), 0644) != 0)
+                QCOMPARE(errno, EEXIST);
+        }
         // Some files hidden by an attribute of their own rather than by their names.
         const QByteArray hidden = "0x2";
         for (const QString &entry : std::as_const(entries)) {
