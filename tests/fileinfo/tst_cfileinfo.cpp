@@ -522,6 +522,11 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("a tie rounds away from zero") << 1152 << QStringLiteral("1.13KB (1,152 bytes)");
     QTest::newRow("rounds up into the next band")
         << 10239 << QStringLiteral("10.00KB (10,239 bytes)");
+    QTest::newRow("one decimal from k 10") << 10240 << QStringLiteral("10.0KB (10,240 bytes)");
+    QTest::newRow("one decimal past k 10") << 10241 << QStringLiteral("10.0KB (10,241 bytes)");
+    QTest::newRow("one decimal up to k 99") << 102399 << QStringLiteral("100.0KB (102,399 bytes)");
+    QTest::newRow("no decimals from k 100") << 102400 << QStringLiteral("100KB (102,400 bytes)");
+    QTest::newRow("no decimals past k 100") << 102401 << QStringLiteral("100KB (102,401 bytes)");
     QTest::newRow("one decimal") << 51200 << QStringLiteral("50.0KB (51,200 bytes)");
     QTest::newRow("whole kilobytes") << 512000 << QStringLiteral("500KB (512,000 bytes)");
     QTest::newRow("megabytes start at k 1000")
@@ -535,6 +540,12 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("no decimals from k 100000")
         << 102400000 << QStringLiteral("98MB (102,400,000 bytes)");
     QTest::newRow("whole megabytes") << 209715200 << QStringLiteral("200MB (209,715,200 bytes)");
+    QTest::newRow("megabytes up to k 999999")
+        << 1023999999 << QStringLiteral("977MB (1,023,999,999 bytes)");
+    QTest::newRow("gigabytes from k 1000000")
+        << 1024000000 << QStringLiteral("0.95GB (1,024,000,000 bytes)");
+    QTest::newRow("gigabytes past k 1000000")
+        << 1024000001 << QStringLiteral("0.95GB (1,024,000,001 bytes)");
     QTest::newRow("largest size") << 2147483647 << QStringLiteral("2.00GB (2,147,483,647 bytes)");
 }
 
