@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <ctime>
 #include <unistd.h>
@@ -45,6 +46,8 @@ private slots:
     void timeBeyondTheDateRangeReadsAsNoDate();
     void readOnlyFlagWords();
     void unchangedAttributesDoNotTouchTheDisk();
+    void hiddenSystemAndArchiveFlags_data();
+    void hiddenSystemAndArchiveFlags();
     void flagsWithoutEffect();
     void formatFileSize_data();
     void formatFileSize();
@@ -491,6 +494,83 @@ void TestCFileInfo::unchangedAttributesDoNotTouchTheDisk()
     QCOMPARE(::stat(native.constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0444u);
     QCOMPARE(info.Attributes(), 0x20);
+}
+
+void TestCFileInfo::hiddenSystemAndArchiveFlags_data()
+{
+    QTest::addColumn<QString>("entry"); // a file, or a folder ending in "/"
+    QTest::addColumn<QByteArray>("stored"); // the attribute it starts with; empty for none
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("attributes"); // as read back
+    QTest::addColumn<QByteArray>("after"); // the attribute then; empty for none
+
+    QTest::newRow("hidden is set")
+        << "a.txt" << QByteArray() << 0x2 << true << 0x22 << QByteArray("0x2");
+    QTest::newRow("hidden is cleared")
+        << "a.txt" << QByteArray("0x2") << 0x2 << false << 0x20 << QByteArray();
+    QTest::newRow("hidden joins system")
+        << "a.txt" << QByteArray("0x4") << 0x2 << true << 0x26 << QByteArray("0x6");
+    QTest::newRow("a dot file is shown again")
+        << ".a.txt" << QByteArray() << 0x2 << false << 0x20 << QByteArray("0x0");
+    QTest::newRow("system is set")
+        << "a.txt" << QByteArray() << 0x4 << true << 0x24 << QByteArray("0x4");
+    QTest::newRow("system is cleared, hidden stays")
+        << "a.txt" << QByteArray("0x6") << 0x4 << false << 0x22 << QByteArray("0x2");
+    // Every regular file counts as changed since its last backup, and a folder never does: the
+    // archive flag reads back as the file system has it, and the other flags stay.
+    QTest::newRow("archive stays on a file, hidden stays")
+        << "a.txt" << QByteArray("0x2") << 0x20 << false << 0x22 << QByteArray("0x2");
+    QTest::newRow("archive stays off a folder, hidden stays")
+        << "dir/" << QByteArray("0x2") << 0x20 << true << 0x12 << QByteArray("0x2");
+}
+
+void TestCFileInfo::hiddenSystemAndArchiveFlags()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, flag);
+    QFETCH(bool, on);
+    QFETCH(int, attributes);
+    QFETCH(QByteArray, after);
+
+    TestTree tree;
+    tree.create({entry});
+    QString name = entry;
+    if (name.endsWith(u'/'))
+        name.chop(1);
+    const QByteArray native = QFile::encodeName(tree.path(name));
+    const auto attribute = [&native]() -> QByteArray {
+        char buffer[64];
+        const ssize_t length = ::lgetxattr(native.constData(), "user.DOSATTRIB", buffer, 64);
+        return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
+    };
+    const QByteArray probe = stored.isEmpty() ? QByteArray("0x0") : stored;
+    if (::lsetxattr(native.constData(), "user.DOSATTRIB", probe.constData(), size_t(probe.size()),
+                    0)
+        != 0)
+        QSKIP("the temporary folder's file system keeps no user attributes");
+    if (stored.isEmpty())
+        QCOMPARE(::lremovexattr(native.constData(), "user.DOSATTRIB"), 0);
+
+    CFileInfo info;
+    info.setFullPathName(tree.path(name));
+    QVERIFY(info.FileExists());
+    switch (flag) {
+    case 0x2:
+        info.setAttrHidden(on);
+        QCOMPARE(info.attrHidden(), bool(attributes & 0x2));
+        break;
+    case 0x4:
+        info.setAttrSystem(on);
+        QCOMPARE(info.attrSystem(), bool(attributes & 0x4));
+        break;
+    default:
+        info.setAttrArchive(on);
+        QCOMPARE(info.attrArchive(), bool(attributes & 0x20));
+    }
+    QCOMPARE(info.Attributes(), attributes);
+    QCOMPARE(attribute(), after);
 }
 
 void TestCFileInfo::flagsWithoutEffect()
