@@ -1,5 +1,7 @@
 #include "fileinfo/cfileinfo.h"
 
+#include "platform/files/findfile.h"
+#include "platform/files/syscalls.h"
 #include "platform/runtime/oledate.h"
 #include "platform/shell/shellinfo.h"
 #include "support/testtree.h"
@@ -13,7 +15,12 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <dirent.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -26,6 +33,7 @@ private slots:
     void resolvesStoredSpelling();
     void makesRelativeAndDottedPathsAbsolute_data();
     void makesRelativeAndDottedPathsAbsolute();
+    void folderThatCannotBeLookedUpKeepsTheGivenSpelling();
     void missingPathOnFreshObject();
     void missingPathKeepsTheLastPass();
     void folders();
@@ -95,6 +103,65 @@ void TestCFileInfo::makesRelativeAndDottedPathsAbsolute()
     info.setFullPathName(given);
     QVERIFY(info.FileExists());
     QCOMPARE(info.FullPathName(), tree.path(QStringLiteral("Photos/IMG_01.jpg")));
+}
+
+void TestCFileInfo::folderThatCannotBeLookedUpKeepsTheGivenSpelling()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Trip/IMG_1.JPG")});
+    const QString file = tree.path(QStringLiteral("Trip/IMG_1.JPG"));
+    const QString folder = tree.path(QStringLiteral("Trip")) + u'/';
+
+    // A user who may reach the file but not list the folders above it still sees it where it
+    // is. Root lists any folder, so the child that looks is another user then.
+    {
+        const QByteArray root = QFile::encodeName(tree.root());
+        const QByteArray trip = QFile::encodeName(tree.path(QStringLiteral("Trip")));
+        QCOMPARE(::chmod(root.constData(), 0311), 0);
+        QCOMPARE(::chmod(trip.constData(), 0311), 0);
+        const auto listable = qScopeGuard([&] {
+            ::chmod(root.constData(), 0755);
+            ::chmod(trip.constData(), 0755);
+        });
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                    || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(125);
+            if (::opendir(root.constData()) != nullptr)
+                ::_exit(124); // the folder can be listed after all
+            CFileInfo info;
+            info.setFullPathName(file);
+            ::_exit(info.FileExists() && info.FilePath() == folder && info.FullPathName() == file
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A folder on the way that cannot be looked up once the file is found (taken away, or its
+    // rights changed in between): the folder keeps the caller's spelling, so that the full path
+    // still names the file that was found, never one at the root. The lookups after the file's
+    // own fail.
+    QVERIFY(FindFirstFileA(file)); // the folder index is warm, as it is for the file's lookup
+    sys::faults::count();
+    QVERIFY(FindFirstFileA(file));
+    const int fileLookup = sys::faults::calls(sys::SysCall::Stat);
+    sys::faults::arm(sys::SysCall::Stat, fileLookup + 1, EACCES, true);
+    CFileInfo info;
+    info.setFullPathName(file);
+    const bool folderRefused = sys::faults::fired();
+    sys::faults::disarm();
+    QVERIFY(folderRefused);
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.FileName(), QStringLiteral("IMG_1.JPG"));
+    QCOMPARE(info.FilePath(), folder);
+    QCOMPARE(info.FullPathName(), file);
 }
 
 void TestCFileInfo::missingPathOnFreshObject()
