@@ -51,6 +51,34 @@ public:
     QList<Start> started;
 };
 
+// Sets an environment variable for a scope and puts back what was there, also when a check
+// ends the test early.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_was(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_was)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_was;
+    QByteArray m_old;
+};
+
 } // namespace
 
 class tst_Lib32 : public QObject
@@ -204,12 +232,13 @@ void tst_Lib32::nameThatIsNotUtf8IsOpenedByItsBytes()
 
 void tst_Lib32::openWithFallback()
 {
+    // A session bus, so that the chooser could be shown whenever it is asked for.
+    const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     const QString unknown = m_tree.path(QStringLiteral("data.zzunknown"));
     // Without the switch, a type with no application starts nothing.
     subShellExecute(QStringLiteral("Open"), unknown, QVariant(), QVariant(), 1, false);
     QCOMPARE(m_launcher.started.size(), 0);
 
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     subShellExecute(QStringLiteral("Open"), unknown, QVariant(), QVariant(), 1, true);
     QCOMPARE(m_launcher.started.size(), 1);
     QCOMPARE(m_launcher.started[0].program, QStringLiteral("/usr/bin/gdbus"));
@@ -226,7 +255,6 @@ void tst_Lib32::openWithFallback()
     m_launcher.programs.removeAll(QStringLiteral("gdbus"));
     subShellExecute(QStringLiteral("Open"), unknown, QVariant(), QVariant(), 1, true);
     QCOMPARE(m_launcher.started.size(), 2);
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void tst_Lib32::openUrlPassesNoParametersOrDirectory()

@@ -1,5 +1,7 @@
 #include "fileinfo/cfileinfo.h"
 
+#include "platform/files/findfile.h"
+#include "platform/files/syscalls.h"
 #include "platform/runtime/oledate.h"
 #include "platform/shell/shellinfo.h"
 #include "support/testtree.h"
@@ -11,8 +13,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <dirent.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -25,6 +33,7 @@ private slots:
     void resolvesStoredSpelling();
     void makesRelativeAndDottedPathsAbsolute_data();
     void makesRelativeAndDottedPathsAbsolute();
+    void folderThatCannotBeLookedUpKeepsTheGivenSpelling();
     void missingPathOnFreshObject();
     void missingPathKeepsTheLastPass();
     void folders();
@@ -45,6 +54,8 @@ private slots:
     void timeBeyondTheDateRangeReadsAsNoDate();
     void readOnlyFlagWords();
     void unchangedAttributesDoNotTouchTheDisk();
+    void hiddenSystemAndArchiveFlags_data();
+    void hiddenSystemAndArchiveFlags();
     void flagsWithoutEffect();
     void formatFileSize_data();
     void formatFileSize();
@@ -92,6 +103,65 @@ void TestCFileInfo::makesRelativeAndDottedPathsAbsolute()
     info.setFullPathName(given);
     QVERIFY(info.FileExists());
     QCOMPARE(info.FullPathName(), tree.path(QStringLiteral("Photos/IMG_01.jpg")));
+}
+
+void TestCFileInfo::folderThatCannotBeLookedUpKeepsTheGivenSpelling()
+{
+    TestTree tree;
+    tree.create({QStringLiteral("Trip/IMG_1.JPG")});
+    const QString file = tree.path(QStringLiteral("Trip/IMG_1.JPG"));
+    const QString folder = tree.path(QStringLiteral("Trip")) + u'/';
+
+    // A user who may reach the file but not list the folders above it still sees it where it
+    // is. Root lists any folder, so the child that looks is another user then.
+    {
+        const QByteArray root = QFile::encodeName(tree.root());
+        const QByteArray trip = QFile::encodeName(tree.path(QStringLiteral("Trip")));
+        QCOMPARE(::chmod(root.constData(), 0311), 0);
+        QCOMPARE(::chmod(trip.constData(), 0311), 0);
+        const auto listable = qScopeGuard([&] {
+            ::chmod(root.constData(), 0755);
+            ::chmod(trip.constData(), 0755);
+        });
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                    || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(125);
+            if (::opendir(root.constData()) != nullptr)
+                ::_exit(124); // the folder can be listed after all
+            CFileInfo info;
+            info.setFullPathName(file);
+            ::_exit(info.FileExists() && info.FilePath() == folder && info.FullPathName() == file
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A folder on the way that cannot be looked up once the file is found (taken away, or its
+    // rights changed in between): the folder keeps the caller's spelling, so that the full path
+    // still names the file that was found, never one at the root. The lookups after the file's
+    // own fail.
+    QVERIFY(FindFirstFileA(file)); // the folder index is warm, as it is for the file's lookup
+    sys::faults::count();
+    QVERIFY(FindFirstFileA(file));
+    const int fileLookup = sys::faults::calls(sys::SysCall::Stat);
+    sys::faults::arm(sys::SysCall::Stat, fileLookup + 1, EACCES, true);
+    CFileInfo info;
+    info.setFullPathName(file);
+    const bool folderRefused = sys::faults::fired();
+    sys::faults::disarm();
+    QVERIFY(folderRefused);
+    QVERIFY(info.FileExists());
+    QCOMPARE(info.FileName(), QStringLiteral("IMG_1.JPG"));
+    QCOMPARE(info.FilePath(), folder);
+    QCOMPARE(info.FullPathName(), file);
 }
 
 void TestCFileInfo::missingPathOnFreshObject()
@@ -493,6 +563,83 @@ void TestCFileInfo::unchangedAttributesDoNotTouchTheDisk()
     QCOMPARE(info.Attributes(), 0x20);
 }
 
+void TestCFileInfo::hiddenSystemAndArchiveFlags_data()
+{
+    QTest::addColumn<QString>("entry"); // a file, or a folder ending in "/"
+    QTest::addColumn<QByteArray>("stored"); // the attribute it starts with; empty for none
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("attributes"); // as read back
+    QTest::addColumn<QByteArray>("after"); // the attribute then; empty for none
+
+    QTest::newRow("hidden is set")
+        << "a.txt" << QByteArray() << 0x2 << true << 0x22 << QByteArray("0x2");
+    QTest::newRow("hidden is cleared")
+        << "a.txt" << QByteArray("0x2") << 0x2 << false << 0x20 << QByteArray();
+    QTest::newRow("hidden joins system")
+        << "a.txt" << QByteArray("0x4") << 0x2 << true << 0x26 << QByteArray("0x6");
+    QTest::newRow("a dot file is shown again")
+        << ".a.txt" << QByteArray() << 0x2 << false << 0x20 << QByteArray("0x0");
+    QTest::newRow("system is set")
+        << "a.txt" << QByteArray() << 0x4 << true << 0x24 << QByteArray("0x4");
+    QTest::newRow("system is cleared, hidden stays")
+        << "a.txt" << QByteArray("0x6") << 0x4 << false << 0x22 << QByteArray("0x2");
+    // Every regular file counts as changed since its last backup, and a folder never does: the
+    // archive flag reads back as the file system has it, and the other flags stay.
+    QTest::newRow("archive stays on a file, hidden stays")
+        << "a.txt" << QByteArray("0x2") << 0x20 << false << 0x22 << QByteArray("0x2");
+    QTest::newRow("archive stays off a folder, hidden stays")
+        << "dir/" << QByteArray("0x2") << 0x20 << true << 0x12 << QByteArray("0x2");
+}
+
+void TestCFileInfo::hiddenSystemAndArchiveFlags()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, flag);
+    QFETCH(bool, on);
+    QFETCH(int, attributes);
+    QFETCH(QByteArray, after);
+
+    TestTree tree;
+    tree.create({entry});
+    QString name = entry;
+    if (name.endsWith(u'/'))
+        name.chop(1);
+    const QByteArray native = QFile::encodeName(tree.path(name));
+    const auto attribute = [&native]() -> QByteArray {
+        char buffer[64];
+        const ssize_t length = ::lgetxattr(native.constData(), "user.DOSATTRIB", buffer, 64);
+        return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
+    };
+    const QByteArray probe = stored.isEmpty() ? QByteArray("0x0") : stored;
+    if (::lsetxattr(native.constData(), "user.DOSATTRIB", probe.constData(), size_t(probe.size()),
+                    0)
+        != 0)
+        QSKIP("the temporary folder's file system keeps no user attributes");
+    if (stored.isEmpty())
+        QCOMPARE(::lremovexattr(native.constData(), "user.DOSATTRIB"), 0);
+
+    CFileInfo info;
+    info.setFullPathName(tree.path(name));
+    QVERIFY(info.FileExists());
+    switch (flag) {
+    case 0x2:
+        info.setAttrHidden(on);
+        QCOMPARE(info.attrHidden(), bool(attributes & 0x2));
+        break;
+    case 0x4:
+        info.setAttrSystem(on);
+        QCOMPARE(info.attrSystem(), bool(attributes & 0x4));
+        break;
+    default:
+        info.setAttrArchive(on);
+        QCOMPARE(info.attrArchive(), bool(attributes & 0x20));
+    }
+    QCOMPARE(info.Attributes(), attributes);
+    QCOMPARE(attribute(), after);
+}
+
 void TestCFileInfo::flagsWithoutEffect()
 {
     TestTree tree;
@@ -522,6 +669,11 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("a tie rounds away from zero") << 1152 << QStringLiteral("1.13KB (1,152 bytes)");
     QTest::newRow("rounds up into the next band")
         << 10239 << QStringLiteral("10.00KB (10,239 bytes)");
+    QTest::newRow("one decimal from k 10") << 10240 << QStringLiteral("10.0KB (10,240 bytes)");
+    QTest::newRow("one decimal past k 10") << 10241 << QStringLiteral("10.0KB (10,241 bytes)");
+    QTest::newRow("one decimal up to k 99") << 102399 << QStringLiteral("100.0KB (102,399 bytes)");
+    QTest::newRow("no decimals from k 100") << 102400 << QStringLiteral("100KB (102,400 bytes)");
+    QTest::newRow("no decimals past k 100") << 102401 << QStringLiteral("100KB (102,401 bytes)");
     QTest::newRow("one decimal") << 51200 << QStringLiteral("50.0KB (51,200 bytes)");
     QTest::newRow("whole kilobytes") << 512000 << QStringLiteral("500KB (512,000 bytes)");
     QTest::newRow("megabytes start at k 1000")
@@ -535,6 +687,12 @@ void TestCFileInfo::formatFileSize_data()
     QTest::newRow("no decimals from k 100000")
         << 102400000 << QStringLiteral("98MB (102,400,000 bytes)");
     QTest::newRow("whole megabytes") << 209715200 << QStringLiteral("200MB (209,715,200 bytes)");
+    QTest::newRow("megabytes up to k 999999")
+        << 1023999999 << QStringLiteral("977MB (1,023,999,999 bytes)");
+    QTest::newRow("gigabytes from k 1000000")
+        << 1024000000 << QStringLiteral("0.95GB (1,024,000,000 bytes)");
+    QTest::newRow("gigabytes past k 1000000")
+        << 1024000001 << QStringLiteral("0.95GB (1,024,000,001 bytes)");
     QTest::newRow("largest size") << 2147483647 << QStringLiteral("2.00GB (2,147,483,647 bytes)");
 }
 

@@ -312,6 +312,12 @@ void TestRenameEngine::batch_data()
         << list({"Holiday001.JPG", "Holiday99999999999.JPG", "IMG_1.JPG"}) << highest << QString()
         << 1 << img1
         << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday99999999999.JPG"}) << 3;
+    // A folder takes the first choice without being listed, so the huge number is the scan's
+    // first name whatever order the disk lists in.
+    QTest::newRow("find highest counts a first name beyond the range as 0")
+        << list({"Holiday000.JPG/", "Holiday99999999999.JPG", "IMG_1.JPG"}) << highest << QString()
+        << 0 << img1
+        << list({"Holiday000.JPG/", "Holiday001.JPG<-IMG_1.JPG", "Holiday99999999999.JPG"}) << 2;
     QTest::newRow("find highest passes over the top number")
         << list({"Holiday001.JPG", "Holiday2147483647.JPG", "IMG_1.JPG"}) << highest << QString()
         << 1 << img1

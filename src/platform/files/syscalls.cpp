@@ -1,6 +1,7 @@
 #include "platform/files/syscalls.h"
 
 #include <array>
+#include <mutex>
 
 namespace platform::sys {
 
@@ -16,6 +17,19 @@ std::atomic<int> s_nth{0};
 std::atomic<int> s_error{0};
 std::atomic<bool> s_persist{false};
 std::atomic<bool> s_fired{false};
+std::atomic<bool> s_recording{false};
+std::mutex s_notesLock; // a batch may move files on more than one thread
+std::vector<NotedCall> s_notes;
+
+void note(NotedCall call, const struct stat *st)
+{
+    if (st) {
+        call.device = st->st_dev;
+        call.inode = st->st_ino;
+    }
+    const std::lock_guard lock(s_notesLock);
+    s_notes.push_back(std::move(call));
+}
 
 void resetCounts()
 {
@@ -37,6 +51,49 @@ bool detail::fails(SysCall kind) noexcept
     s_fired.store(true, std::memory_order_relaxed);
     errno = s_error.load(std::memory_order_relaxed);
     return true;
+}
+
+bool detail::failsOnFile(SysCall kind, int fd) noexcept
+{
+    if (fails(kind))
+        return true;
+    if (s_recording.load(std::memory_order_relaxed)) {
+        const int error = errno;
+        struct stat st;
+        const bool seen = ::fstat(fd, &st) == 0;
+        try {
+            NotedCall call;
+            call.kind = kind;
+            note(std::move(call), seen ? &st : nullptr);
+        } catch (...) {
+            // A note that cannot be kept is missing from the record, which the test sees.
+        }
+        errno = error;
+    }
+    return false;
+}
+
+bool detail::failsOnName(SysCall kind, int dir, const char *path, int statFlags,
+                         const char *to) noexcept
+{
+    if (fails(kind))
+        return true;
+    if (s_recording.load(std::memory_order_relaxed)) {
+        const int error = errno;
+        struct stat st;
+        const bool seen = ::fstatat(dir, path, &st, statFlags) == 0;
+        try {
+            NotedCall call;
+            call.kind = kind;
+            call.path = path;
+            call.to = to ? to : "";
+            note(std::move(call), seen ? &st : nullptr);
+        } catch (...) {
+            // As above.
+        }
+        errno = error;
+    }
+    return false;
 }
 
 void faults::count()
@@ -62,6 +119,22 @@ void faults::disarm()
 {
     detail::g_watched.store(false);
     s_armedKind.store(-1);
+    s_recording.store(false);
+}
+
+void faults::record()
+{
+    {
+        const std::lock_guard lock(s_notesLock);
+        s_notes.clear();
+    }
+    s_recording.store(true);
+}
+
+std::vector<NotedCall> faults::noted()
+{
+    const std::lock_guard lock(s_notesLock);
+    return s_notes;
 }
 
 int faults::calls(SysCall kind)

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 // Every call the file services make to the file system goes through these wrappers, which have
 // the shape of the calls they wrap. A test can make the Nth call of one kind fail with an error
@@ -44,11 +46,27 @@ enum class SysCall : std::uint8_t {
 };
 inline constexpr int kSysCallKinds = int(SysCall::Lock) + 1;
 
+// A call that flushes a file, or gives, changes or takes away a name, as a test sees it made:
+// the file it acts on, by device and inode as they were just before the call (0 and 0 where the
+// file could not be looked at), and the names passed, as passed.
+struct NotedCall
+{
+    SysCall kind = SysCall::Open;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path; // the name acted on; empty for a call on a descriptor
+    std::string to; // the new name of a rename or link
+};
+
 namespace detail {
 // Set only while a test counts or fails calls.
 extern std::atomic<bool> g_watched;
 // Counts a call of `kind`; true, with errno set, when it is the call to fail.
 bool fails(SysCall kind) noexcept;
+// As fails(), and while a test records, notes the call when it is made.
+bool failsOnFile(SysCall kind, int fd) noexcept;
+bool failsOnName(SysCall kind, int dir, const char *path, int statFlags,
+                 const char *to = nullptr) noexcept;
 } // namespace detail
 
 // For tests: counting the calls, and failing one of them. The state is one for the process, as
@@ -68,12 +86,33 @@ int calls(SysCall kind);
 bool fired();
 // The kind's name, for messages ("renameat2" stands for the renames).
 const char *name(SysCall kind);
+// From now until disarm(), also notes, in order, every flush, rename, link and removal that is
+// made while calls are counted (not the ones that arm() fails): what reached the disk before
+// which name changed. Clears the earlier notes; count() and arm() keep them.
+void record();
+// The calls noted since record().
+std::vector<NotedCall> noted();
 } // namespace faults
 
 inline bool injected(SysCall kind) noexcept
 {
     if (detail::g_watched.load(std::memory_order_relaxed)) [[unlikely]]
         return detail::fails(kind);
+    return false;
+}
+// The same for the calls that a test may record (faults::record()): on a descriptor, and on a
+// name, which is looked at with `statFlags` (fstatat's) to tell the file.
+inline bool injectedOn(SysCall kind, int fd) noexcept
+{
+    if (detail::g_watched.load(std::memory_order_relaxed)) [[unlikely]]
+        return detail::failsOnFile(kind, fd);
+    return false;
+}
+inline bool injectedOn(SysCall kind, int dir, const char *path, int statFlags,
+                       const char *to = nullptr) noexcept
+{
+    if (detail::g_watched.load(std::memory_order_relaxed)) [[unlikely]]
+        return detail::failsOnName(kind, dir, path, statFlags, to);
     return false;
 }
 
@@ -112,11 +151,11 @@ inline ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffse
 
 inline int fsync(int fd)
 {
-    return injected(SysCall::Fsync) ? -1 : ::fsync(fd);
+    return injectedOn(SysCall::Fsync, fd) ? -1 : ::fsync(fd);
 }
 inline int fdatasync(int fd)
 {
-    return injected(SysCall::Fsync) ? -1 : ::fdatasync(fd);
+    return injectedOn(SysCall::Fsync, fd) ? -1 : ::fdatasync(fd);
 }
 inline int ftruncate(int fd, off_t length)
 {
@@ -150,27 +189,41 @@ inline int access(const char *path, int mode)
 
 inline int rename(const char *from, const char *to)
 {
-    return injected(SysCall::Rename) ? -1 : ::rename(from, to);
+    return injectedOn(SysCall::Rename, AT_FDCWD, from, AT_SYMLINK_NOFOLLOW, to)
+        ? -1
+        : ::rename(from, to);
 }
 inline int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
-    return injected(SysCall::Rename) ? -1 : ::renameat(fromDir, from, toDir, to);
+    return injectedOn(SysCall::Rename, fromDir, from, AT_SYMLINK_NOFOLLOW, to)
+        ? -1
+        : ::renameat(fromDir, from, toDir, to);
 }
 inline int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
-    return injected(SysCall::Rename) ? -1 : ::renameat2(fromDir, from, toDir, to, flags);
+    return injectedOn(SysCall::Rename, fromDir, from, AT_SYMLINK_NOFOLLOW, to)
+        ? -1
+        : ::renameat2(fromDir, from, toDir, to, flags);
 }
 inline int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
-    return injected(SysCall::Link) ? -1 : ::linkat(fromDir, from, toDir, to, flags);
+    // The file linked: what `from` leads to with AT_SYMLINK_FOLLOW (a descriptor's
+    // /proc/self/fd entry), the descriptor itself with AT_EMPTY_PATH, else the entry.
+    const int statFlags
+        = (flags & AT_EMPTY_PATH) | ((flags & AT_SYMLINK_FOLLOW) ? 0 : AT_SYMLINK_NOFOLLOW);
+    return injectedOn(SysCall::Link, fromDir, from, statFlags, to)
+        ? -1
+        : ::linkat(fromDir, from, toDir, to, flags);
 }
 inline int unlink(const char *path)
 {
-    return injected(SysCall::Unlink) ? -1 : ::unlink(path);
+    return injectedOn(SysCall::Unlink, AT_FDCWD, path, AT_SYMLINK_NOFOLLOW) ? -1 : ::unlink(path);
 }
 inline int unlinkat(int dir, const char *path, int flags)
 {
-    return injected(SysCall::Unlink) ? -1 : ::unlinkat(dir, path, flags);
+    return injectedOn(SysCall::Unlink, dir, path, AT_SYMLINK_NOFOLLOW)
+        ? -1
+        : ::unlinkat(dir, path, flags);
 }
 inline int mkdir(const char *path, mode_t mode)
 {

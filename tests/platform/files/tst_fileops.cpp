@@ -2,6 +2,7 @@
 #include "platform/files/fileattributes.h"
 #include "platform/files/fileops.h"
 #include "platform/files/pathname.h"
+#include "platform/files/syscalls.h"
 #include "support/mountedfs.h"
 #include "support/testtree.h"
 
@@ -14,10 +15,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -179,6 +182,8 @@ private slots:
     void sourceChangedDuringCrossFileSystemMove_data();
     void sourceChangedDuringCrossFileSystemMove();
     void sourceThatCannotBeRemovedKeepsNoCopy();
+    void copyIsFlushedBeforeItIsPublishedAndTheSourceGoes_data();
+    void copyIsFlushedBeforeItIsPublishedAndTheSourceGoes();
     void linkedFolderIsNeverTakenForAFile();
     void leftoversOfEndedProcessesAreCleared();
     void movesOnFatThroughFuse_data();
@@ -818,6 +823,74 @@ void TestFileOps::sourceThatCannotBeRemovedKeepsNoCopy()
     QCOMPARE(memory.listing(), names({"a.jpg"}));
     QCOMPARE(memory.read(QStringLiteral("a.jpg")), QByteArray("a.jpg"));
     QCOMPARE(disk.listing(), QStringList());
+}
+
+void TestFileOps::copyIsFlushedBeforeItIsPublishedAndTheSourceGoes_data()
+{
+    QTest::addColumn<bool>("fromMemory");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("memory to disk") << true << false;
+    QTest::newRow("disk to memory") << false << false;
+    QTest::newRow("memory to disk, replacing") << true << true;
+    QTest::newRow("disk to memory, replacing") << false << true;
+}
+
+void TestFileOps::copyIsFlushedBeforeItIsPublishedAndTheSourceGoes()
+{
+    // A power cut between two steps of a move to another file system may lose what is not yet
+    // on the disk: the copy's content must be there before it takes its name, and before the
+    // source, the only other copy, goes.
+    QFETCH(bool, fromMemory);
+    QFETCH(bool, replacing);
+
+    TestTree memory(QStringLiteral("/dev/shm"));
+    TestTree disk;
+    if (!twoFileSystems(memory, disk))
+        QSKIP("/dev/shm and the temporary folder share a file system");
+    TestTree &source = fromMemory ? memory : disk;
+    TestTree &target = fromMemory ? disk : memory;
+    createNamed(source, {QStringLiteral("a.jpg")});
+    createNamed(target, {QStringLiteral("b.jpg")});
+    const QString from = source.path(QStringLiteral("a.jpg"));
+    const QString to = target.path(replacing ? QStringLiteral("b.jpg") : QStringLiteral("c.jpg"));
+    const struct stat original = statOf(from);
+
+    sys::faults::count();
+    sys::faults::record();
+    const bool moved
+        = replacing ? MoveFileReplacing(from, to, identityOf(to)) : MoveFileA(from, to);
+    sys::faults::disarm();
+    QVERIFY(moved);
+    QCOMPARE(target.read(QFileInfo(to).fileName()), QByteArray("a.jpg"));
+
+    const struct stat copy = statOf(to);
+    const std::string leaf = nativePath(QFileInfo(to).fileName()).toStdString();
+    const std::string sourcePath = nativePath(from).toStdString();
+    const auto on = [](const sys::NotedCall &call, const struct stat &st) {
+        return call.device == st.st_dev && call.inode == st.st_ino;
+    };
+    qsizetype flushed = -1;
+    qsizetype published = -1;
+    qsizetype removed = -1;
+    const std::vector<sys::NotedCall> calls = sys::faults::noted();
+    for (qsizetype i = 0; i < qsizetype(calls.size()); ++i) {
+        const sys::NotedCall &call = calls[size_t(i)];
+        const std::string toLeaf = call.to.substr(call.to.rfind('/') + 1);
+        if (flushed < 0 && call.kind == sys::SysCall::Fsync && on(call, copy))
+            flushed = i;
+        else if (published < 0
+                 && (call.kind == sys::SysCall::Link || call.kind == sys::SysCall::Rename)
+                 && on(call, copy) && toLeaf == leaf)
+            published = i;
+        else if (removed < 0 && call.kind == sys::SysCall::Unlink && on(call, original)
+                 && call.path == sourcePath)
+            removed = i;
+    }
+    QVERIFY2(flushed >= 0, "the copy was never flushed");
+    QVERIFY2(published >= 0, "the copy's publishing was not seen");
+    QVERIFY2(removed >= 0, "the source's removal was not seen");
+    QVERIFY2(flushed < published, "the copy took its name before it was flushed");
+    QVERIFY2(published < removed, "the source went before the copy had its name");
 }
 
 void TestFileOps::leftoversOfEndedProcessesAreCleared()

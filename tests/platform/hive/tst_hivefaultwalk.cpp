@@ -5,7 +5,12 @@
 #include "support/testhive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace platform;
 using platform::sys::SysCall;
@@ -48,6 +53,24 @@ QStringList strays(const TestHive &hive)
     return names;
 }
 
+// Whether the file that took the hive's name was flushed, by a descriptor on that very file,
+// before it did: a sync of the folder, or of another file, keeps nothing of the new content
+// through a power cut.
+bool flushedBeforeItTookTheName(const std::vector<sys::NotedCall> &calls, const QString &hive)
+{
+    const std::string target = QFile::encodeName(hive).toStdString();
+    for (auto rename = calls.crbegin(); rename != calls.crend(); ++rename) {
+        if (rename->kind != SysCall::Rename || rename->to != target)
+            continue;
+        return rename->inode != 0
+            && std::any_of(rename + 1, calls.crend(), [&](const sys::NotedCall &call) {
+                   return call.kind == SysCall::Fsync && call.device == rename->device
+                       && call.inode == rename->inode;
+               });
+    }
+    return false;
+}
+
 // Each error of the kind, once and from then on.
 QList<std::pair<int, bool>> errorsOf(const testsupport::FaultErrors &kind)
 {
@@ -71,13 +94,14 @@ void tst_HiveFaultWalk::failedSaveKeepsTheOldFile()
         TestHive hive;
         prepare(hive);
         faults::count();
+        faults::record();
         const LSTATUS status = setValue(QStringLiteral("New"), QStringLiteral("new value"));
         faults::disarm();
         QCOMPARE(status, ERROR_SUCCESS);
         for (int kind = 0; kind < sys::kSysCallKinds; ++kind)
             counts[kind] = faults::calls(SysCall(kind));
         QVERIFY(counts[int(SysCall::Rename)] > 0);
-        QVERIFY(counts[int(SysCall::Fsync)] > 0);
+        QVERIFY(flushedBeforeItTookTheName(faults::noted(), hive.userHive()));
     }
 
     int runs = 0;
@@ -89,6 +113,7 @@ void tst_HiveFaultWalk::failedSaveKeepsTheOldFile()
                 prepare(hive);
                 const QByteArray before = TestHive::read(hive.userHive());
                 faults::arm(kind.kind, nth, error, persist);
+                faults::record();
                 const LSTATUS status = setValue(QStringLiteral("New"), QStringLiteral("new value"));
                 faults::disarm();
                 ++runs;
@@ -105,6 +130,8 @@ void tst_HiveFaultWalk::failedSaveKeepsTheOldFile()
                     problems << QStringLiteral("the old value is gone");
                 if (!changed && after != before)
                     problems << QStringLiteral("the old file changed");
+                if (changed && !flushedBeforeItTookTheName(faults::noted(), hive.userHive()))
+                    problems << QStringLiteral("the new file took the hive's name unflushed");
                 if (changed != (status == ERROR_SUCCESS))
                     problems << QStringLiteral("the change reports %1 with the file %2")
                                     .arg(status)
