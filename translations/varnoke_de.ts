@@ -574,6 +574,10 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <translation>Nicht wiederhergestellt: %1 wurde unter %2 erwartet, dort ist aber nichts mehr</translation>
     </message>
     <message>
+        <source>Not restored: %1 stays where it is, since the rename could not record which file it was</source>
+        <translation>Nicht wiederhergestellt: %1 bleibt, wo es ist, da die Umbenennung nicht festhalten konnte, welche Datei es war</translation>
+    </message>
+    <message>
         <source>Both kept: %1 is back, and %2, a copy cut short that differs from it, stays</source>
         <translation>Beide behalten: %1 ist zurück, und %2, eine abgebrochene Kopie, die davon abweicht, bleibt</translation>
     </message>

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -611,31 +612,43 @@ std::optional<SeenFile> seeFile(int dirFd, const char *name)
 }
 
 QList<FileIdentity> identitiesIn(const QString &folder, const QStringList &names,
-                                 QList<FileStamp> *stamps)
+                                 QList<FileStamp> *stamps, FileResult *trouble)
 {
     QList<FileIdentity> identities(names.size());
     if (stamps)
         *stamps = QList<FileStamp>(names.size());
+    if (trouble)
+        *trouble = {};
     const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
+    if (!dir.valid()) {
+        if (trouble && !names.isEmpty())
+            *trouble = FileResult::failure(errno);
         return identities;
+    }
     FileIdentity *out = identities.data();
     FileStamp *stampOut = stamps ? stamps->data() : nullptr;
+    std::atomic<int> failed{0};
     // A large batch: the stats are spread over a few threads, which the kernel serves side by
     // side (a lookup in a folder takes no lock), so 100,000 files cost a fraction of what they
     // cost one after the other.
-    inParts(0, names.size(), partsFor(names.size()),
-            [&names, out, stampOut, fd = dir.get()](qsizetype, qsizetype from, qsizetype to) {
-                for (qsizetype i = from; i < to; ++i) {
-                    if (const std::optional<SeenFile> seen
-                        = seeFile(fd, platform::KernelName(names.at(i)).get())) {
-                        out[i] = seen->identity;
-                        if (stampOut)
-                            stampOut[i] = seen->stamp;
-                    }
+    inParts(
+        0, names.size(), partsFor(names.size()),
+        [&names, out, stampOut, &failed, fd = dir.get()](qsizetype, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                if (const std::optional<SeenFile> seen
+                    = seeFile(fd, platform::KernelName(names.at(i)).get())) {
+                    out[i] = seen->identity;
+                    if (stampOut)
+                        stampOut[i] = seen->stamp;
+                } else if (errno != ENOENT && errno != ENOTDIR) {
+                    int none = 0;
+                    failed.compare_exchange_strong(none, errno ? errno : EIO);
                 }
-            });
+            }
+        });
+    if (trouble && failed.load() != 0)
+        *trouble = FileResult::failure(failed.load());
     return identities;
 }
 
@@ -661,10 +674,10 @@ JournalStepView plannedStep(const QString &sourceFolder, const QStringList &name
 } // namespace
 
 QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
-                               const QList<RenameOutcome> &planned)
+                               const QList<RenameOutcome> &planned, FileResult *trouble)
 {
     QList<FileStamp> stamps;
-    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps);
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps, trouble);
     QList<JournalStep> plan;
     plan.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -1073,7 +1086,10 @@ FileResult BatchJournal::begin(const QString &sourceFolder, const QStringList &n
                                const QList<RenameOutcome> &planned, const QString &targetFolder)
 {
     QList<FileStamp> stamps;
-    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps);
+    FileResult trouble;
+    const QList<FileIdentity> identities = identitiesIn(sourceFolder, names, &stamps, &trouble);
+    if (!trouble)
+        return trouble;
     return begin(sourceFolder, names, planned, targetFolder, identities, stamps);
 }
 

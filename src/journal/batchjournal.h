@@ -124,15 +124,19 @@ std::optional<SeenFile> seeFile(int dirFd, const char *name);
 
 // The identities of `names` in `folder`, taken without following a link at the end, through the
 // folder opened once (for a large batch on a few threads at once); {0, 0} for a name that is not
-// there. Where `stamps` is given, it gets each file's stamp, taken in the same look.
+// there. Where `stamps` is given, it gets each file's stamp, taken in the same look. Where
+// `trouble` is given, it gets the first failure other than a name not there: a folder that cannot
+// be opened, a file that cannot be looked at (a batch must not rename files it cannot tell).
 QList<platform::FileIdentity> identitiesIn(const QString &folder, const QStringList &names,
-                                           QList<FileStamp> *stamps = nullptr);
+                                           QList<FileStamp> *stamps = nullptr,
+                                           platform::FileResult *trouble = nullptr);
 
 // The plan of a batch of `names` in `sourceFolder`, each to go where the outcome the engine
 // planned for it says (RenameEngine::plan; an outcome without a name plans the file to stay),
-// with the identities taken now.
+// with the identities taken now; `trouble` as for identitiesIn.
 QList<JournalStep> journalPlan(const QString &sourceFolder, const QStringList &names,
-                               const QList<RenameOutcome> &planned);
+                               const QList<RenameOutcome> &planned,
+                               platform::FileResult *trouble = nullptr);
 
 // The journal of batches: one file per batch in one folder, private to the user. A batch writes
 // its plan and makes it durable before its first file is touched (begin), then records each step
@@ -189,7 +193,8 @@ public:
     // once: `stepAt` only reads.
     platform::FileResult begin(qsizetype count,
                                const std::function<JournalStepView(qsizetype)> &stepAt);
-    // As begin(journalPlan(sourceFolder, names, planned)), step by step; a file beyond the
+    // As begin(journalPlan(sourceFolder, names, planned)), step by step, failing where a file
+    // cannot be looked at (identitiesIn's `trouble`); a file beyond the
     // outcomes is planned to keep its name in `targetFolder` where one is given (a batch too
     // large to be played through first), so that the undo of a killed batch looks for it there.
     platform::FileResult begin(const QString &sourceFolder, const QStringList &names,

@@ -39,12 +39,12 @@ struct Expected
 
     bool isTheFile(const SeenFile &seen) const
     {
-        // A batch that could not take an identity still recorded the name it gave: whatever is
-        // there is taken for the file (it goes back without replacing anything), where it keeps
-        // the size and time the plan saw.
+        // A move whose file could not be looked at after it still recorded the name it gave:
+        // the file there is taken for it where it keeps the size and time the plan saw. Without
+        // those, nothing tells which file it is.
         if (!known())
-            return !stamp.taken()
-                || (seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified);
+            return stamp.taken() && seen.stamp.size == stamp.size
+                && seen.stamp.modified == stamp.modified;
         if (byName) {
             return stamp.taken() && seen.identity.device == identity.device
                 && seen.stamp.size == stamp.size && seen.stamp.modified == stamp.modified;
@@ -378,6 +378,14 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
         // Without an identity only the name the record gives can hold the file.
         if (!expected.known() && !record)
             continue;
+        if (!expected.known() && !expected.stamp.taken()) {
+            item.result = UndoItem::Result::Unidentified;
+            if (item.newPath.isEmpty())
+                item.newPath = item.oldPath;
+            report.items.append(item);
+            ++report.left;
+            continue;
+        }
         if (!expected.known())
             names = names.first(std::min<qsizetype>(names.size(), 1));
         std::optional<QString> found;
@@ -427,7 +435,10 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             }
             continue;
         }
-        if (!found && interrupted && !expected.byName && expected.known()) {
+        // Found by its number alone only where its stamp proves it: a journal without stamps
+        // (written before they were kept) is taken at its names, never searched.
+        if (!found && interrupted && !expected.byName && expected.known()
+            && expected.stamp.taken()) {
             QStringList folders{newFolder};
             if (!folders.contains(step.toFolder))
                 folders.append(step.toFolder);
@@ -509,6 +520,11 @@ QString describe(const UndoItem &item)
         return QCoreApplication::translate(
                    "UndoBatch", "Not restored: %1 was expected at %2, and nothing is there now")
             .arg(oldPath, newPath);
+    case UndoItem::Result::Unidentified:
+        return QCoreApplication::translate("UndoBatch",
+                                           "Not restored: %1 stays where it is, since the rename "
+                                           "could not record which file it was")
+            .arg(newPath);
     case UndoItem::Result::CopyDiffers:
         return QCoreApplication::translate(
                    "UndoBatch",

@@ -13,6 +13,7 @@ struct UndoItem
         AlreadyBack, // it was at its old name already
         Changed, // another file has its name now, or the file there changed: left alone
         Gone, // nothing with its name or identity is there any more
+        Unidentified, // the batch could not record which file it was: nothing is moved for it
         CopyDiffers, // a move cut short left the file and a copy that is not the same: both kept
         // A folder of the step is not the one the batch used (a link now, or another folder
         // under its path): nothing in it is touched. `lookedIn` names it, `error` says why.

@@ -1004,7 +1004,9 @@ void frmRename::cmdRename_Click()
             // Who the files are is taken once, for the engine (which of the files in the way
             // are the batch's own) and the journal (which files the undo may move back).
             QList<FileStamp> stamps;
-            const QList<FileIdentity> identities = identitiesIn(filFiles->Path(), names, &stamps);
+            FileResult unseen;
+            const QList<FileIdentity> identities
+                = identitiesIn(filFiles->Path(), names, &stamps, &unseen);
             m_engine.beginBatch(filFiles->Path(), names, identities);
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
@@ -1025,10 +1027,11 @@ void frmRename::cmdRename_Click()
                     || !sameFileSystem(m_batch->folder, target)
                 ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
                 : QList<RenameOutcome>();
-            const FileResult journaled = m_batch->names.isEmpty()
-                ? FileResult()
-                : m_journal->begin(m_batch->folder, m_batch->names, planned, target, identities,
-                                   stamps);
+            // A file that cannot be looked at now could not be told by the undo either.
+            const FileResult journaled = m_batch->names.isEmpty() ? FileResult()
+                : !unseen                                         ? unseen
+                          : m_journal->begin(m_batch->folder, m_batch->names, planned, target,
+                                             identities, stamps);
             m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
             m_journalTrouble = journaled.ok() ? QString() : journaled.message();
             if (!journaled.ok() && !renameWithoutUndo(journaled)) {

@@ -201,6 +201,8 @@ const char *resultName(UndoItem::Result result)
         return "Gone";
     case UndoItem::Result::CopyDiffers:
         return "CopyDiffers";
+    case UndoItem::Result::Unidentified:
+        return "Unidentified";
     case UndoItem::Result::FolderChanged:
         return "FolderChanged";
     case UndoItem::Result::OldNameTaken:
@@ -324,6 +326,7 @@ private slots:
     void interruptedBatchIsUndoneFromTheDisk();
     void moveToAnotherFileSystemIsUndone();
     void renumberingFolderIsTold();
+    void unidentifiedFilesAreNeverMoved();
     void undoTouchesOnlyTheBatchsFolders_data();
     void undoTouchesOnlyTheBatchsFolders();
     void leftoversAreSettledByTheirBatchOnly();
@@ -1310,6 +1313,57 @@ void TestBatchJournal::undoTouchesOnlyTheBatchsFolders()
         QVERIFY2(describe(report.items[0]).contains(u"not the folder the rename used"_s),
                  qPrintable(describe(report.items[0])));
     }
+}
+
+void TestBatchJournal::unidentifiedFilesAreNeverMoved()
+{
+    ScratchFolder tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    makeNamed(tree.path(), u"a.jpg"_s);
+    makeNamed(tree.path(), u"Holiday001.jpg"_s);
+    BatchJournal journal(state.path());
+
+    // A file the batch cannot look at cannot be told by its undo: the batch gets no journal
+    // (and the window asks before it renames anything).
+    platform::sys::faults::arm(platform::sys::SysCall::Stat, 1, EIO, true);
+    const platform::FileResult begun
+        = journal.begin(tree.path(), QStringList{u"a.jpg"_s}, QList<RenameOutcome>());
+    platform::sys::faults::disarm();
+    QCOMPARE(begun.code(), EIO);
+    QVERIFY(journal.batches().isEmpty());
+
+    // A journal that says a file of unknown identity now has a name is no order to move what
+    // has that name.
+    const JournalStep step{tree.path(), u"b.jpg"_s, {0, 0}, tree.path(), u"Holiday001.jpg"_s, {}};
+    QVERIFY(journal.begin({step}));
+    journal.stepDone(0, tree.path(), u"Holiday001.jpg"_s);
+    journal.end();
+    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    QVERIFY(batch);
+    const UndoReport report = undoBatch(journal, *batch);
+    QCOMPARE(::notBack(report, tree.path()), QStringList{u"Unidentified b.jpg"_s});
+    QCOMPARE(snapshot(tree.path()), (QStringList{u"Holiday001.jpg"_s, u"a.jpg"_s}));
+
+    // Nor is a number without a stamp: an interrupted batch whose plan gives a.jpg's inode
+    // number to a file of another folder does not find a.jpg by it.
+    make(join(tree.path(), u"other/"_s), {});
+    const std::optional<SeenFile> a
+        = seeFile(AT_FDCWD, platform::nativePath(join(tree.path(), u"a.jpg"_s)).constData());
+    QVERIFY(a);
+    {
+        BatchJournal killed(state.path());
+        QVERIFY(killed.begin({JournalStep{join(tree.path(), u"other"_s),
+                                          u"mine.jpg"_s,
+                                          a->identity,
+                                          tree.path(),
+                                          u"Trip.jpg"_s,
+                                          {}}}));
+    }
+    const std::optional<JournalBatch> interrupted = journal.interruptedBatch();
+    QVERIFY(interrupted);
+    undoBatch(journal, *interrupted);
+    QCOMPARE(snapshot(tree.path()), (QStringList{u"Holiday001.jpg"_s, u"a.jpg"_s, u"other/"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)

@@ -181,7 +181,11 @@ Run tst_FaultWalk::drive(const Fixture &fixture, const RenameOptions &options)
     engine.beginBatch(fixture.source, fixture.batch);
     const QList<RenameOutcome> planned
         = RenameEngine::plan(options, fixture.source, fixture.batch, 1);
-    run.journaled = journal.begin(journalPlan(fixture.source, fixture.batch, planned)).ok();
+    // A batch whose files cannot be looked at is not journaled (the window asks whether to
+    // rename it without undo).
+    FileResult unseen;
+    const QList<JournalStep> plan = journalPlan(fixture.source, fixture.batch, planned, &unseen);
+    run.journaled = unseen.ok() && journal.begin(plan).ok();
     qint32 number = 1;
     for (qsizetype i = 0; i < fixture.batch.size(); ++i) {
         run.outcomes.append(
