@@ -562,8 +562,12 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <translation>%1 ist schon zurück</translation>
     </message>
     <message>
-        <source>Not restored: %1 holds another file now, or one changed where its file system keeps no birth time to prove it the file that was %2</source>
-        <translation>Nicht wiederhergestellt: %1 ist jetzt eine andere Datei, oder eine geänderte auf einem Dateisystem ohne Erstellungszeit, an der sie sich als die frühere %2 erkennen ließe</translation>
+        <source>Not restored: %1 is another file now, not the one renamed from %2</source>
+        <translation>Nicht wiederhergestellt: %1 ist jetzt eine andere Datei, nicht die aus %2 umbenannte</translation>
+    </message>
+    <message>
+        <source>Not restored: %1 is another file now, or was changed since, which its file system cannot tell apart; it was renamed from %2</source>
+        <translation>Nicht wiederhergestellt: %1 ist jetzt eine andere Datei oder wurde seither geändert, was sein Dateisystem nicht unterscheiden kann; es wurde aus %2 umbenannt</translation>
     </message>
     <message>
         <source>Not restored: %1 was not found in %2, where it was to go, under any name</source>

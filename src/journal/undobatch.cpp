@@ -453,6 +453,8 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             const std::optional<SeenFile> there
                 = item.newPath.isEmpty() ? std::nullopt : seeAt(item.newPath);
             item.result = there ? UndoItem::Result::Changed : UndoItem::Result::Gone;
+            item.proved = !expected.byName
+                && (expected.moved ? expected.moved->born != 0 : expected.stamp.born != 0);
             report.items.append(item);
             ++report.left;
             continue;
@@ -506,10 +508,15 @@ QString describe(const UndoItem &item)
     case UndoItem::Result::AlreadyBack:
         return QCoreApplication::translate("UndoBatch", "%1 is back already").arg(oldPath);
     case UndoItem::Result::Changed:
+        if (item.proved)
+            return QCoreApplication::translate(
+                       "UndoBatch",
+                       "Not restored: %1 is another file now, not the one renamed from %2")
+                .arg(newPath, oldPath);
         return QCoreApplication::translate(
                    "UndoBatch",
-                   "Not restored: %1 holds another file now, or one changed where its file "
-                   "system keeps no birth time to prove it the file that was %2")
+                   "Not restored: %1 is another file now, or was changed since, which its file "
+                   "system cannot tell apart; it was renamed from %2")
             .arg(newPath, oldPath);
     case UndoItem::Result::Gone:
         if (!item.lookedIn.isEmpty())

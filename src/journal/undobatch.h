@@ -28,6 +28,9 @@ struct UndoItem
     QString newPath; // where the batch put it, or where it was found
     // Where the file was looked for, when it was not found at a name: the folder it was to go to.
     QString lookedIn;
+    // For Changed: a birth time proved the file at the name another one (else an edit of the
+    // file since cannot be told from another file).
+    bool proved = false;
     platform::FileResult error;
 
     // Restored, or back already.
