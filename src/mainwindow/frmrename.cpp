@@ -66,6 +66,7 @@
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,17 @@ bool sameFileSystem(const QString &a, const QString &b)
     };
     return ::stat(nativePath(a).constData(), &one) == 0
         && ::stat(nativePath(b).constData(), &two) == 0 && one.st_dev == two.st_dev;
+}
+
+// Whether the folder is on a FUSE file system (sshfs, a phone, a FAT card through FUSE), where
+// files may get other inode numbers when they are renamed, so that only a name tells them.
+bool throughFuse(const QString &folder)
+{
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs fs
+    {
+    };
+    return ::statfs(nativePath(folder).constData(), &fs) == 0 && fs.f_type == kFuseMagic;
 }
 
 // Every option and history of the window lives in this section of its settings store.
@@ -1019,12 +1031,13 @@ void frmRename::cmdRename_Click()
             // The plan goes to the journal, durably, before the first file is touched. The
             // new names are played through where that is quick, and for a move to another file
             // system, which copies and is slow anyway: a copy left by a kill is told by its
-            // planned name. Elsewhere the undo finds a file whose step was not recorded by its
-            // identity in the folder it was to go to.
+            // planned name; so too into a FUSE folder (sshfs), slow as well, where a renamed
+            // file may be known only by its name. Elsewhere the undo finds a file whose step
+            // was not recorded by its identity in the folder it was to go to.
             constexpr qsizetype kPlayedThrough = 10000;
             const QString target = RenameEngine::targetFolder(m_batch->options, m_batch->folder);
             const QList<RenameOutcome> planned = m_batch->names.size() <= kPlayedThrough
-                    || !sameFileSystem(m_batch->folder, target)
+                    || !sameFileSystem(m_batch->folder, target) || throughFuse(target)
                 ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
                 : QList<RenameOutcome>();
             // A file that cannot be looked at now could not be told by the undo either.
