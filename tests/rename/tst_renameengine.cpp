@@ -718,8 +718,8 @@ void TestRenameEngine::planIsTheBatch()
 
 void TestRenameEngine::noPermissionIsTold()
 {
-    // A folder the user may not write to: the step says so (as a user without privileges, since
-    // root may write anywhere).
+    // A folder the user may not write to: the step says so (as a user without privileges: root,
+    // who may write anywhere, runs it as another user; anyone else as themselves).
     TestTree tree;
     createTree(tree, list({"locked/IMG_1.JPG"}));
     const QString locked = tree.path(s("locked"));
@@ -727,8 +727,9 @@ void TestRenameEngine::noPermissionIsTold()
     QVERIFY(::chmod(platform::nativePath(locked).constData(), 0555) == 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-            || ::setresuid(65534, 65534, 65534) != 0)
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0))
             ::_exit(125);
         platform::DirectoryIndex index;
         RenameEngine engine(index);
