@@ -20,6 +20,8 @@ class NotificationService : public QObject
 public:
     QMutex lock;
     QStringList received; // "summary|body"
+    QStringList icons;
+    QStringList entries; // the desktop-entry hint of each
 
 public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &icon,
@@ -28,12 +30,12 @@ public slots:
     {
         Q_UNUSED(appName);
         Q_UNUSED(replacesId);
-        Q_UNUSED(icon);
         Q_UNUSED(actions);
-        Q_UNUSED(hints);
         Q_UNUSED(timeout);
         const QMutexLocker locked(&lock);
         received << summary + u'|' + body;
+        icons << icon;
+        entries << hints.value(QStringLiteral("desktop-entry")).toString();
         return 1;
     }
 };
@@ -110,6 +112,9 @@ void tst_Notify::messageReachesTheService()
         m_service->received,
         QStringList{u"Varnoke: 1 renamed, 1 not renamed (name too long)|notes.txt: the name is "
                     u"too long"_s});
+    // The icon the package installs, and its desktop entry, by the application's id.
+    QCOMPARE(m_service->icons, QStringList{u"io.github.varnoke.Varnoke"_s});
+    QCOMPARE(m_service->entries, QStringList{u"io.github.varnoke.Varnoke"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_Notify)
