@@ -348,10 +348,17 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             const auto refused
                 = std::find_if(folders.cbegin(), folders.cend(),
                                [&checks](const QString &f) { return !checks.check(f); });
+            if (refused != folders.cend() && !record && *refused != step.fromFolder) {
+                // A file the killed batch never got to, still at its old name, is nothing to
+                // report for a folder it was to go to.
+                const std::optional<SeenFile> old = seeAt(item.oldPath);
+                if (old && atFirst.isTheFile(*old))
+                    continue;
+            }
             if (refused != folders.cend()) {
                 item.result = UndoItem::Result::FolderChanged;
-                item.newPath
-                    = record ? platform::joinPath(record->toFolder, record->toName) : item.oldPath;
+                item.newPath = record ? platform::joinPath(record->toFolder, record->toName)
+                                      : platform::joinPath(step.toFolder, step.toName);
                 item.lookedIn = *refused;
                 item.error = checks.check(*refused);
                 report.items.append(item);
