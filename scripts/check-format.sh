@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ source and header is formatted as .clang-format says; fails on
-# any difference and names the lines. Changes nothing: to format, run clang-format-14 -i on the
-# files it names.
+# any difference and names the lines. Changes nothing: to format, run clang-format-14 -i (or the
+# version scripts/find-clang-tool.sh finds) on the files it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-format=$(command -v clang-format-14 || command -v clang-format || true)
+format=$(./scripts/find-clang-tool.sh clang-format || true)
 if [ -z "$format" ]; then
-    echo "clang-format 14 is missing: run scripts/setup.sh" >&2
+    echo "clang-format is missing: run scripts/setup.sh" >&2
     exit 1
 fi
 
 mapfile -d '' -t files < <(git ls-files -z -- '*.h' '*.cpp')
 if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 "$format" --dry-run -Werror; then
     echo "clang-format: some files differ from .clang-format (listed above)" >&2
+    if [ "$(basename "$format")" != clang-format-14 ]; then
+        echo "The tree is formatted as clang-format 14 makes it; $("$format" --version | head -n 1) lays out some code differently." >&2
+    fi
     exit 1
 fi
 echo "clang-format: ${#files[@]} files as .clang-format says"

@@ -14,9 +14,9 @@ else
     cmake --build "$dir" >/dev/null
 fi
 
-tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+tidy=$(./scripts/find-clang-tool.sh clang-tidy || true)
 if [ -z "$tidy" ]; then
-    echo "clang-tidy 14 is missing: run scripts/setup.sh" >&2
+    echo "clang-tidy is missing: run scripts/setup.sh" >&2
     exit 1
 fi
 

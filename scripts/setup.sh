@@ -25,9 +25,20 @@ packages=(
     imagemagick
     # the window timing's peer: perl's rename (Debian's file-rename), beside a bare perl loop
     rename
-    # the checks CI makes besides the tests: the format check and clang-tidy
-    clang-format-14 clang-tidy-14
 )
+
+# The checks CI makes besides the tests: the format check and clang-tidy. The format of the
+# tree is clang-format 14's, which Debian 12 has; a later release has other versions, and
+# scripts/clang-tool.sh finds whichever one is installed.
+release=
+if [ -r /etc/os-release ]; then
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+fi
+case "$release" in
+bookworm) packages+=(clang-format-14 clang-tidy-14) ;;
+trixie) packages+=(clang-format-19 clang-tidy-19) ;;
+*) packages+=(clang-format clang-tidy) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

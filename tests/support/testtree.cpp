@@ -8,8 +8,7 @@
 #include <algorithm>
 
 TestTree::TestTree(const QString &base)
-    : m_dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/varnoke-test-XXXXXX")
-                           : base + QStringLiteral("/varnoke-test-XXXXXX"))
+    : m_dir((base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/varnoke-test-XXXXXX"))
 { }
 
 QString TestTree::path(const QString &relative) const

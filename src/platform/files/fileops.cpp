@@ -245,6 +245,11 @@ bool isFolder(const QString &path, const struct stat &st)
 // replaces, for file systems with neither a no-replace rename nor hard links: the existence
 // check and the claim are one call, and nothing but the placeholder is ever replaced. If the
 // rename fails, the placeholder goes again.
+//
+// Some of those file systems never rename onto a name that is taken (FAT through fusefat 0.3,
+// Debian 13): the rename onto the placeholder answers EEXIST. There the placeholder goes, and
+// the plain rename onto the free name is itself the no-replace rename: a name taken in the
+// meantime gets the same EEXIST, so nothing is replaced.
 FileResult renameOntoPlaceholder(int fromDir, const char *from, int toDir, const char *to,
                                  bool folder)
 {
@@ -262,8 +267,13 @@ FileResult renameOntoPlaceholder(int fromDir, const char *from, int toDir, const
         return {};
     const int error = errno;
     struct stat now;
-    if (sys::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, held))
-        sys::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0);
+    const bool removed = sys::fstatat(toDir, to, &now, AT_SYMLINK_NOFOLLOW) == 0
+        && sameInode(now, held) && sys::unlinkat(toDir, to, folder ? AT_REMOVEDIR : 0) == 0;
+    if (error == EEXIST && removed) {
+        if (sys::renameat(fromDir, from, toDir, to) == 0)
+            return {};
+        return failure(errno);
+    }
     return failure(error);
 }
 
@@ -296,6 +306,46 @@ FileResult renameWithoutFlags(int fromDir, const char *from, int toDir, const ch
 constexpr char kMovePrefix[] = ".varnoke-move-";
 constexpr char kMoveSuffix[] = ".tmp";
 constexpr char kRenamePrefix[] = ".varnoke-rename-";
+
+// A rename onto a taken name where the file system never renames onto one (it answers EEXIST,
+// as FAT through fusefat 0.3 does): the entry there, still the one in `replaced`, first gets a
+// hidden name in its folder, the source then takes the free name, and the hidden entry goes.
+// Where the source cannot take the name, the entry gets its name back. The hidden name carries
+// the old one where it fits, and a file left under it by a crash between the steps is never
+// removed for its name (see sweepLeftover). True in `leftover` when the hidden entry is still
+// there afterwards.
+FileResult replaceInSteps(int fromDir, const char *from, int toDir, const QByteArray &to,
+                          const struct stat &replaced, bool &leftover)
+{
+    leftover = false;
+    QByteArray aside;
+    for (int attempt = 0; attempt < 100 && aside.isEmpty(); ++attempt) {
+        QByteArray name = kRenamePrefix + QByteArray::number(qint64(::getpid())) + '-'
+            + QByteArray::number(attempt);
+        if (name.size() + 1 + to.size() <= kMaxNameBytes)
+            name += '-' + to;
+        struct stat there;
+        if (sys::fstatat(toDir, to.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            return failure(errno);
+        if (!sameInode(there, replaced))
+            return failure(EAGAIN);
+        // The file system refuses to rename onto a taken name: this never replaces.
+        if (sys::renameat(toDir, to.constData(), toDir, name.constData()) == 0)
+            aside = name;
+        else if (errno != EEXIST)
+            return failure(errno);
+    }
+    if (aside.isEmpty())
+        return failure(EEXIST);
+    if (sys::renameat(fromDir, from, toDir, to.constData()) != 0) {
+        const int error = errno;
+        leftover = sys::renameat(toDir, aside.constData(), toDir, to.constData()) != 0;
+        return failure(error);
+    }
+    leftover = sys::unlinkat(toDir, aside.constData(), S_ISDIR(replaced.st_mode) ? AT_REMOVEDIR : 0)
+        != 0;
+    return {};
+}
 
 QByteArray moveTempName(int attempt)
 {
@@ -484,9 +534,19 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
                 break;
         }
         if (sys::renameat(dir, copy.tempName.constData(), dir, target.constData()) != 0) {
-            const int error = errno;
-            dropAside(index, dstFolder, dir, aside);
-            return discard(copy, failure(error));
+            int error = errno;
+            if (error == EEXIST && aside.isEmpty()) {
+                bool leftover = false;
+                const FileResult published
+                    = replaceInSteps(dir, copy.tempName.constData(), dir, target, there, leftover);
+                if (leftover)
+                    index.invalidate(dstFolder);
+                error = published ? 0 : published.code();
+            }
+            if (error != 0) {
+                dropAside(index, dstFolder, dir, aside);
+                return discard(copy, failure(error));
+            }
         }
     } else if (copy.tempName.isEmpty()) {
         // Publishing never replaces: a name taken in the meantime makes the move fail.
@@ -772,7 +832,19 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             // and a copy would give the file another identity for nothing.
             if (errno == EXDEV && !inPlace)
                 return moveAcrossFileSystems(index, source, dstFolder, dstName, &there);
-            return failure(errno);
+            if (errno != EEXIST)
+                return failure(errno);
+            Fd dir(
+                sys::open(nativePath(dstFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.valid())
+                return failure(errno);
+            bool leftover = false;
+            const FileResult moved = replaceInSteps(AT_FDCWD, fromPath.constData(), dir.get(),
+                                                    nativePath(dstName), there, leftover);
+            if (leftover)
+                index.invalidate(dstFolder);
+            if (!moved)
+                return moved;
         }
         index.noteRemoved(source.folder, source.name);
         index.noteReplaced(dstFolder, dstName);

@@ -60,7 +60,12 @@ FileTime fileTimeFromDateTime(const QDateTime &utc)
 
 QDateTime dateTimeFromFileTime(const FileTime &time)
 {
+    // Qt 6.5 names UTC as a time zone and deprecates the time spec for it; 6.4 has only that.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime::fromMSecsSinceEpoch(unixMsecs(time), QTimeZone::UTC);
+#else
     return QDateTime::fromMSecsSinceEpoch(unixMsecs(time), Qt::UTC);
+#endif
 }
 
 FileTime fileTimeFromTimespec(qint64 seconds, qint64 nanoseconds)
@@ -81,7 +86,7 @@ FileTime LocalFileTimeToFileTime(const FileTime &local)
     // The wall-clock reading taken as local time at that date. In the hour skipped by a
     // daylight-saving change Qt moves forward; in the repeated hour it takes one of the two.
     const QDateTime wall = dateTimeFromFileTime(local);
-    const QDateTime asLocal(wall.date(), wall.time(), Qt::LocalTime);
+    const QDateTime asLocal(wall.date(), wall.time()); // local time
     const int offset = asLocal.isValid() ? asLocal.offsetFromUtc() : 0;
     return shifted(local, -qint64(offset));
 }

@@ -7,7 +7,13 @@ namespace platform {
 CheckBox::CheckBox(const QString &caption, QWidget *parent)
     : QCheckBox(caption, parent)
 {
+    // Qt 6.7 renames the signal and deprecates the old name; both are sent on every change of
+    // the state.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(this, &QCheckBox::checkStateChanged, this, &CheckBox::Click);
+#else
     connect(this, &QCheckBox::stateChanged, this, &CheckBox::Click);
+#endif
 }
 
 int CheckBox::Value() const

@@ -192,7 +192,44 @@ QString withoutTimeZone(const QString &format)
     return result;
 }
 
+// The blank between the time and its AM/PM marker is a plain space, whatever blank the locale's
+// tables put there: newer tables have a narrow no-break space (U+202F) where older ones, and
+// the text the program has always shown, have U+0020. Quoted text stays.
+QString withPlainMarkerSpace(const QString &format)
+{
+    QString result = format;
+    bool quoted = false;
+    const auto isA = [&](qsizetype at) {
+        return at >= 0 && at < result.size() && (result.at(at) == u'a' || result.at(at) == u'A');
+    };
+    // The marker is "a" or "ap" in either case: "ap" ends in its "p".
+    const auto endsMarker = [&](qsizetype at) {
+        return isA(at)
+            || (at > 0 && (result.at(at) == u'p' || result.at(at) == u'P') && isA(at - 1));
+    };
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result.at(i) == u'\'')
+            quoted = !quoted;
+        if (quoted || !result.at(i).isSpace() || result.at(i) == u' ')
+            continue;
+        qsizetype first = i;
+        qsizetype last = i;
+        while (first > 0 && result.at(first - 1).isSpace())
+            --first;
+        while (last + 1 < result.size() && result.at(last + 1).isSpace())
+            ++last;
+        if (endsMarker(first - 1) || isA(last + 1))
+            result[i] = u' ';
+    }
+    return result;
+}
+
 } // namespace
+
+QString longTimePattern(const QString &localeTimeFormat)
+{
+    return withPlainMarkerSpace(withoutTimeZone(localeTimeFormat));
+}
 
 QString FormatDate(double oleDate, NamedFormat format)
 {
@@ -200,7 +237,7 @@ QString FormatDate(double oleDate, NamedFormat format)
     const QDate date = dateOfOleDate(oleDate);
     const QTime time = timeOfOleDate(oleDate);
     const auto longTime = [&] {
-        return locale.toString(time, withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+        return locale.toString(time, longTimePattern(locale.timeFormat(QLocale::LongFormat)));
     };
     switch (format) {
     case NamedFormat::LongDate:

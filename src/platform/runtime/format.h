@@ -17,4 +17,9 @@ enum class NamedFormat { GeneralDate, LongDate, ShortDate, LongTime, ShortTime }
 // time, the date alone when the time is midnight, the time alone when the date part is 0.
 QString FormatDate(double oleDate, NamedFormat format);
 
+// The named long time's pattern made from the locale's long time format (QLocale's pattern
+// letters): without the time zone, and with a plain space between the time and its AM/PM
+// marker whatever blank the locale's tables have there.
+QString longTimePattern(const QString &localeTimeFormat);
+
 } // namespace platform

@@ -188,6 +188,8 @@ private slots:
     void leftoversOfEndedProcessesAreCleared();
     void movesOnFatThroughFuse_data();
     void movesOnFatThroughFuse();
+    void replacingWhereRenamesRefuseTakenNames_data();
+    void replacingWhereRenamesRefuseTakenNames();
 
 private:
     // Two trees on different file systems, or a skip.
@@ -924,6 +926,41 @@ void TestFileOps::leftoversOfEndedProcessesAreCleared()
     QCOMPARE(tree.listing(), sorted(expected));
     if (!root)
         QSKIP("a file of another user's needs root to be made: the rest was checked");
+}
+
+void TestFileOps::replacingWhereRenamesRefuseTakenNames_data()
+{
+    QTest::addColumn<bool>("always"); // every rename refused, not only the one onto the name
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QByteArray>("content"); // of b.jpg afterwards
+
+    QTest::newRow("the other file is set aside, then goes")
+        << false << true << names({"b.jpg"}) << QByteArray("a.jpg");
+    QTest::newRow("no hidden name to be had: nothing changes")
+        << true << false << names({"a.jpg", "b.jpg"}) << QByteArray("b.jpg");
+}
+
+void TestFileOps::replacingWhereRenamesRefuseTakenNames()
+{
+    QFETCH(bool, always);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, after);
+    QFETCH(QByteArray, content);
+
+    // As FAT through fusefat 0.3 does: a rename onto a taken name answers EEXIST.
+    TestTree tree;
+    createNamed(tree, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const FileIdentity other = identityOf(tree.path(QStringLiteral("b.jpg")));
+    sys::faults::arm(sys::SysCall::Rename, 1, EEXIST, always);
+    const bool done = MoveFileReplacing(tree.path(QStringLiteral("a.jpg")),
+                                        tree.path(QStringLiteral("b.jpg")), other);
+    sys::faults::disarm();
+    QCOMPARE(done, moved);
+    if (!moved)
+        QCOMPARE(GetLastError(), EEXIST);
+    QCOMPARE(tree.listing(), after);
+    QCOMPARE(tree.read(QStringLiteral("b.jpg")), content);
 }
 
 void TestFileOps::movesOnFatThroughFuse_data()

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <QTimeZone>
 
 #include <ctime>
 #include <fcntl.h>
@@ -91,8 +92,9 @@ void TestFileTimes::epochs()
     QCOMPARE(fileTimeFromTimespec(0, 0).ticks, unixEpoch);
     QCOMPARE(fileTimeFromTimespec(1, 999'999'999).ticks, unixEpoch + 19'999'999);
     QCOMPARE(fileTimeFromTimespec(-11'644'473'600, 0).ticks, 0u);
-    QCOMPARE(fileTimeFromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)).ticks,
-             unixEpoch);
+    QCOMPARE(
+        fileTimeFromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc())).ticks,
+        unixEpoch);
 }
 
 void TestFileTimes::systemTime_data()
@@ -147,7 +149,7 @@ void TestFileTimes::invalidSystemTime()
 
 void TestFileTimes::dateTimeRoundTrip()
 {
-    const QDateTime when(QDate(2011, 6, 5), QTime(13, 5, 9, 123), Qt::UTC);
+    const QDateTime when(QDate(2011, 6, 5), QTime(13, 5, 9, 123), QTimeZone::utc());
     const FileTime time = fileTimeFromDateTime(when);
     QCOMPARE(time.ticks, unixTime(1'307'279'109).ticks + 1'230'000);
     QCOMPARE(dateTimeFromFileTime(time), when);

@@ -35,7 +35,8 @@ void tst_FormEnabled::disabledFormIgnoresInputButKeepsFocusAndLook()
     layout->addWidget(off);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QSignalSpy presses(button, &QPushButton::clicked);

@@ -19,6 +19,8 @@ private slots:
     void format();
     void formatDate_data();
     void formatDate();
+    void longTimePattern_data();
+    void longTimePattern();
 };
 
 void TestFormat::initTestCase()
@@ -101,6 +103,29 @@ void TestFormat::formatDate()
     QFETCH(NamedFormat, format);
     QFETCH(QString, expected);
     QCOMPARE(FormatDate(oleDate, format), expected);
+}
+
+void TestFormat::longTimePattern_data()
+{
+    QTest::addColumn<QString>("localeFormat");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain space before the marker") << u"h:mm:ss AP t"_s << u"h:mm:ss AP"_s;
+    QTest::newRow("narrow no-break space before the marker")
+        << u"h:mm:ss\u202FAP t"_s << u"h:mm:ss AP"_s;
+    QTest::newRow("no-break space after a leading marker")
+        << u"AP\u00A0h:mm:ss"_s << u"AP h:mm:ss"_s;
+    QTest::newRow("lower-case marker") << u"h:mm:ss\u202Fap"_s << u"h:mm:ss ap"_s;
+    QTest::newRow("a blank away from the marker stays") << u"HH\u202Fmm:ss"_s << u"HH\u202Fmm:ss"_s;
+    QTest::newRow("quoted text stays") << u"h:mm 'a\u202F'ss"_s << u"h:mm 'a\u202F'ss"_s;
+    QTest::newRow("zone before the time, narrow blank after it")
+        << u"t\u202FHH:mm:ss"_s << u"HH:mm:ss"_s;
+}
+
+void TestFormat::longTimePattern()
+{
+    QFETCH(QString, localeFormat);
+    QFETCH(QString, expected);
+    QCOMPARE(platform::longTimePattern(localeFormat), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFormat)
