@@ -6,6 +6,7 @@
 #include "platform/files/pathname.h"
 #include "platform/files/syscalls.h"
 #include "rename/renameengine.h"
+#include "support/asnobody.h"
 #include "support/mountedfs.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 Q_DECLARE_METATYPE(RenameOptions)
 
 using namespace Qt::StringLiterals;
+using testsupport::asNobody;
 
 namespace {
 
@@ -271,24 +273,6 @@ bool keepsBirthTimes(const QString &path)
 {
     const std::optional<SeenFile> seen = seeFile(AT_FDCWD, platform::nativePath(path).constData());
     return seen && seen->stamp.born != 0;
-}
-
-// Runs `work` in a child process as the unprivileged user 65534 and returns its exit code (or
-// -1). Run as root only.
-template<typename Work>
-int asNobody(Work work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-            || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(125);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // Gives `path` to the user 65534, which only root can.

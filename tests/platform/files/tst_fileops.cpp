@@ -3,6 +3,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/pathname.h"
 #include "platform/files/syscalls.h"
+#include "support/asnobody.h"
 #include "support/mountedfs.h"
 #include "support/testtree.h"
 
@@ -24,6 +25,7 @@
 
 using namespace platform;
 using namespace Qt::StringLiterals;
+using testsupport::asNobody;
 
 namespace {
 
@@ -94,24 +96,6 @@ FileIdentity identityOf(const QString &path)
 {
     const struct stat st = statOf(path);
     return {quint64(st.st_dev), quint64(st.st_ino)};
-}
-
-// Runs `work` in a child process as the unprivileged user 65534 and returns its exit code (or
-// -1), so that the refusals of the kernel apply as they do to users. Run as root only.
-template<typename Work>
-int asNobody(Work work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-            || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(125);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // The id of a process that has ended.
