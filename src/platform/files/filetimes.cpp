@@ -60,7 +60,7 @@ FileTime fileTimeFromDateTime(const QDateTime &utc)
 
 QDateTime dateTimeFromFileTime(const FileTime &time)
 {
-    // Qt 6.5 names UTC as a time zone and deprecates the time spec for it; 6.4 has only that.
+    // Qt 6.5 names UTC as a time zone and deprecates Qt::UTC for it; 6.4 has only Qt::UTC.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     return QDateTime::fromMSecsSinceEpoch(unixMsecs(time), QTimeZone::UTC);
 #else
