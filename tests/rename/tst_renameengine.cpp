@@ -33,6 +33,20 @@ namespace {
 
 constexpr qint32 kMaxLong = std::numeric_limits<qint32>::max();
 
+// Empty where the two trees lie on two file systems, else why a move between them tests nothing.
+QString whyNotTwoFileSystems(const TestTree &disk, const TestTree &memory)
+{
+    if (!memory.isValid())
+        return QStringLiteral("no tmpfs at /dev/shm");
+    struct stat a, b;
+    if (::stat(QFile::encodeName(disk.root()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(memory.root()).constData(), &b) != 0)
+        return QStringLiteral("the test folders cannot be looked at");
+    if (a.st_dev == b.st_dev)
+        return QStringLiteral("the temporary folder and /dev/shm are one file system");
+    return {};
+}
+
 // Options as the window holds them, stub Holiday and the window's initial contents otherwise.
 struct Opt
 {
@@ -886,13 +900,8 @@ void TestRenameEngine::overwriteSparesWhatItCopiedAfterAnotherRename()
     // another program gives it as well.
     TestTree disk;
     TestTree memory(s("/dev/shm"));
-    if (!memory.isValid())
-        QSKIP("no tmpfs at /dev/shm");
-    struct stat a, b;
-    QCOMPARE(::stat(QFile::encodeName(disk.root()).constData(), &a), 0);
-    QCOMPARE(::stat(QFile::encodeName(memory.root()).constData(), &b), 0);
-    if (a.st_dev == b.st_dev)
-        QSKIP("the temporary folder and /dev/shm are one file system");
+    if (const QString why = whyNotTwoFileSystems(disk, memory); !why.isEmpty())
+        QSKIP(qPrintable(why));
     createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
     const RenameOptions options = Opt().policy(kOverwrite).moveTo(disk.root());
 
@@ -1024,13 +1033,8 @@ void TestRenameEngine::movesAcrossFileSystems()
 {
     TestTree disk;
     TestTree memory(s("/dev/shm"));
-    if (!memory.isValid())
-        QSKIP("no tmpfs at /dev/shm");
-    struct stat a, b;
-    QCOMPARE(::stat(QFile::encodeName(disk.root()).constData(), &a), 0);
-    QCOMPARE(::stat(QFile::encodeName(memory.root()).constData(), &b), 0);
-    if (a.st_dev == b.st_dev)
-        QSKIP("the temporary folder and /dev/shm are one file system");
+    if (const QString why = whyNotTwoFileSystems(disk, memory); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
     createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
     createTree(disk, list({"Holiday001.JPG"}));
