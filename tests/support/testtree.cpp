@@ -5,11 +5,42 @@
 #include <QFile>
 #include <QTest>
 
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 TestTree::TestTree(const QString &base)
     : m_dir((base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/varnoke-test-XXXXXX"))
 { }
+
+TestTree::~TestTree()
+{
+    if (!m_dir.isValid())
+        return;
+    const QByteArray top = QFile::encodeName(root());
+    // First every folder is opened up (a folder is seen before what it holds), then everything
+    // goes, deepest first. Neither walk leaves the tree's file system.
+    nftw(
+        top.constData(),
+        [](const char *path, const struct stat *, int type, FTW *) {
+            if (type == FTW_D || type == FTW_DNR)
+                ::chmod(path, 0700);
+            return 0;
+        },
+        16, FTW_PHYS | FTW_MOUNT);
+    nftw(
+        top.constData(),
+        [](const char *path, const struct stat *, int type, FTW *) {
+            if (type == FTW_DP)
+                ::rmdir(path);
+            else
+                ::unlink(path);
+            return 0;
+        },
+        16, FTW_PHYS | FTW_MOUNT | FTW_DEPTH);
+}
 
 QString TestTree::path(const QString &relative) const
 {

@@ -11,6 +11,11 @@ class TestTree
 {
 public:
     explicit TestTree(const QString &base = QString());
+    // Removes the tree by its bytes, so that names no text encoding reads (a Latin-1 "é" in a
+    // UTF-8 locale) and folders a test left unreadable go with it.
+    ~TestTree();
+    TestTree(const TestTree &) = delete;
+    TestTree &operator=(const TestTree &) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
     // The absolute root, without a trailing separator.
