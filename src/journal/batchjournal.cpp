@@ -590,9 +590,7 @@ std::optional<JournalBatch> parseBatch(LineReader &lines, qint64 size, bool full
 
 std::optional<SeenFile> seeFile(int dirFd, const char *name)
 {
-    struct statx st
-    {
-    };
+    struct statx st = {};
     if (platform::sys::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                              STATX_BASIC_STATS | STATX_BTIME, &st)
         != 0)
@@ -749,9 +747,7 @@ struct BatchJournal::Private
         out += ' ';
         appendEscaped(out, native);
         // Which folder it is, so that an undo can tell it from another put under its path since.
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (platform::sys::stat(native.constData(), &st) == 0) {
             out += " d=";
             appendNumber(out, quint64(st.st_dev));
@@ -846,9 +842,7 @@ struct BatchJournal::Private
         why->clear();
         platform::Fd dir(platform::sys::open(native.constData(),
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (!dir.valid()) {
             const int code = errno;
             if (code == ENOENT) {
@@ -940,9 +934,7 @@ struct BatchJournal::Private
             ignore(path, QCoreApplication::translate("BatchJournal", "it is a symbolic link"));
             return std::nullopt;
         }
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (fd.valid() && platform::sys::fstat(fd.get(), &st) == 0) {
             if (const Distrust wrong = distrust(st, path, false); wrong.code != 0) {
                 ignore(path, wrong.why);
@@ -1002,9 +994,7 @@ struct BatchJournal::Private
         if (platform::sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             return FileResult::failure(errno == EWOULDBLOCK ? EBUSY : errno);
         // A line cut short by a kill goes first, so that the mark starts a line of its own.
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (platform::sys::fstat(fd.get(), &st) != 0)
             return FileResult::failure(errno);
         const off_t tailFrom = std::max<off_t>(0, st.st_size - 65536);

@@ -79,12 +79,8 @@ bool sameContent(const QString &a, const QString &b)
                                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     const platform::Fd two(platform::sys::open(platform::nativePath(b).constData(),
                                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st1
-    {
-    };
-    struct stat st2
-    {
-    };
+    struct stat st1 = {};
+    struct stat st2 = {};
     if (!one.valid() || !two.valid() || platform::sys::fstat(one.get(), &st1) != 0
         || platform::sys::fstat(two.get(), &st2) != 0 || !S_ISREG(st1.st_mode)
         || !S_ISREG(st2.st_mode) || st1.st_size != st2.st_size)
@@ -203,9 +199,7 @@ private:
             if (!opened.fd.valid())
                 return platform::FileResult::failure(errno);
         }
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (platform::sys::fstat(opened.fd.get(), &st) != 0)
             return platform::FileResult::failure(errno);
         if (hasRecord && *recorded != FileIdentity{quint64(st.st_dev), quint64(st.st_ino)})
@@ -249,9 +243,7 @@ qsizetype settleLeftovers(const JournalBatch &batch)
             if (const std::optional<QByteArrayView> rest
                 = ofProcess(name, ".varnoke-move-", batch.pid);
                 rest && *rest == ".tmp") {
-                struct stat st
-                {
-                };
+                struct stat st = {};
                 if (platform::sys::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW)
                         == 0
                     && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
@@ -544,17 +536,19 @@ QString describe(const UndoItem &item)
                    "UndoBatch",
                    "Both kept: %1 is back, and %2, a copy cut short that differs from it, stays")
             .arg(oldPath, newPath);
-    case UndoItem::Result::FolderChanged:
+    case UndoItem::Result::FolderChanged: {
+        QString why = item.error.message();
+        if (item.error.code() == ESTALE)
+            why = QCoreApplication::translate("UndoBatch", "another folder has its path now");
+        else if (item.error.code() == ELOOP)
+            why = QCoreApplication::translate("UndoBatch",
+                                              "its path leads through a symbolic link now");
         return QCoreApplication::translate(
                    "UndoBatch",
                    "Not restored: %1 stays where it is, since %2 is not the folder the rename "
                    "used: %3")
-            .arg(newPath, platform::displayName(item.lookedIn),
-                 item.error.code() == ESTALE
-                     ? QCoreApplication::translate("UndoBatch", "another folder has its path now")
-                     : item.error.code() == ELOOP ? QCoreApplication::translate(
-                           "UndoBatch", "its path leads through a symbolic link now")
-                                                  : item.error.message());
+            .arg(newPath, platform::displayName(item.lookedIn), why);
+    }
     case UndoItem::Result::OldNameTaken:
         return QCoreApplication::translate("UndoBatch",
                                            "Not restored: %1 stays where it is, since %2 is taken")

@@ -53,11 +53,10 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
     // Each count picks its own text, so that the English texts read right without a
     // translation; a translation gives each every plural form of its language.
     if (report.complete()) {
-        const QString line = back == 1
-            ? QCoreApplication::translate("UndoCommand", "Undid the batch of %1: %n file restored.",
-                                          nullptr, back)
-            : QCoreApplication::translate(
-                "UndoCommand", "Undid the batch of %1: %n files restored.", nullptr, back);
+        const char *const text = back == 1
+            ? QT_TRANSLATE_N_NOOP("UndoCommand", "Undid the batch of %1: %n file restored.")
+            : QT_TRANSLATE_N_NOOP("UndoCommand", "Undid the batch of %1: %n files restored.");
+        const QString line = QCoreApplication::translate("UndoCommand", text, nullptr, back);
         out << line.arg(when) << '\n';
     } else {
         const QString restored = back == 1

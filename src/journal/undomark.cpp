@@ -12,9 +12,7 @@ namespace {
 
 std::optional<platform::FileIdentity> identityAt(const QString &path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (platform::sys::lstat(platform::nativePath(path).constData(), &st) != 0)
         return std::nullopt;
     return platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};

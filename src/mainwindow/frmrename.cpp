@@ -78,12 +78,8 @@ namespace {
 // to be.
 bool sameFileSystem(const QString &a, const QString &b)
 {
-    struct stat one
-    {
-    };
-    struct stat two
-    {
-    };
+    struct stat one = {};
+    struct stat two = {};
     return ::stat(nativePath(a).constData(), &one) == 0
         && ::stat(nativePath(b).constData(), &two) == 0 && one.st_dev == two.st_dev;
 }
@@ -93,9 +89,7 @@ bool sameFileSystem(const QString &a, const QString &b)
 bool throughFuse(const QString &folder)
 {
     constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
-    struct statfs fs
-    {
-    };
+    struct statfs fs = {};
     return ::statfs(nativePath(folder).constData(), &fs) == 0 && fs.f_type == kFuseMagic;
 }
 

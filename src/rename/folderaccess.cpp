@@ -99,9 +99,7 @@ bool takeIdentities(int dir, const QStringList &names, qsizetype from, qsizetype
 {
     bool complete = true;
     for (qsizetype i = from; i < to; ++i) {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (sys::fstatat(dir, KernelName(names.at(i)).get(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             out[i] = FileId{st.st_dev, st.st_ino};
         else

@@ -85,9 +85,7 @@ void collect(const QString &root, const QString &relative, QStringList &entries)
         if (name == u"." || name == u"..")
             continue;
         const QString path = relative.isEmpty() ? name : relative + u'/' + name;
-        struct stat st
-        {
-        };
+        struct stat st = {};
         QCOMPARE(::lstat(platform::nativePath(join(root, path)).constData(), &st), 0);
         if (S_ISDIR(st.st_mode)) {
             entries << path + u'/';
@@ -587,9 +585,7 @@ void TestBatchJournal::keepsTheNewestBatches()
         QVERIFY(journal.begin({step}));
         journal.end(i % 2 == 1);
     }
-    struct stat st
-    {
-    };
+    struct stat st = {};
     QCOMPARE(::stat(platform::nativePath(directory).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
 
@@ -863,9 +859,7 @@ void TestBatchJournal::foldersKeepTheirIdentity()
     QVERIFY(loaded);
     QCOMPARE(loaded->folderIdentity.size(), 2);
     for (const QString &folder : {tree.path(), sub}) {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         QCOMPARE(::stat(platform::nativePath(folder).constData(), &st), 0);
         QCOMPARE(loaded->folderIdentity.value(folder),
                  (platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}));

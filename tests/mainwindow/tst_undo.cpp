@@ -439,9 +439,7 @@ void tst_Undo::copyLeftByAKilledMoveIsSettled()
         QVERIFY(journal.begin(plan).ok());
         // Copied as the move copies, with the modification time.
         const auto copy = [](const QString &from, const QString &to) {
-            struct stat st
-            {
-            };
+            struct stat st = {};
             if (!QFile::copy(from, to) || ::stat(QFile::encodeName(from).constData(), &st) != 0)
                 return false;
             const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};

@@ -51,9 +51,7 @@ OpenedFolder walkNoLinks(const QByteArray &path)
             Fd next(sys::openat(at.get(), component.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (!next.valid())
                 return failed(errno);
-            struct stat st
-            {
-            };
+            struct stat st = {};
             if (sys::fstat(next.get(), &st) != 0)
                 return failed(errno);
             if (S_ISLNK(st.st_mode))

@@ -86,12 +86,8 @@ void TestSafeFolder::opens()
     QCOMPARE(opened.fd.valid(), error == 0);
     if (error != 0)
         return;
-    struct stat want
-    {
-    };
-    struct stat got
-    {
-    };
+    struct stat want = {};
+    struct stat got = {};
     QCOMPARE(::stat(nativePath(tree.path(u"a/b"_s)).constData(), &want), 0);
     QCOMPARE(::fstat(opened.fd.get(), &got), 0);
     QCOMPARE(got.st_ino, want.st_ino);
