@@ -170,6 +170,7 @@ void print(const char *label, const std::vector<double> &times, const std::vecto
                 *high * 1e3);
     if (base) {
         std::vector<double> ratios;
+        ratios.reserve(times.size());
         for (size_t i = 0; i < times.size(); ++i)
             ratios.push_back(times[i] / (*base)[i]);
         const auto [rlow, rhigh] = std::minmax_element(ratios.begin(), ratios.end());

@@ -137,7 +137,7 @@ public:
         }
         const auto names = scan->equal_range(expected.identity.inode);
         for (auto it = names.first; it != names.second; ++it) {
-            const QString path = platform::joinPath(folder, *it);
+            QString path = platform::joinPath(folder, *it);
             if (const std::optional<SeenFile> seen = seeAt(path); seen && expected.isTheFile(*seen))
                 return path;
         }
@@ -442,7 +442,8 @@ UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
             if (!folders.contains(step.toFolder))
                 folders.append(step.toFolder);
             for (const QString &folder : std::as_const(folders)) {
-                if ((found = scans.find(folder, expected)))
+                found = scans.find(folder, expected);
+                if (found)
                     break;
             }
         }

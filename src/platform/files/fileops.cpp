@@ -675,7 +675,10 @@ void sweepLeftover(int dir, const char *name)
         return;
     p += sizeof kMovePrefix - 1;
     const qint64 pid = number(p);
-    if (pid < 0 || *p++ != '-' || number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
+    if (pid < 0 || *p != '-')
+        return;
+    ++p;
+    if (number(p) < 0 || std::strcmp(p, kMoveSuffix) != 0)
         return;
     struct stat st;
     if (pid != ::getpid() && processGone(pid)

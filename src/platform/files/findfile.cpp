@@ -43,7 +43,7 @@ std::optional<QString> resolveFolder(DirectoryIndex &index, const QString &folde
     const std::optional<QString> stored = index.find(*resolvedParent, name);
     if (!stored)
         return std::nullopt;
-    const QString resolved = joinPath(*resolvedParent, *stored);
+    QString resolved = joinPath(*resolvedParent, *stored);
     if (sys::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return resolved;

@@ -214,7 +214,7 @@ std::optional<QString> decodeHive(const QByteArray &bytes)
     if (body.startsWith(legacyHeaderLine().toLatin1()))
         return textFrom8Bit(body);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(body);
+    QString text = decoder(body);
     if (decoder.hasError())
         return std::nullopt;
     return text;
