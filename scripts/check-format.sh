@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ source and header is formatted as .clang-format says; fails on
-# any difference and names the lines. Changes nothing: to format, run clang-format-14 -i (or the
-# version scripts/find-clang-tool.sh finds) on the files it names.
+# any difference and names the lines. Changes nothing: to format, run clang-format -i on the files
+# it names. The tree reads the same to clang-format 14 (Debian 12) and 19 (Debian 13); where the
+# two would lay out a construct differently, the code is written the way both agree on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +15,7 @@ fi
 mapfile -d '' -t files < <(git ls-files -z -- '*.h' '*.cpp')
 if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 "$format" --dry-run -Werror; then
     echo "clang-format: some files differ from .clang-format (listed above)" >&2
-    if [ "$(basename "$format")" != clang-format-14 ]; then
-        echo "The tree is formatted as clang-format 14 makes it; $("$format" --version | head -n 1) lays out some code differently." >&2
-    fi
+    echo "Checked with $("$format" --version | head -n 1)" >&2
     exit 1
 fi
 echo "clang-format: ${#files[@]} files as .clang-format says"

@@ -14,9 +14,9 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
     exit 2
 fi
 
-cxx=$(command -v clang++-14 || command -v clang++ || true)
+cxx=$(./scripts/find-clang-tool.sh clang++ || true)
 if [ -z "$cxx" ]; then
-    echo "clang++ is missing (Debian's clang-14 comes with clang-tidy-14: run scripts/setup.sh)" >&2
+    echo "clang++ is missing: run scripts/setup.sh" >&2
     exit 1
 fi
 

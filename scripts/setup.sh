@@ -27,18 +27,13 @@ packages=(
     rename
 )
 
-# The checks CI makes besides the tests: the format check and clang-tidy. The format of the
-# tree is clang-format 14's, which Debian 12 has; a later release has other versions, and
-# scripts/clang-tool.sh finds whichever one is installed.
-release=
-if [ -r /etc/os-release ]; then
-    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-fi
-case "$release" in
-bookworm) packages+=(clang-format-14 clang-tidy-14) ;;
-trixie) packages+=(clang-format-19 clang-tidy-19) ;;
-*) packages+=(clang-format clang-tidy) ;;
-esac
+# The checks CI makes besides the tests (the format check, clang-tidy), the fuzz targets (clang
+# and its fuzzing runtime), and git, which the format check asks for the tracked files. Debian
+# names its release's own LLVM without a version (clang-format is clang-format-14 on Debian 12,
+# clang-format-19 on Debian 13); where a system has no such names, the newest versioned ones it
+# offers stand in for them (below, once the package lists are read).
+llvm=(clang clang-format clang-tidy libclang-rt-dev)
+packages+=(git "${llvm[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -63,7 +58,29 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+if ! apt-cache show --no-all-versions clang-format >/dev/null 2>&1; then
+    version=$(apt-cache pkgnames clang-format- | sed -n 's/^clang-format-\([0-9][0-9]*\)$/\1/p' \
+        | sort -n | tail -n 1)
+    if [ -z "$version" ]; then
+        echo "No clang-format package is offered here: install clang, clang-format and clang-tidy by hand." >&2
+        exit 1
+    fi
+    versioned=("clang-$version" "clang-format-$version" "clang-tidy-$version" "libclang-rt-$version-dev")
+    kept=()
+    for package in "${missing[@]}"; do
+        case " ${llvm[*]} " in
+        *" $package "*) ;;
+        *) kept+=("$package") ;;
+        esac
+    done
+    missing=("${kept[@]}")
+    for package in "${versioned[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+fi
+echo "Installing: ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
