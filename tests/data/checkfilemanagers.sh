@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what the file managers read there:
-# the menu entry starts Varnoke with the whole selection as arguments of their own, and
-# Varnoke never becomes the default application
+# the menu entry and the three context-menu actions are in place, each starts Varnoke with the
+# whole selection as arguments of their own, and Varnoke never becomes the default application
 # of a folder, a picture, a video or an unknown file, for GIO (and so xdg-open on GTK desktops
 # and in GTK file managers) and for xdg-mime, whether other programs handle the type or none
 # does.
@@ -26,6 +26,9 @@ if ! DESTDIR= cmake --install "$build" --prefix "$prefix" --component Unspecifie
 fi
 share=$prefix/share
 entry=$share/applications/io.github.varnoke.Varnoke.desktop
+servicemenu=$share/kio/servicemenus/varnoke-rename.desktop
+nemo=$share/nemo/actions/varnoke-rename.nemo_action
+fmaction=$share/file-manager/actions/varnoke-rename.desktop
 
 # The value of KEY in the file's first group named GROUP.
 value() {
@@ -35,9 +38,12 @@ value() {
     ' "$1"
 }
 
-[ -f "$entry" ] || fail "${entry#"$prefix"/} is not installed"
+for file in "$entry" "$servicemenu" "$nemo" "$fmaction"; do
+    [ -f "$file" ] || fail "${file#"$prefix"/} is not installed"
+done
+[ -x "$servicemenu" ] || fail "the service menu is not executable, so KIO does not trust it"
 
-# The Exec line hands the selection over as local paths, one argument each (%F), after "--"
+# Each Exec line hands the selection over as local paths, one argument each (%F), after "--"
 # so that none is read as an option, and runs no shell that could take a name apart.
 check_exec() { # file group
     local exec
@@ -45,6 +51,21 @@ check_exec() { # file group
     [ "$exec" = "varnoke -- %F" ] || fail "${1#"$prefix"/} [$2] runs \"$exec\", not \"varnoke -- %F\""
 }
 check_exec "$entry" "Desktop Entry"
+check_exec "$servicemenu" "Desktop Action rename"
+check_exec "$nemo" "Nemo Action"
+check_exec "$fmaction" "X-Action-Profile selection"
+# Nemo pastes each path between these quotes as it is; without them a space splits a name.
+[ "$(value "$nemo" "Nemo Action" Quote)" = double ] || fail "the Nemo action does not quote the paths"
+# With nothing selected Nemo would hand over the folder on view.
+[ "$(value "$nemo" "Nemo Action" Selection)" = notnone ] || fail "the Nemo action is offered without a selection"
+
+check_label() { # file group key
+    [ "$(value "$1" "$2" "$3")" = "Rename with Varnoke" ] || fail "${1#"$prefix"/} is not labelled \"Rename with Varnoke\""
+    [ "$(value "$1" "$2" "$3[de]")" = "Mit Varnoke umbenennen" ] || fail "${1#"$prefix"/} has no German label"
+}
+check_label "$servicemenu" "Desktop Action rename" Name
+check_label "$nemo" "Nemo Action" Name
+check_label "$fmaction" "Desktop Entry" Name
 
 # The associations, as a desktop sees them: nothing but the installed prefix and, where a case
 # says so, stand-ins for a file manager and a picture viewer. The desktop files' MimeType lines
