@@ -19,7 +19,7 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/usr
-if ! DESTDIR= cmake --install "$build" --prefix "$prefix" --component Unspecified >"$work/install.log" 2>&1; then
+if ! env -u DESTDIR cmake --install "$build" --prefix "$prefix" --component Unspecified >"$work/install.log" 2>&1; then
     cat "$work/install.log"
     echo "FAIL: the build does not install"
     exit 1
