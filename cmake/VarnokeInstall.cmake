@@ -9,6 +9,18 @@ set(VARNOKE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 
 install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# "Rename with Varnoke" in the file managers' context menus: a KIO service menu (Dolphin,
+# Konqueror), a Nemo action and a file-manager action (PCManFM-Qt, Caja). None of them is an
+# application, so none can make Varnoke the default for a type. KIO runs a service menu from
+# outside the applications folders only when it is executable (or owned by root).
+install(PROGRAMS ${VARNOKE_DATA_DIR}/actions/varnoke-rename.kio-servicemenu.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
+        RENAME varnoke-rename.desktop)
+install(FILES ${VARNOKE_DATA_DIR}/actions/varnoke-rename.nemo_action
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES ${VARNOKE_DATA_DIR}/actions/varnoke-rename.file-manager-action.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/file-manager/actions
+        RENAME varnoke-rename.desktop)
 # Software centres show the project's home page and a screenshot only from web addresses. The
 # project publishes neither at a fixed address of its own, so both are settings for whoever
 # publishes a build; left empty, the metadata goes without them rather than name a made-up

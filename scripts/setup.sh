@@ -15,6 +15,8 @@ packages=(
     attr xvfb xauth libbenchmark-dev xdotool bc
     # the desktop entry and AppStream checks, and the Debian package (dpkg-shlibdeps, file)
     desktop-file-utils appstream dpkg-dev file
+    # tests only: gio, which asks GIO who opens a type, for the file-manager entries' check
+    libglib2.0-bin
     # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
     # moves onto a file system without no-replace renames or hard links
     dosfstools fusefat fuse3
