@@ -181,9 +181,11 @@ if [[ -z $shown ]]; then
         "changed); the program said: $messages"
 fi
 
-grep -q -F 'wl_display@1.get_registry' "$scratch/program.log" ||
+# The log names an object as interface@id up to libwayland 1.22 (Debian 12), as interface#id
+# from 1.23 on (Debian 13).
+grep -q -E 'wl_display[@#]1\.get_registry' "$scratch/program.log" ||
     failed "the program's window showed, but not through Wayland (no Wayland log)"
-set_app_id='xdg_toplevel@[0-9]+\.set_app_id\("[^"]*"\)'
+set_app_id='xdg_toplevel[@#][0-9]+\.set_app_id\("[^"]*"\)'
 id_requests=$(grep -o -E "$set_app_id" "$scratch/program.log" || true)
 [[ -n $id_requests ]] || failed "the program's window has no app id (no xdg_toplevel.set_app_id)"
 last_id=${id_requests##*set_app_id(\"}
