@@ -22,6 +22,10 @@ packages=(
     dosfstools fusefat fuse3
     # tests only: a session bus of the test's own, for the desktop notification
     dbus-daemon
+    # Qt's Wayland platform: the program on a Wayland desktop itself, not through XWayland
+    qt6-wayland
+    # the Wayland check (scripts/check-wayland.sh): a headless compositor and its screenshooter
+    weston
     # the pictures of the window in docs/ (scripts/screenshots.sh): ImageMagick's import takes
     # a window of the display server
     imagemagick

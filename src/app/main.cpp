@@ -79,6 +79,8 @@ int runWindow(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Varnoke Project"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOKE_VERSION));
     // Wayland compositors and task bars find the menu entry, and with it the icon, by this name.
+    // On X11 they go by the window's class instead, which Qt makes of the executable's file name
+    // and the application name ("varnoke", "Varnoke"): the entry's StartupWMClass names the first.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.varnoke.Varnoke"));
     // The installed icon theme's drawing where there is one; the built-in copy otherwise, so
     // that a program that was never installed still shows its icon.
