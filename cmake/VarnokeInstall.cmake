@@ -103,7 +103,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME varnoke)
 set(CPACK_PACKAGE_VENDOR "Varnoke Project")
-set(CPACK_PACKAGE_CONTACT "Varnoke Project")
+# Debian asks for a maintainer with a mail address. The project has none that reaches anyone, so
+# the address is a setting for whoever publishes a build, like the home page above; the default
+# is under .invalid, a domain reserved never to exist (RFC 2606, RFC 6761), so that no mail to a
+# made-up address reaches a stranger and anyone can tell at once that nobody answers there.
+set(VARNOKE_MAINTAINER "Varnoke Project <maintainers@varnoke.invalid>" CACHE STRING
+    "Maintainer of the Debian package: a name and a mail address in angle brackets")
+set(CPACK_PACKAGE_CONTACT "${VARNOKE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch renamer for numbered file series")
 set(CPACK_PACKAGE_DESCRIPTION "\
 Varnoke renames a batch of files in one folder to a common base name
@@ -122,7 +128,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnoke Project")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOKE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The same home page as the AppStream metadata; without one the package has no Homepage field.
