@@ -153,4 +153,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${VARNOKE_DATA_DIR}/deb/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The package is Debian-native (its version has no Debian revision), so its one changelog is
+# share/doc/varnoke/changelog.gz in Debian's format, compressed as dh_compress does it; its
+# version is checked against the project's by the data_versions_match test.
+set(_varnoke_changelog ${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.gz)
+add_custom_command(OUTPUT ${_varnoke_changelog}
+    COMMAND gzip -9 -n -c ${VARNOKE_DATA_DIR}/deb/changelog > ${_varnoke_changelog}
+    DEPENDS ${VARNOKE_DATA_DIR}/deb/changelog
+    COMMENT "Compressing the package's changelog"
+    VERBATIM)
+add_custom_target(varnoke_deb_changelog ALL DEPENDS ${_varnoke_changelog})
+install(FILES ${_varnoke_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke)
+
 include(CPack)
