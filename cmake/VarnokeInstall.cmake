@@ -124,6 +124,21 @@ ends after renaming them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripping leaves the compiler's .comment and .note sections in the program, which nothing
+# reads at run time; Debian's own packages go without them. Only a stripped install loses them:
+# the program in the build tree, and one installed without --strip, keep all for the debugger.
+# The program is where src/app installs it, before this runs.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:varnoke>\")
+        execute_process(
+            COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${program}\"
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR \"Stripping \${program} failed: \${result}\")
+        endif()
+    endif()
+")
 # Everything but the "host" steps above.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
