@@ -15,6 +15,8 @@ packages=(
     attr xvfb xauth libbenchmark-dev xdotool bc
     # the desktop entry and AppStream checks, and the Debian package (dpkg-shlibdeps, file)
     desktop-file-utils appstream dpkg-dev file
+    # the check of the Debian package (the data_deb_lintian test)
+    lintian
     # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
     # moves onto a file system without no-replace renames or hard links
     dosfstools fusefat fuse3
