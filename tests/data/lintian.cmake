@@ -2,7 +2,8 @@
 # error or a warning fails, the notes (info and pedantic tags) are shown and pass. Without
 # lintian (a system that is not Debian's) the check is skipped.
 #
-#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P lintian.cmake
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DAPPSTREAMCLI=<appstreamcli>
+#         -DHOMEPAGE=<VARNOKE_HOMEPAGE_URL> -P lintian.cmake
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
     message("lintian is not installed; the package is not checked (scripts/setup.sh installs it)")
@@ -19,10 +20,32 @@ if(NOT result EQUAL 0 OR NOT count EQUAL 1)
     message(FATAL_ERROR "cpack made no package (${result}):\n${out}")
 endif()
 
+# lintian ends with 2 where it found a tag of a --fail-on severity, with another status where it
+# could not look.
 execute_process(COMMAND ${LINTIAN} --display-info --pedantic --fail-on error,warning ${package}
                 OUTPUT_VARIABLE tags ERROR_VARIABLE errors RESULT_VARIABLE result)
 message("${tags}${errors}")
+if(NOT result EQUAL 0 AND NOT result EQUAL 2)
+    message(FATAL_ERROR "lintian could not check the package (${result})")
+endif()
+
+# AppStream 1.0 (Debian 13) warns where the metadata names no home page, and lintian passes any
+# warning of the AppStream validator on as one of its own. A build without a home page setting
+# has none by choice, so there the package's tree is validated again with that one warning
+# taken as the note it is (as data_metainfo_valid takes it); anything else still fails.
+set(appstream_tag "(^|\n)W: [^ ]+ appstream-metadata-validation-failed [^\n]*")
+if(tags MATCHES "${appstream_tag}" AND HOMEPAGE STREQUAL "")
+    execute_process(COMMAND dpkg-deb -x ${package} ${WORK_DIR}/root RESULT_VARIABLE unpacked)
+    execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --explain
+                            --override=url-homepage-missing=info ${WORK_DIR}/root
+                    OUTPUT_VARIABLE appstream ERROR_VARIABLE appstream RESULT_VARIABLE valid)
+    message("AppStream without a home page:\n${appstream}")
+    if(unpacked EQUAL 0 AND valid EQUAL 0)
+        string(REGEX REPLACE "${appstream_tag}" "" tags "${tags}")
+    endif()
+endif()
+
 file(REMOVE_RECURSE ${WORK_DIR})
-if(NOT result EQUAL 0 OR tags MATCHES "(^|\n)[EW]: ")
-    message(FATAL_ERROR "lintian found errors or warnings in the package (${result})")
+if(tags MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian found errors or warnings in the package")
 endif()
