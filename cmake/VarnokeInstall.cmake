@@ -180,4 +180,26 @@ add_custom_command(OUTPUT ${_varnoke_changelog}
 add_custom_target(varnoke_deb_changelog ALL DEPENDS ${_varnoke_changelog})
 install(FILES ${_varnoke_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke)
 
+# AppStream 1.0 (Debian 13) warns where the metadata names no home page, and lintian passes any
+# warning of the AppStream validator on as appstream-metadata-validation-failed. A build without
+# a home page setting has none by choice, so its package tells lintian that the tag is expected;
+# data_deb_lintian checks the package without this override and lets that one warning alone
+# pass. AppStream 0.16 (Debian 12) has no such warning, and an unused override would be a note.
+find_program(VARNOKE_APPSTREAMCLI appstreamcli)
+if(NOT VARNOKE_HOMEPAGE_URL AND VARNOKE_APPSTREAMCLI)
+    execute_process(COMMAND ${VARNOKE_APPSTREAMCLI} --version
+                    OUTPUT_VARIABLE _varnoke_appstream_version ERROR_QUIET)
+    string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" _varnoke_appstream_version
+           "${_varnoke_appstream_version}")
+    if(_varnoke_appstream_version VERSION_GREATER_EQUAL 1.0)
+        set(_varnoke_overrides ${CMAKE_CURRENT_BINARY_DIR}/deb/lintian-overrides)
+        file(WRITE ${_varnoke_overrides}
+             "# The metadata names no home page: the project publishes none at an address of its\n"
+             "# own. AppStream's other checks pass.\n"
+             "varnoke: appstream-metadata-validation-failed\n")
+        install(FILES ${_varnoke_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+                RENAME varnoke)
+    endif()
+endif()
+
 include(CPack)

@@ -21,8 +21,10 @@ if(NOT result EQUAL 0 OR NOT count EQUAL 1)
 endif()
 
 # lintian ends with 2 where it found a tag of a --fail-on severity, with another status where it
-# could not look.
-execute_process(COMMAND ${LINTIAN} --display-info --pedantic --fail-on error,warning ${package}
+# could not look. The package's own overrides are not taken: the one it may carry is checked
+# more narrowly below.
+execute_process(COMMAND ${LINTIAN} --display-info --pedantic --no-override
+                        --fail-on error,warning ${package}
                 OUTPUT_VARIABLE tags ERROR_VARIABLE errors RESULT_VARIABLE result)
 message("${tags}${errors}")
 if(NOT result EQUAL 0 AND NOT result EQUAL 2)
@@ -30,9 +32,10 @@ if(NOT result EQUAL 0 AND NOT result EQUAL 2)
 endif()
 
 # AppStream 1.0 (Debian 13) warns where the metadata names no home page, and lintian passes any
-# warning of the AppStream validator on as one of its own. A build without a home page setting
-# has none by choice, so there the package's tree is validated again with that one warning
-# taken as the note it is (as data_metainfo_valid takes it); anything else still fails.
+# warning of the AppStream validator on as one of its own (the package overrides it then). A
+# build without a home page setting has none by choice, so there the package's tree is
+# validated again with that one warning taken as the note it is (as data_metainfo_valid takes
+# it); anything else still fails.
 set(appstream_tag "(^|\n)W: [^ ]+ appstream-metadata-validation-failed [^\n]*")
 if(tags MATCHES "${appstream_tag}" AND HOMEPAGE STREQUAL "")
     execute_process(COMMAND dpkg-deb -x ${package} ${WORK_DIR}/root RESULT_VARIABLE unpacked)
