@@ -3,7 +3,9 @@
 # lintian (a system that is not Debian's) the check is skipped.
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DAPPSTREAMCLI=<appstreamcli>
-#         -DHOMEPAGE=<VARNOKE_HOMEPAGE_URL> -P lintian.cmake
+#         -DHOMEPAGE=<VARNOKE_HOMEPAGE_URL> -DHARDENED=<bool> -DFORTIFIED=<bool> -P lintian.cmake
+#
+# HARDENED: the build has the flags of dpkg-buildflags; FORTIFIED: with _FORTIFY_SOURCE too.
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
     message("lintian is not installed; the package is not checked (scripts/setup.sh installs it)")
@@ -48,7 +50,28 @@ if(tags MATCHES "${appstream_tag}" AND HOMEPAGE STREQUAL "")
     endif()
 endif()
 
+# Debian 12's lintian tells of a program stripped less than Debian strips, or built without
+# Debian's hardening, only in notes; the package of a hardened build has none of them.
+set(strict_notes binary-has-unneeded-section hardening-no-pie)
+if(HARDENED)
+    list(APPEND strict_notes hardening-no-relro hardening-no-bindnow)
+endif()
+if(FORTIFIED)
+    list(APPEND strict_notes hardening-no-fortify-functions)
+endif()
+set(found_notes)
+foreach(tag IN LISTS strict_notes)
+    if(tags MATCHES "(^|\n)[IP]: [^ ]+ ${tag}[ \n]")
+        list(APPEND found_notes ${tag})
+    endif()
+endforeach()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 if(tags MATCHES "(^|\n)[EW]: ")
     message(FATAL_ERROR "lintian found errors or warnings in the package")
+endif()
+if(found_notes)
+    list(JOIN found_notes ", " found_notes)
+    message(FATAL_ERROR "lintian found the program less hardened or stripped than it is built: "
+                        "${found_notes}")
 endif()
