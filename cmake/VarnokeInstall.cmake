@@ -115,7 +115,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME varnoke)
 set(CPACK_PACKAGE_VENDOR "Varnoke Project")
-set(CPACK_PACKAGE_CONTACT "Varnoke Project")
+# Debian asks for a maintainer with a mail address. The project has none that reaches anyone, so
+# the address is a setting for whoever publishes a build, like the home page above; the default
+# is under .invalid, a domain reserved never to exist (RFC 2606, RFC 6761), so that no mail to a
+# made-up address reaches a stranger and anyone can tell at once that nobody answers there.
+set(VARNOKE_MAINTAINER "Varnoke Project <maintainers@varnoke.invalid>" CACHE STRING
+    "Maintainer of the Debian package: a name and a mail address in angle brackets")
+set(CPACK_PACKAGE_CONTACT "${VARNOKE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch renamer for numbered file series")
 set(CPACK_PACKAGE_DESCRIPTION "\
 Varnoke renames a batch of files in one folder to a common base name
@@ -130,11 +136,26 @@ ends after renaming them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripping leaves the compiler's .comment and .note sections in the program, which nothing
+# reads at run time; Debian's own packages go without them. Only a stripped install loses them:
+# the program in the build tree, and one installed without --strip, keep all for the debugger.
+# The program is where src/app installs it, before this runs.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:varnoke>\")
+        execute_process(
+            COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${program}\"
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR \"Stripping \${program} failed: \${result}\")
+        endif()
+    endif()
+")
 # Everything but the "host" steps above.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnoke Project")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOKE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The same home page as the AppStream metadata; without one the package has no Homepage field.
@@ -158,5 +179,39 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${VARNOKE_DATA_DIR}/deb/postrm
     ${VARNOKE_DATA_DIR}/deb/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The package is Debian-native (its version has no Debian revision), so its one changelog is
+# share/doc/varnoke/changelog.gz in Debian's format, compressed as dh_compress does it; its
+# version is checked against the project's by the data_versions_match test.
+set(_varnoke_changelog ${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.gz)
+add_custom_command(OUTPUT ${_varnoke_changelog}
+    COMMAND gzip -9 -n -c ${VARNOKE_DATA_DIR}/deb/changelog > ${_varnoke_changelog}
+    DEPENDS ${VARNOKE_DATA_DIR}/deb/changelog
+    COMMENT "Compressing the package's changelog"
+    VERBATIM)
+add_custom_target(varnoke_deb_changelog ALL DEPENDS ${_varnoke_changelog})
+install(FILES ${_varnoke_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnoke)
+
+# AppStream 1.0 (Debian 13) warns where the metadata names no home page, and lintian passes any
+# warning of the AppStream validator on as appstream-metadata-validation-failed. A build without
+# a home page setting has none by choice, so its package tells lintian that the tag is expected;
+# data_deb_lintian checks the package without this override and lets that one warning alone
+# pass. AppStream 0.16 (Debian 12) has no such warning, and an unused override would be a note.
+find_program(VARNOKE_APPSTREAMCLI appstreamcli)
+if(NOT VARNOKE_HOMEPAGE_URL AND VARNOKE_APPSTREAMCLI)
+    execute_process(COMMAND ${VARNOKE_APPSTREAMCLI} --version
+                    OUTPUT_VARIABLE _varnoke_appstream_version ERROR_QUIET)
+    string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" _varnoke_appstream_version
+           "${_varnoke_appstream_version}")
+    if(_varnoke_appstream_version VERSION_GREATER_EQUAL 1.0)
+        set(_varnoke_overrides ${CMAKE_CURRENT_BINARY_DIR}/deb/lintian-overrides)
+        file(WRITE ${_varnoke_overrides}
+             "# The metadata names no home page: the project publishes none at an address of its\n"
+             "# own. AppStream's other checks pass.\n"
+             "varnoke: appstream-metadata-validation-failed\n")
+        install(FILES ${_varnoke_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+                RENAME varnoke)
+    endif()
+endif()
 
 include(CPack)

@@ -17,6 +17,8 @@ packages=(
     desktop-file-utils appstream dpkg-dev file
     # tests only: gio, which asks GIO who opens a type, for the file-manager entries' check
     libglib2.0-bin
+    # the check of the Debian package (the data_deb_lintian test)
+    lintian
     # tests only: a FAT image (mkfs.vfat) mounted through FUSE (fusefat, fusermount), for the
     # moves onto a file system without no-replace renames or hard links
     dosfstools fusefat fuse3
