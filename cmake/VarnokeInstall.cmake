@@ -12,10 +12,20 @@ install(FILES ${VARNOKE_DATA_DIR}/${VARNOKE_APP_ID}.desktop
 # "Rename with Varnoke" in the file managers' context menus: a KIO service menu (Dolphin,
 # Konqueror), a Nemo action and a file-manager action (PCManFM-Qt, Caja). None of them is an
 # application, so none can make Varnoke the default for a type. KIO runs a service menu from
-# outside the applications folders only when it is executable (or owned by root).
-install(PROGRAMS ${VARNOKE_DATA_DIR}/actions/varnoke-rename.kio-servicemenu.desktop
+# outside the applications folders only when it is owned by root or executable: a package's
+# file is root's, as Debian's own service menus are, with their mode 0644 (an executable one is
+# a lintian warning); an install by another user into a prefix of their own makes it executable.
+install(FILES ${VARNOKE_DATA_DIR}/actions/varnoke-rename.kio-servicemenu.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
         RENAME varnoke-rename.desktop)
+install(CODE "
+    set(servicemenu \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kio/servicemenus/varnoke-rename.desktop\")
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT uid STREQUAL \"0\")
+        file(CHMOD \"\${servicemenu}\" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+")
 install(FILES ${VARNOKE_DATA_DIR}/actions/varnoke-rename.nemo_action
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
 install(FILES ${VARNOKE_DATA_DIR}/actions/varnoke-rename.file-manager-action.desktop
@@ -131,8 +141,9 @@ The first number, the step, the padding with zeros, the way a name that is
 already taken is settled, and a move into another folder are chosen in its
 window. A rename never replaces another file silently.
 
-A file manager's \"Open With\" opens Varnoke on the selected files, and it
-ends after renaming them.")
+\"Rename with Varnoke\" in the context menu of Dolphin, Nemo, PCManFM-Qt
+and Caja opens Varnoke on the selected files, and it ends after renaming
+them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -41,7 +41,12 @@ value() {
 for file in "$entry" "$servicemenu" "$nemo" "$fmaction"; do
     [ -f "$file" ] || fail "${file#"$prefix"/} is not installed"
 done
-[ -x "$servicemenu" ] || fail "the service menu is not executable, so KIO does not trust it"
+# KIO trusts a service menu outside the applications folders when root owns it or it is executable.
+if [ "$(id -u)" -eq 0 ]; then
+    [ "$(stat -c %u "$servicemenu")" -eq 0 ] || fail "the service menu is not root's, so KIO does not trust it"
+else
+    [ -x "$servicemenu" ] || fail "the service menu, installed by another user than root, is not executable, so KIO does not trust it"
+fi
 
 # Each Exec line hands the selection over as local paths, one argument each (%F), after "--"
 # so that none is read as an option, and runs no shell that could take a name apart.
