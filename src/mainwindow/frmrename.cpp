@@ -1286,9 +1286,8 @@ void frmRename::mnuFileUndo_Click()
     clsSetDisabled busy;
     try {
         busy.setTargetForm(this);
-        const QList<JournalBatch> listed = m_journal->batches();
-        const std::optional<JournalBatch> batch = batchToUndo(*m_journal, listed);
-        if (!batch) {
+        const UndoRun run = undoNewestBatch(*m_journal, m_journal->batches());
+        if (!run.batch) {
             if (!m_journal->refusal().isEmpty())
                 MsgBox(tr("Nothing was undone: %1.").arg(m_journal->refusal()),
                        vbOKOnly | vbExclamation, tr("Undo Last Batch"));
@@ -1296,13 +1295,10 @@ void frmRename::mnuFileUndo_Click()
             mnuFileUndo->setEnabled(false);
             return;
         }
-        const UndoReport report = undoBatch(*m_journal, *batch);
-        QList<JournalBatch> after = m_journal->batches();
-        const FileResult recorded = undoRecorded(*m_journal, *batch, after);
         filFiles->Refresh();
         m_planTimer.stop();
-        showUndoReport(report, *batch, recorded);
-        updateUndo(after);
+        showUndoReport(run.report, *run.batch, run.recorded);
+        updateUndo(run.listed);
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }
