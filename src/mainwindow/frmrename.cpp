@@ -14,6 +14,7 @@
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
 #include "mainwindow/notify.h"
+#include "mainwindow/undosummary.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
@@ -1247,38 +1248,9 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
 void frmRename::showUndoReport(const UndoReport &report, const JournalBatch &batch,
                                const FileResult &recorded)
 {
-    // Each count picks the text for one or for many, so that the English texts read right
-    // without a translation.
-    const int restored = static_cast<int>(report.restored);
-    QString line = restored == 1
-        ? QCoreApplication::translate("frmRename", "Undone: %Ln file back", nullptr, restored)
-        : QCoreApplication::translate("frmRename", "Undone: %Ln files back", nullptr, restored);
-    QStringList details;
-    for (const UndoItem &item : report.items) {
-        if (!item.isBack())
-            details << describe(item);
-    }
-    if (report.left > 0) {
-        const int left = static_cast<int>(report.left);
-        line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
-    }
-    if (!recorded) {
-        const QString note = nothingLeftToUndo(batch)
-            ? tr(" - the undo could not be recorded (%1); its files are all back, so the next "
-                 "undo passes over this batch")
-            : tr(" - the undo could not be recorded (%1): the next undo will try this batch "
-                 "again");
-        line += note.arg(recorded.message());
-    }
-    constexpr qsizetype kShown = 20;
-    if (details.size() > kShown) {
-        const qsizetype more = details.size() - kShown;
-        details = details.first(kShown);
-        const int n = static_cast<int>(more);
-        details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
-    }
-    lblStatus->setText(line);
-    lblStatus->setToolTip(details.join(u'\n'));
+    const UndoSummary summary = undoSummary(report, batch, recorded);
+    lblStatus->setText(summary.line);
+    lblStatus->setToolTip(summary.details);
 }
 
 void frmRename::mnuFileUndo_Click()
