@@ -1225,12 +1225,25 @@ void frmRename::showResult(const Batch &batch)
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    if (details.isEmpty() && !replaced && batch.done == batch.rows.size()
-        && m_journalTrouble.isEmpty())
+    const bool wrong = !details.isEmpty() || replaced || batch.done < batch.rows.size()
+        || !m_journalTrouble.isEmpty();
+    if (wrong) {
+        const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
+        std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
+    }
+    const QString summary = tr("Varnoke: %1").arg(lblStatus->text());
+    // Once the window is gone, the message is the only way back to the batch that is at hand:
+    // where the service shows buttons, a batch that went well is told too, with Undo on it.
+    const bool changed = batch.plainRenamed > 0
+        || std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
+                       [](const RenameOutcome &o) { return o.renamed(); });
+    if (batch.journaled && changed
+        && offerUndo(
+            summary, details,
+            {m_journal->directory(), m_journal->lastBatch(), QCoreApplication::applicationPid()}))
         return;
-    const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
-    std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
-    notifyDesktop(tr("Varnoke: %1").arg(lblStatus->text()), details);
+    if (wrong)
+        notifyDesktop(summary, details);
 }
 
 void frmRename::updateUndo(const QList<JournalBatch> &listed)
