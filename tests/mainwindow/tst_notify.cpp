@@ -330,7 +330,7 @@ void tst_Notify::batchFromAFileManager()
         if (answer == u"undone")
             renamed(u"g"_s, {u"c"_s});
         const QStringList messages = received();
-        QCOMPARE(messages.size(), offered + (other ? 1 : 0) + (told.isEmpty() ? 0 : 1));
+        QCOMPARE(messages.size(), qsizetype(offered) + (other ? 1 : 0) + (told.isEmpty() ? 0 : 1));
         if (!told.isEmpty()) {
             QCOMPARE(messages.constLast(), told);
             const QMutexLocker locked(&m_service->lock);
