@@ -669,6 +669,41 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
     </message>
 </context>
 <context>
+    <name>UndoOffer</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>The undo stopped on an unexpected error.</source>
+        <translation>Das Rückgängigmachen brach mit einem unerwarteten Fehler ab.</translation>
+    </message>
+    <message>
+        <source>Varnoke: %1</source>
+        <translation>Varnoke: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was undone: %1.</source>
+        <translation>Nichts wurde rückgängig gemacht: %1.</translation>
+    </message>
+    <message>
+        <source>the batch is no longer in the journal</source>
+        <translation>die Umbenennung steht nicht mehr im Journal</translation>
+    </message>
+    <message>
+        <source>the batch was undone already</source>
+        <translation>die Umbenennung wurde schon rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>a newer batch has been renamed since this one</source>
+        <translation>seit dieser Umbenennung gab es eine neuere</translation>
+    </message>
+    <message>
+        <source>its files are back at their old names already</source>
+        <translation>ihre Dateien tragen schon wieder ihre alten Namen</translation>
+    </message>
+</context>
+<context>
     <name>frmAbout</name>
     <message>
         <source>About MyApp</source>

@@ -1,6 +1,7 @@
 #include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmrename.h"
+#include "mainwindow/notify.h"
 #include "mainwindow/translations.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/combobox.h"
@@ -95,11 +96,12 @@ int runWindow(int argc, char *argv[])
         return 0;
 
     // The window takes the only copy of the arguments and lets it go once it has read them.
-    frmRename window(commandline::windowItems(std::exchange(arguments, QStringList())));
+    std::optional<frmRename> window;
+    window.emplace(commandline::windowItems(std::exchange(arguments, QStringList())));
     // A first item that does not exist ends the program before any window is shown.
-    if (!window.Form_Load())
+    if (!window->Form_Load())
         return 0;
-    window.show();
+    window->show();
 
     // The smoke test starts the real executable and expects it to come up and go away by itself.
     if (qEnvironmentVariableIsSet("VARNOKE_QUIT_AFTER_START"))
@@ -107,13 +109,18 @@ int runWindow(int argc, char *argv[])
     // The kill test starts it on a folder and has it rename at once under this name, as a user
     // typing the name and pressing Enter would.
     if (const QString name = qEnvironmentVariable("VARNOKE_RENAME_AT_START"); !name.isEmpty()) {
-        QTimer::singleShot(0, &window, [&window, name] {
-            window.cmbStub->setText(name);
-            window.cmdRename->click();
+        QTimer::singleShot(0, &*window, [&window, name] {
+            window->cmbStub->setText(name);
+            window->cmdRename->click();
         });
     }
 
-    return app.exec();
+    const int code = app.exec();
+    // The message of a batch from a file manager may offer Undo, which only this process hears:
+    // the program stays for it, without its window, and ends with the window's status.
+    window.reset();
+    awaitUndoOffers();
+    return code;
 }
 
 } // namespace

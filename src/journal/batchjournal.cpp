@@ -693,6 +693,7 @@ struct BatchJournal::Private
     QStringList setAside;
     QStringList ignored;
     QString refusal; // why the folder was refused last, or empty
+    QString lastBatch; // the file of the batch begun last
 
     // The batch being recorded.
     platform::Fd file;
@@ -1255,6 +1256,8 @@ FileResult BatchJournal::begin(qsizetype count,
         return fail(code);
     }
     // The sequence in the text is that of the first try; the file's name is what counts.
+    d->lastBatch
+        = platform::joinPath(d->directory, platform::fromNativePath(batchFileName(sequence)));
     d->file = std::move(file);
     d->buffer.clear();
     d->buffer.reserve(kFlushBytes + 4096);
@@ -1370,6 +1373,11 @@ void BatchJournal::end(bool cancelled)
 bool BatchJournal::isRecording() const
 {
     return d->file.valid();
+}
+
+QString BatchJournal::lastBatch() const
+{
+    return d->lastBatch;
 }
 
 QList<JournalBatch> BatchJournal::batches()

@@ -217,6 +217,9 @@ public:
     // end is lost reads as interrupted, and its undo checks the disk).
     void end(bool cancelled = false);
     bool isRecording() const;
+    // The file of the batch begun last (as JournalBatch::path names it), also once it has ended;
+    // empty before a batch has begun.
+    QString lastBatch() const;
 
     // Every batch of the folder, newest first, as summaries; damaged files are set aside.
     QList<JournalBatch> batches();

@@ -1,7 +1,6 @@
 #include "journal/undocommand.h"
 
 #include "journal/batchjournal.h"
-#include "journal/undobatch.h"
 #include "journal/undomark.h"
 
 #include <QCoreApplication>
@@ -21,7 +20,8 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
         err.flush();
         return 3;
     }
-    const std::optional<JournalBatch> batch = batchToUndo(journal, journal.batches());
+    const UndoRun run = undoNewestBatch(journal, journal.batches());
+    const std::optional<JournalBatch> &batch = run.batch;
     for (const QString &line : journal.ignored())
         err << QCoreApplication::translate("UndoCommand", "Left alone: %1").arg(line) << '\n';
     if (!batch && !journal.refusal().isEmpty()) {
@@ -39,9 +39,8 @@ int runUndoCommand(QTextStream &out, QTextStream &err, const QString &directory)
         err.flush();
         return 2;
     }
-    const UndoReport report = undoBatch(journal, *batch);
-    QList<JournalBatch> listed = journal.batches();
-    const platform::FileResult recorded = undoRecorded(journal, *batch, listed);
+    const UndoReport &report = run.report;
+    const platform::FileResult &recorded = run.recorded;
     for (const UndoItem &item : report.items) {
         if (!item.isBack())
             err << describe(item) << '\n';

@@ -77,3 +77,17 @@ std::optional<JournalBatch> batchToUndo(BatchJournal &journal, QList<JournalBatc
         listed.removeIf([&batch](const JournalBatch &entry) { return entry.path == batch->path; });
     }
 }
+
+UndoRun undoNewestBatch(BatchJournal &journal, const QList<JournalBatch> &listed,
+                        const std::function<bool(const JournalBatch &)> &accept)
+{
+    UndoRun run;
+    run.batch = batchToUndo(journal, listed);
+    if (!run.batch || (accept && !accept(*run.batch)))
+        return run;
+    run.report = undoBatch(journal, *run.batch);
+    run.listed = journal.batches();
+    run.recorded = undoRecorded(journal, *run.batch, run.listed);
+    run.undone = true;
+    return run;
+}

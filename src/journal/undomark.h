@@ -1,10 +1,12 @@
 #pragma once
 
 #include "journal/batchjournal.h"
+#include "journal/undobatch.h"
 #include "platform/files/fileresult.h"
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 // Whether the journal holds the undo of `batch`, as `listed` (BatchJournal::batches(), read
@@ -25,3 +27,20 @@ bool nothingLeftToUndo(const JournalBatch &batch);
 // passing over batches with nothing left to undo, each marked undone where the journal takes the
 // mark now; nullopt when none is left.
 std::optional<JournalBatch> batchToUndo(BatchJournal &journal, QList<JournalBatch> listed);
+
+// One undo of the newest batch, as the window's Undo Last Batch, --undo and the Undo of a
+// desktop notification each ask for it.
+struct UndoRun
+{
+    std::optional<JournalBatch> batch; // the batch batchToUndo picked; nullopt when none is left
+    bool undone = false; // false when none was left, or the one picked was not to be undone
+    UndoReport report;
+    platform::FileResult recorded; // as undoRecorded answers
+    QList<JournalBatch> listed; // the journal's batches after the undo, its mark in; else empty
+};
+
+// Undoes the batch batchToUndo picks from `listed` (undoBatch) and sees its mark in the journal
+// (undoRecorded). Where `accept` is given and answers false for the batch picked, nothing is
+// touched: `batch` then tells which one it was.
+UndoRun undoNewestBatch(BatchJournal &journal, const QList<JournalBatch> &listed,
+                        const std::function<bool(const JournalBatch &)> &accept = {});

@@ -14,6 +14,7 @@
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
 #include "mainwindow/notify.h"
+#include "mainwindow/undosummary.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
@@ -1218,12 +1219,25 @@ void frmRename::showResult(const Batch &batch)
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    if (details.isEmpty() && !replaced && batch.done == batch.rows.size()
-        && m_journalTrouble.isEmpty())
+    const bool wrong = !details.isEmpty() || replaced || batch.done < batch.rows.size()
+        || !m_journalTrouble.isEmpty();
+    if (wrong) {
+        const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
+        std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
+    }
+    const QString summary = tr("Varnoke: %1").arg(lblStatus->text());
+    // Once the window is gone, the message is the only way back to the batch that is at hand:
+    // where the service shows buttons, a batch that went well is told too, with Undo on it.
+    const bool changed = batch.plainRenamed > 0
+        || std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
+                       [](const RenameOutcome &o) { return o.renamed(); });
+    if (batch.journaled && changed
+        && offerUndo(
+            summary, details,
+            {m_journal->directory(), m_journal->lastBatch(), QCoreApplication::applicationPid()}))
         return;
-    const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
-    std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
-    notifyDesktop(tr("Varnoke: %1").arg(lblStatus->text()), details);
+    if (wrong)
+        notifyDesktop(summary, details);
 }
 
 void frmRename::updateUndo(const QList<JournalBatch> &listed)
@@ -1241,38 +1255,9 @@ void frmRename::updateUndo(const QList<JournalBatch> &listed)
 void frmRename::showUndoReport(const UndoReport &report, const JournalBatch &batch,
                                const FileResult &recorded)
 {
-    // Each count picks the text for one or for many, so that the English texts read right
-    // without a translation.
-    const int restored = static_cast<int>(report.restored);
-    QString line = restored == 1
-        ? QCoreApplication::translate("frmRename", "Undone: %Ln file back", nullptr, restored)
-        : QCoreApplication::translate("frmRename", "Undone: %Ln files back", nullptr, restored);
-    QStringList details;
-    for (const UndoItem &item : report.items) {
-        if (!item.isBack())
-            details << describe(item);
-    }
-    if (report.left > 0) {
-        const int left = static_cast<int>(report.left);
-        line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
-    }
-    if (!recorded) {
-        const QString note = nothingLeftToUndo(batch)
-            ? tr(" - the undo could not be recorded (%1); its files are all back, so the next "
-                 "undo passes over this batch")
-            : tr(" - the undo could not be recorded (%1): the next undo will try this batch "
-                 "again");
-        line += note.arg(recorded.message());
-    }
-    constexpr qsizetype kShown = 20;
-    if (details.size() > kShown) {
-        const qsizetype more = details.size() - kShown;
-        details = details.first(kShown);
-        const int n = static_cast<int>(more);
-        details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
-    }
-    lblStatus->setText(line);
-    lblStatus->setToolTip(details.join(u'\n'));
+    const UndoSummary summary = undoSummary(report, batch, recorded);
+    lblStatus->setText(summary.line);
+    lblStatus->setToolTip(summary.details);
 }
 
 void frmRename::mnuFileUndo_Click()
@@ -1280,9 +1265,8 @@ void frmRename::mnuFileUndo_Click()
     clsSetDisabled busy;
     try {
         busy.setTargetForm(this);
-        const QList<JournalBatch> listed = m_journal->batches();
-        const std::optional<JournalBatch> batch = batchToUndo(*m_journal, listed);
-        if (!batch) {
+        const UndoRun run = undoNewestBatch(*m_journal, m_journal->batches());
+        if (!run.batch) {
             if (!m_journal->refusal().isEmpty())
                 MsgBox(tr("Nothing was undone: %1.").arg(m_journal->refusal()),
                        vbOKOnly | vbExclamation, tr("Undo Last Batch"));
@@ -1290,13 +1274,10 @@ void frmRename::mnuFileUndo_Click()
             mnuFileUndo->setEnabled(false);
             return;
         }
-        const UndoReport report = undoBatch(*m_journal, *batch);
-        QList<JournalBatch> after = m_journal->batches();
-        const FileResult recorded = undoRecorded(*m_journal, *batch, after);
         filFiles->Refresh();
         m_planTimer.stop();
-        showUndoReport(report, *batch, recorded);
-        updateUndo(after);
+        showUndoReport(run.report, *run.batch, run.recorded);
+        updateUndo(run.listed);
     } catch (...) {
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }

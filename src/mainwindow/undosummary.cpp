@@ -1,0 +1,45 @@
+#include "mainwindow/undosummary.h"
+
+#include "journal/undobatch.h"
+#include "journal/undomark.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+UndoSummary undoSummary(const UndoReport &report, const JournalBatch &batch,
+                        const platform::FileResult &recorded)
+{
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    const int restored = static_cast<int>(report.restored);
+    QString line = restored == 1
+        ? QCoreApplication::translate("frmRename", "Undone: %Ln file back", nullptr, restored)
+        : QCoreApplication::translate("frmRename", "Undone: %Ln files back", nullptr, restored);
+    QStringList details;
+    for (const UndoItem &item : report.items) {
+        if (!item.isBack())
+            details << describe(item);
+    }
+    if (report.left > 0) {
+        const int left = static_cast<int>(report.left);
+        line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
+    }
+    if (!recorded) {
+        const QString note = nothingLeftToUndo(batch)
+            ? QCoreApplication::translate("frmRename",
+                                          " - the undo could not be recorded (%1); its files are "
+                                          "all back, so the next undo passes over this batch")
+            : QCoreApplication::translate("frmRename",
+                                          " - the undo could not be recorded (%1): the next undo "
+                                          "will try this batch again");
+        line += note.arg(recorded.message());
+    }
+    constexpr qsizetype kShown = 20;
+    if (details.size() > kShown) {
+        const qsizetype more = details.size() - kShown;
+        details = details.first(kShown);
+        const int n = static_cast<int>(more);
+        details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
+    }
+    return {line, details.join(u'\n')};
+}
