@@ -41,6 +41,9 @@ base=/dev/shm
 work=$(mktemp -d "$base/varnoke-timing-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+# No session bus: where the desktop's notifications offer buttons, the program would wait for
+# an answer to the Undo it offers after the batch.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 
 make_files() { # folder count

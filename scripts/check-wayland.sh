@@ -67,6 +67,9 @@ export XDG_RUNTIME_DIR=$scratch/runtime WAYLAND_DISPLAY=varnoke-check
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_CONFIG_DIRS=$scratch/xdg
 export XDG_STATE_HOME=$scratch/home/state XDG_CACHE_HOME=$scratch/home/cache
 export XDG_DATA_HOME=$scratch/home/data LC_ALL=C.UTF-8
+# No session bus: the desktop's notifications would offer the batch's Undo and keep the
+# program waiting for the answer.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus
 # Without an X display there is nothing to fall back to: the window is on Wayland or nowhere.
 unset DISPLAY WAYLAND_SOCKET
 
