@@ -68,6 +68,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -1227,11 +1228,15 @@ void frmRename::showResult(const Batch &batch)
     }
     const QString summary = tr("Varnoke: %1").arg(lblStatus->text());
     // Once the window is gone, the message is the only way back to the batch that is at hand:
-    // where the service shows buttons, a batch that went well is told too, with Undo on it.
+    // where the service shows buttons, a batch that went well is told too, with Undo on it. The
+    // program waits for the answer, so not where a terminal waits for the program: there the
+    // prompt comes back at once, and `varnoke --undo` is at hand.
     const bool changed = batch.plainRenamed > 0
         || std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                        [](const RenameOutcome &o) { return o.renamed(); });
-    if (batch.journaled && changed
+    const bool fromTerminal = ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0
+        || ::isatty(STDERR_FILENO) != 0;
+    if (batch.journaled && changed && !fromTerminal
         && offerUndo(
             summary, details,
             {m_journal->directory(), m_journal->lastBatch(), QCoreApplication::applicationPid()}))
