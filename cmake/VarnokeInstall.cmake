@@ -3,6 +3,10 @@
 # README that the About box opens as its help page, and the System Information entry of the
 # machine settings.
 include(GNUInstallDirs)
+# Folders an install makes are 0755 whatever the installing user's umask (Debian gives users
+# 0002): the package's folders are as Debian's policy asks.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(VARNOKE_APP_ID io.github.varnoke.Varnoke)
 set(VARNOKE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
