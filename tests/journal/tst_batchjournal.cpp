@@ -758,7 +758,10 @@ void TestBatchJournal::damagedFile()
     else if (cut == "zeros")
         text += QByteArray(4096, '\0');
     QVERIFY(QFile::remove(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Written anew as the journal writes its files, the user's alone: under a umask of 002
+    // (Debian 13's for a user with a group of their own) the file would be group-writable, and
+    // the reader would leave it alone as not the user's alone before seeing what is in it.
+    QVERIFY(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(text);
     file.close();
 
