@@ -17,10 +17,14 @@ QString batchPath()
     return scratch->filePath(QStringLiteral("batch-0000000001.journal"));
 }
 
+// Owner-only, as the journal writes its files: under a umask of 002 (Debian 13's for a user with
+// a group of their own) the file would be group-writable, and the reader would leave it alone
+// before reading a byte of it, so the fuzzer would reach nothing else.
 void writeBatch(QByteArrayView text)
 {
     QFile file(batchPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(text.data(), text.size()) != text.size())
         fuzz::fail("the batch file can be written");
 }
