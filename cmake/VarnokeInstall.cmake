@@ -228,5 +228,7 @@ if(NOT VARNOKE_HOMEPAGE_URL AND VARNOKE_APPSTREAMCLI)
                 RENAME varnoke)
     endif()
 endif()
+# And so are the folders the package's tree gets around what is installed (usr/, usr/share/).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 include(CPack)
