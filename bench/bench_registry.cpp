@@ -198,11 +198,16 @@ QString positionText(const QString &name)
 
 // The reads of the window's start-up, in its order: the position, the last folder, the
 // options, and each history until the first entry that is missing (at most 15).
+// With fresh, each run starts as a new process does, with no hive read yet.
 void BM_StartupReads(benchmark::State &state)
 {
     writeHive(startupHive(int(state.range(0))));
+    const bool fresh = state.range(1) != 0;
+    const HiveLocation location = hiveLocation();
     int found = 0;
     for (auto _ : state) {
+        if (fresh)
+            setHiveLocation(location);
         found = 0;
         for (const char *name : {"WindowState", "Top", "Left", "Width", "Height"})
             found += !positionText(QString::fromLatin1(name)).isEmpty();
@@ -225,7 +230,10 @@ void BM_StartupReads(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StartupReads)->Arg(0)->Arg(10000)->ArgNames({"extra"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartupReads)
+    ->ArgsProduct({{0, 10000}, {0, 1}})
+    ->ArgNames({"extra", "fresh"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadValues)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSubkeys)
     ->Args({10000, 0})
