@@ -83,7 +83,8 @@ QByteArray hiveOfDepth(int depth)
         + "\"v\"=\"1\"\n";
 }
 
-// The key is opened once; each query then loads the whole file once.
+// The key is opened once; each query then loads the whole file once, as the first read of a
+// process does (the hive read is kept until the location is given again).
 void query(benchmark::State &state, const QString &path, const QString &name)
 {
     HKEY key = 0;
@@ -91,7 +92,9 @@ void query(benchmark::State &state, const QString &path, const QString &name)
         state.SkipWithError("the key is missing");
         return;
     }
+    const HiveLocation location = hiveLocation();
     for (auto _ : state) {
+        setHiveLocation(location);
         QString data;
         benchmark::DoNotOptimize(RegQueryValueExA(key, name, nullptr, &data, nullptr));
     }
