@@ -55,7 +55,7 @@ KeptHive &keptFor(Hive hive)
 }
 
 // Under the registry's mutex: the hive as its file holds it now. Reading the settings at
-// start-up asks for it a few hundred times, so the tree is kept while the file keeps its stamp,
+// start-up asks for it over a hundred times, so the tree is kept while the file keeps its stamp,
 // which one stat tells; a file changed since (by another copy of the program, or by hand) is
 // read again, and one that is missing, unreadable or damaged is met as loadHive meets it.
 LoadedHive &currentHive(const HiveFile &location, bool locked)
