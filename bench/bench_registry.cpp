@@ -1,6 +1,7 @@
 // Loading and saving the user hive: one key holding many values, one key holding many subkeys
 // (in the order the program writes them and in reverse, as a hand-edited file may have them),
-// and a hive nested as deep as a hive may be.
+// and a hive nested as deep as a hive may be; and the reads the window makes at start-up, from a
+// hive of usual settings beside an empty key or a key of many values.
 
 #include "platform/hive/registry.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace platform;
 
@@ -81,7 +83,8 @@ QByteArray hiveOfDepth(int depth)
         + "\"v\"=\"1\"\n";
 }
 
-// The key is opened once; each query then loads the whole file once.
+// The key is opened once; each query then loads the whole file once, as the first read of a
+// process does (the hive read is kept until the location is given again).
 void query(benchmark::State &state, const QString &path, const QString &name)
 {
     HKEY key = 0;
@@ -89,7 +92,9 @@ void query(benchmark::State &state, const QString &path, const QString &name)
         state.SkipWithError("the key is missing");
         return;
     }
+    const HiveLocation location = hiveLocation();
     for (auto _ : state) {
+        setHiveLocation(location);
         QString data;
         benchmark::DoNotOptimize(RegQueryValueExA(key, name, nullptr, &data, nullptr));
     }
@@ -138,8 +143,100 @@ void BM_SaveValue(benchmark::State &state)
     RegCloseKey(key);
 }
 
+const QString positionKey
+    = QStringLiteral("Software\\VB and VBA Program Settings\\Varnoke\\frmRename");
+const QString extraKey = QStringLiteral("Software\\Varnoke Project\\Varnoke\\Extra");
+
+// The settings a user who has renamed a few batches has: the window's position, the options,
+// and ten entries of each history; and a key of `extra` values beside them.
+QByteArray startupHive(int extra)
+{
+    QByteArray content = header() + "[HKEY_CURRENT_USER\\" + positionKey.toUtf8()
+        + "]\n\"WindowState\"=\"0\"\n\"Top\"=\"1200\"\n\"Left\"=\"1500\"\n"
+          "\"Width\"=\"9000\"\n\"Height\"=\"6000\"\n\n";
+    content += "[HKEY_CURRENT_USER\\" + settingsKey.toUtf8() + "]\n";
+    content
+        += "\"CurrentDir\"=\"/home/me/Pictures\"\n\"Duplicate\"=\"1\"\n\"LastStub\"=\"Holiday\"\n"
+           "\"Dir\"=\"/home/me/Sorted\"\n\"Move\"=\"0\"\n";
+    for (const char *word : {"Target", "Stub", "Mask"})
+        for (int n = 0; n < 10; ++n)
+            content += "\"" + QByteArray(word) + QByteArray::number(n) + "\"=\"" + word
+                + QByteArray::number(n) + "\"\n";
+    content += "\n[HKEY_CURRENT_USER\\" + extraKey.toUtf8() + "]\n";
+    for (int i = 0; i < extra; ++i)
+        content += "\"Value" + QByteArray::number(i) + "\"=\"/home/me/Pictures/"
+            + QByteArray::number(i) + "\"\n";
+    return content;
+}
+
+// A stored text as the settings object reads it: the size first, then the data.
+QString settingText(const QString &path, const QString &name, const QString &defaultValue)
+{
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return defaultValue;
+    QString result = defaultValue;
+    quint32 size = 0;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
+        QString data;
+        quint32 secondSize = 0;
+        if (RegQueryValueExA(key, name, nullptr, &data, &secondSize) == ERROR_SUCCESS)
+            result = data.left(size - 1);
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+// A window position as the runtime reads it: one query.
+QString positionText(const QString &name)
+{
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, positionKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return QString();
+    QString text;
+    RegQueryValueExA(key, name, nullptr, &text, nullptr);
+    RegCloseKey(key);
+    return text;
+}
+
+// The reads of the window's start-up, in its order: the position, the last folder, the
+// options, and each history until the first entry that is missing (at most 15).
+// With fresh, each run starts as a new process does, with no hive read yet.
+void BM_StartupReads(benchmark::State &state)
+{
+    writeHive(startupHive(int(state.range(0))));
+    const bool fresh = state.range(1) != 0;
+    const HiveLocation location = hiveLocation();
+    int found = 0;
+    for (auto _ : state) {
+        if (fresh)
+            setHiveLocation(location);
+        found = 0;
+        for (const char *name : {"WindowState", "Top", "Left", "Width", "Height"})
+            found += !positionText(QString::fromLatin1(name)).isEmpty();
+        for (const char *name : {"CurrentDir", "Duplicate", "LastStub", "Dir", "Move"})
+            found += !settingText(settingsKey, QString::fromLatin1(name), QString()).isEmpty();
+        for (const auto &[word, defaultValue] :
+             {std::pair("Target", ""), std::pair("Stub", ""), std::pair("Mask", "NotFound")}) {
+            for (int n = 0; n < 15; ++n) {
+                const QString def = QString::fromLatin1(defaultValue);
+                if (settingText(settingsKey, QString::fromLatin1(word) + QString::number(n), def)
+                    == def)
+                    break;
+                ++found;
+            }
+        }
+    }
+    if (found != 40)
+        state.SkipWithError("the settings were not read back");
+}
+
 } // namespace
 
+BENCHMARK(BM_StartupReads)
+    ->ArgsProduct({{0, 10000}, {0, 1}})
+    ->ArgNames({"extra", "fresh"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadValues)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSubkeys)
     ->Args({10000, 0})

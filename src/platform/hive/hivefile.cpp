@@ -21,24 +21,76 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::hive {
 
 namespace {
 
-// The whole file; missing is set (and the read succeeds) when there is no file at path.
-bool readWholeFile(const QString &path, QByteArray *bytes, bool *missing)
+FileStamp stampFrom(const struct stat &st)
+{
+    FileStamp stamp;
+    stamp.known = true;
+    stamp.present = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    return stamp;
+}
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a change made from now on is sure to give the file another change time. The file
+// systems take change times from the coarse clock, so a change within its present tick can leave
+// the time as it is; a file changed before that tick cannot be changed again unseen.
+bool settled(const timespec &changed)
+{
+    timespec now = {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return false;
+    return changed.tv_sec < now.tv_sec
+        || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+}
+
+// The whole file; missing is set (and the read succeeds) when there is no file at path. stamp
+// receives the state of the file as it was opened, before a byte was read, so that a change
+// made while it is read gives the file another stamp than the one recorded.
+bool readWholeFile(const QString &path, QByteArray *bytes, bool *missing, FileStamp *stamp)
 {
     *missing = false;
+    *stamp = FileStamp();
     bytes->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    Fd fd(sys::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         *missing = !QFileInfo::exists(path);
+        if (*missing)
+            stamp->known = true;
         return *missing;
     }
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    struct stat st = {};
+    const bool stamped = sys::fstat(fd.get(), &st) == 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = sys::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes->clear();
+            return false;
+        }
+        bytes->append(buffer, got);
+    }
+    if (stamped && settled(st.st_ctim))
+        *stamp = stampFrom(st);
+    return true;
 }
 
 void syncFolder(const QByteArray &folder)
@@ -88,14 +140,18 @@ bool nameUnnamedFile(int fd, const QByteArray &target, QByteArray *temporary)
 // system has O_TMPFILE the file has no name at all until it is complete and flushed, so a process
 // killed while writing leaves nothing behind; it is then named just before the rename.
 FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
-                          const QByteArray &data, QByteArray *temporary)
+                          const QByteArray &data, QByteArray *temporary, struct stat *st)
 {
-    // The whole file written, private to the user, flushed and closed: true, or false with
-    // errno telling why.
-    const auto complete = [&data](Fd &fd) {
+    // The whole file written, private to the user, flushed and closed: true, or false with errno
+    // telling why. st receives the file's state, or zeros when it cannot be looked at.
+    const auto complete = [&data, st](Fd &fd) {
         const bool written = writeAll(fd.get(), data).ok()
             && sys::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && sys::fsync(fd.get()) == 0;
         const int error = errno;
+        // Only the kept copy of the hive needs it: a file that cannot be looked at is written
+        // all the same, and read again at the next use.
+        if (!written || sys::fstat(fd.get(), st) != 0)
+            *st = {};
         const bool closed = fd.close() == 0;
         if (!written)
             errno = error;
@@ -128,17 +184,47 @@ FileResult writeTemporary(const QByteArray &target, const QByteArray &folder,
 
 } // namespace
 
-FileResult replaceFile(const QString &path, const QByteArray &data)
+bool FileStamp::sameAs(const FileStamp &other) const
 {
+    if (!known || !other.known || present != other.present)
+        return false;
+    return !present
+        || (device == other.device && inode == other.inode && size == other.size
+            && sameTime(modified, other.modified) && sameTime(changed, other.changed));
+}
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat st = {};
+    if (sys::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return stampFrom(st);
+    stamp.known = errno == ENOENT;
+    return stamp;
+}
+
+FileResult replaceFile(const QString &path, const QByteArray &data, FileStamp *written)
+{
+    if (written)
+        *written = FileStamp();
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     QByteArray temporary;
-    if (const FileResult written = writeTemporary(target, folder, data, &temporary); !written)
-        return written;
+    struct stat made = {};
+    if (const FileResult result = writeTemporary(target, folder, data, &temporary, &made); !result)
+        return result;
     if (sys::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         sys::unlink(temporary.constData());
         return FileResult::failure(error);
+    }
+    // The rename sets the change time, so the stamp is taken after it, by name: it is the new
+    // file's only when the name still leads to the file just written. Every writer of the hive
+    // holds the lock, which the caller holds too.
+    if (written) {
+        const FileStamp now = stampOf(path);
+        if (now.present && now.device == made.st_dev && now.inode == made.st_ino)
+            *written = now;
     }
     syncFolder(folder);
     return {};
@@ -281,14 +367,18 @@ LoadedHive loadHive(const HiveFile &location, bool locked)
     removeLeftovers(location, locked);
     QByteArray bytes;
     bool missing = false;
-    if (!readWholeFile(location.path, &bytes, &missing)) {
+    FileStamp stamp;
+    if (!readWholeFile(location.path, &bytes, &missing, &stamp)) {
         loaded.status = ERROR_CANTREAD;
         return loaded;
     }
-    if (missing)
+    if (missing) {
+        loaded.stamp = stamp;
         return loaded;
+    }
     if (std::optional<RegistryKey> root = parseHive(bytes, location.rootName)) {
         loaded.root = std::move(*root);
+        loaded.stamp = stamp;
         return loaded;
     }
     if (location.hive == Hive::Machine) {

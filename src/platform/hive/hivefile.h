@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <sys/types.h>
+#include <time.h>
+
 // The hive files on disk: reading one into a key tree, replacing one whole and atomically under
 // an advisory lock, setting a damaged one aside, and clearing what killed processes left.
 //
@@ -52,9 +55,33 @@ private:
     Fd m_fd;
 };
 
+// What tells one state of a hive's file from another without reading it: device, inode, size,
+// and modification and change times to the nanosecond, or that there is no file.
+struct FileStamp
+{
+    bool known = false; // false: nothing to compare with
+    bool present = false; // there is a file (else the path names nothing)
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    // Whether both are known and name the same state of the file.
+    bool sameAs(const FileStamp &other) const;
+};
+
+// The stamp of the file at path now, by one stat: not known when it cannot be looked at (other
+// than by being missing).
+FileStamp stampOf(const QString &path);
+
 struct LoadedHive
 {
     RegistryKey root;
+    // The state of the file the tree was read from, known only when the tree stands for that state
+    // alone: the file was read whole and parsed (or was missing), and changed before the clock's
+    // present tick, so that any later change gives it another stamp.
+    FileStamp stamp;
     LSTATUS status = ERROR_SUCCESS; // ERROR_CANTREAD when the file is there but cannot be read
     bool damagedInPlace = false; // unreadable and still there: it must not be overwritten
 };
@@ -69,7 +96,8 @@ LoadedHive loadHive(const HiveFile &file, bool locked);
 FileResult ensureFolder(const QString &path);
 
 // Replaces the file whole: a reader sees the old content or the new, never a mixture, and a
-// crash leaves one of the two. The new file has mode 0600.
-FileResult replaceFile(const QString &path, const QByteArray &data);
+// crash leaves one of the two. The new file has mode 0600. written, when given, receives the
+// stamp of the new file as it took the name (not known when that cannot be told).
+FileResult replaceFile(const QString &path, const QByteArray &data, FileStamp *written = nullptr);
 
 } // namespace platform::hive

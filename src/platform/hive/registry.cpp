@@ -25,18 +25,48 @@ struct KeyRef
     quint32 access = KEY_ALL_ACCESS;
 };
 
+// A hive's tree as its file held it when read, or as this process last wrote it; it stands for
+// the file while the file keeps the stamp recorded in it (loaded.stamp).
+struct KeptHive
+{
+    QString path;
+    LoadedHive loaded;
+};
+
 struct Registry
 {
     std::recursive_mutex mutex;
     std::map<HKEY, KeyRef> handles;
     HKEY nextHandle = 1;
     std::optional<HiveLocation> location; // as given, else read from the environment once
+    KeptHive kept[2]; // the user hive's, the machine hive's
 };
 
 Registry &registry()
 {
     static Registry instance;
     return instance;
+}
+
+// Under the registry's mutex.
+KeptHive &keptFor(Hive hive)
+{
+    return registry().kept[hive == Hive::User ? 0 : 1];
+}
+
+// Under the registry's mutex: the hive as its file holds it now. Reading the settings at
+// start-up asks for it over a hundred times, so the tree is kept while the file keeps its stamp,
+// which one stat tells; a file changed since (by another copy of the program, or by hand) is
+// read again, and one that is missing, unreadable or damaged is met as loadHive meets it.
+LoadedHive &currentHive(const HiveFile &location, bool locked)
+{
+    KeptHive &kept = keptFor(location.hive);
+    if (!location.path.isEmpty() && kept.path == location.path && kept.loaded.stamp.known
+        && stampOf(location.path).sameAs(kept.loaded.stamp))
+        return kept.loaded;
+    kept.path = location.path;
+    kept.loaded = loadHive(location, locked);
+    return kept.loaded;
 }
 
 // Under the registry's mutex.
@@ -119,13 +149,16 @@ LoadedHive *batchHive(LSTATUS *status)
             if (!batch.lock->isLocked()) {
                 batch.status = ERROR_CANTWRITE;
             } else {
-                LoadedHive loaded = loadHive(batch.location, true);
-                if (loaded.status != ERROR_SUCCESS)
+                LoadedHive &loaded = currentHive(batch.location, true);
+                if (loaded.status != ERROR_SUCCESS) {
                     batch.status = loaded.status;
-                else if (loaded.damagedInPlace)
+                } else if (loaded.damagedInPlace) {
                     batch.status = ERROR_REGISTRY_CORRUPT;
-                else
+                } else {
+                    // The batch holds the tree until it ends, and gives it back then.
                     batch.loaded = std::move(loaded);
+                    loaded = LoadedHive();
+                }
             }
         }
         if (batch.status != ERROR_SUCCESS)
@@ -140,7 +173,7 @@ LSTATUS readHive(Hive hive, Read &&read)
 {
     if (hive == Hive::User && pendingBatch().loaded)
         return read(pendingBatch().loaded->root);
-    LoadedHive loaded = loadHive(locate(hive), false);
+    LoadedHive &loaded = currentHive(locate(hive), false);
     if (loaded.status != ERROR_SUCCESS)
         return loaded.status;
     return read(loaded.root);
@@ -170,16 +203,20 @@ LSTATUS modifyHive(Hive hive, Change &&change)
     HiveLock lock(location.path);
     if (!lock.isLocked())
         return ERROR_CANTWRITE;
-    LoadedHive loaded = loadHive(location, true);
+    LoadedHive &loaded = currentHive(location, true);
     if (loaded.status != ERROR_SUCCESS)
         return loaded.status;
     if (loaded.damagedInPlace)
         return ERROR_REGISTRY_CORRUPT;
     bool changed = false;
+    // A change that fails changes nothing, so the kept tree is still the file's.
     const LSTATUS status = change(loaded.root, changed);
     if (status != ERROR_SUCCESS || !changed)
         return status;
-    return replaceFile(location.path, serializeHive(loaded.root, location.rootName)).ok()
+    // The kept tree now holds the change: it stands for the new file when that took the name,
+    // and for nothing (the file is read again) when the write failed or cannot be told.
+    return replaceFile(location.path, serializeHive(loaded.root, location.rootName), &loaded.stamp)
+               .ok()
         ? ERROR_SUCCESS
         : ERROR_CANTWRITE;
 }
@@ -241,10 +278,17 @@ RegistryBatch::~RegistryBatch()
         return;
     if (batch.loaded && batch.changed) {
         const FileResult written = replaceFile(
-            batch.location.path, serializeHive(batch.loaded->root, batch.location.rootName));
+            batch.location.path, serializeHive(batch.loaded->root, batch.location.rootName),
+            &batch.loaded->stamp);
         if (!written)
             qWarning("The settings could not be written to %s: %s.",
                      qUtf8Printable(batch.location.path), qUtf8Printable(written.message()));
+    }
+    if (batch.loaded) {
+        // Unchanged, the tree is still the file it was read from; changed, the file written.
+        KeptHive &kept = keptFor(Hive::User);
+        kept.path = batch.location.path;
+        kept.loaded = std::move(*batch.loaded);
     }
     batch = PendingBatch();
 }
@@ -472,6 +516,8 @@ void setHiveLocation(const HiveLocation &where)
 {
     std::lock_guard guard(registry().mutex);
     registry().location = where;
+    for (KeptHive &kept : registry().kept)
+        kept = KeptHive();
 }
 
 HiveLocation hiveLocation()

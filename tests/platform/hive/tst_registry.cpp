@@ -1,4 +1,5 @@
 #include "platform/hive/registry.h"
+#include "support/asnobody.h"
 #include "support/testhive.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +117,104 @@ pid_t endedProcessId()
     ::waitpid(child, &status, 0);
     return child;
 }
+
+// Counts the opens of one file of a folder by anyone, through any interface: the kernel reports
+// each open of a name in the watched folder, and the folder keeps being watched when the file is
+// replaced by a rename.
+class OpenCounter
+{
+public:
+    OpenCounter(const QString &folder, const QString &name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_name(QFile::encodeName(name))
+    {
+        if (m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenCounter(const OpenCounter &) = delete;
+    OpenCounter &operator=(const OpenCounter &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+
+    // The opens since the last call (or since the counter was made); -1 when it cannot tell.
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got < 0)
+                return errno == EAGAIN ? count : -1;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->mask & IN_Q_OVERFLOW)
+                    return -1;
+                if (event->len > 0 && m_name == event->name)
+                    ++count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    QByteArray m_name;
+};
+
+// Runs the test program's own "--write-values" mode: another copy of the program writing to the
+// hive at path.
+int writeInAnotherProcess(const QString &prefix, int count, const QString &path)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--write-values"), prefix, QString::number(count), path});
+    if (!other.waitForFinished(60000) || other.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return other.exitCode();
+}
+
+// Rewrites the file where it is, keeping its size, and gives it the modification time
+// `modified`: what an editor that writes in place leaves.
+bool rewriteInPlace(const QString &path, const QByteArray &content, const timespec &modified)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() != content.size()
+        || file.write(content) != content.size())
+        return false;
+    file.close();
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Puts a new file with the content in place of the file at path by a rename, with the old file's
+// size and modification time.
+bool replaceByRename(const QString &path, const QByteArray &content, const timespec &modified)
+{
+    const QString other = path + QStringLiteral(".new");
+    if (!TestHive::write(other, content))
+        return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0) == 0
+        && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+enum class FileChange {
+    OtherProcess,
+    InPlace,
+    InPlaceTwiceAtOnce,
+    ByRename,
+    Damaged,
+    Removed,
+    Unreadable
+};
 
 } // namespace
 
@@ -722,6 +822,145 @@ private slots:
         QVERIFY(after.contains("\"A\"=\"a\""));
         QVERIFY(after.contains("\"B\"=\"b\""));
         QVERIFY(!after.contains("Before"));
+    }
+
+    void aChangedFileIsReadAgain_data()
+    {
+        QTest::addColumn<FileChange>("change");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("data");
+
+        QTest::newRow("another copy of the program writes")
+            << FileChange::OtherProcess << int(ERROR_SUCCESS) << QStringLiteral("Value0-value");
+        QTest::newRow("rewritten in place, same size and modification second")
+            << FileChange::InPlace << int(ERROR_SUCCESS) << QStringLiteral("2");
+        QTest::newRow("written by hand, read, and rewritten in place at once, same times")
+            << FileChange::InPlaceTwiceAtOnce << int(ERROR_SUCCESS) << QStringLiteral("2");
+        QTest::newRow("replaced by a rename, same size and modification time")
+            << FileChange::ByRename << int(ERROR_SUCCESS) << QStringLiteral("2");
+        QTest::newRow("damaged in place, same size")
+            << FileChange::Damaged << int(ERROR_FILE_NOT_FOUND) << QString();
+        QTest::newRow("removed") << FileChange::Removed << int(ERROR_FILE_NOT_FOUND) << QString();
+        QTest::newRow("made unreadable")
+            << FileChange::Unreadable << int(ERROR_CANTREAD) << QString();
+    }
+    void aChangedFileIsReadAgain()
+    {
+        QFETCH(FileChange, change);
+        QFETCH(int, status);
+        QFETCH(QString, data);
+        const QString path = m_hive->userHive();
+        const QString name = QStringLiteral("Value0");
+
+        // This process's own write, and a read of it, so that the hive is held in memory.
+        HKEY key = createKey(raceKey);
+        QCOMPARE(RegSetValueExA(key, name, REG_SZ, QStringLiteral("1")), ERROR_SUCCESS);
+        RegCloseKey(key);
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, name).data, QStringLiteral("1"));
+        const QByteArray written = TestHive::read(path);
+        QVERIFY(written.contains("\"Value0\"=\"1\""));
+        QByteArray content = written;
+        content.replace("\"Value0\"=\"1\"", "\"Value0\"=\"2\"");
+        if (change == FileChange::InPlaceTwiceAtOnce) {
+            // A file read moments after it was written by hand may change again within the same
+            // tick of the clock that stamps it.
+            QVERIFY(TestHive::write(path, written));
+            QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, name).data, QStringLiteral("1"));
+        }
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        // The same second, another nanosecond.
+        const timespec sameSecond
+            = {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % 1000000000};
+
+        switch (change) {
+        case FileChange::OtherProcess:
+            QCOMPARE(writeInAnotherProcess(QStringLiteral("Value"), 1, path), 0);
+            break;
+        case FileChange::InPlace:
+            QVERIFY(rewriteInPlace(path, content, sameSecond));
+            break;
+        case FileChange::InPlaceTwiceAtOnce:
+            QVERIFY(rewriteInPlace(path, content, before.st_mtim));
+            break;
+        case FileChange::ByRename:
+            QVERIFY(replaceByRename(path, content, before.st_mtim));
+            break;
+        case FileChange::Damaged:
+            QVERIFY(rewriteInPlace(path, QByteArray(written.size(), '\x01'), before.st_mtim));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral(
+                                     "could not be read; it was kept as .*/user.reg.damaged")));
+            break;
+        case FileChange::Removed:
+            QCOMPARE(::unlink(QFile::encodeName(path).constData()), 0);
+            break;
+        case FileChange::Unreadable:
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+            if (::geteuid() == 0) {
+                // Root reads every file: the read is made by an ordinary user, who can reach the
+                // folder.
+                for (const QString &folder :
+                     QStringList{m_hive->root(), m_hive->root() + QStringLiteral("/config"),
+                                 m_hive->userFolder()})
+                    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+                QCOMPARE(testsupport::asNobody([&] {
+                             const Read read = queryValue(HKEY_CURRENT_USER, raceKey, name);
+                             return read.status == LSTATUS(status) ? 0 : 1;
+                         }),
+                         0);
+                return;
+            }
+            break;
+        }
+
+        const Read read = queryValue(HKEY_CURRENT_USER, raceKey, name);
+        QCOMPARE(int(read.status), status);
+        QCOMPARE(read.data, data);
+        if (change == FileChange::Damaged)
+            QCOMPARE(TestHive::read(path + QStringLiteral(".damaged")),
+                     QByteArray(written.size(), '\x01'));
+    }
+
+    void ownWritesAreNotReadAgain_data()
+    {
+        QTest::addColumn<bool>("batched");
+
+        QTest::newRow("one change at a time") << false;
+        QTest::newRow("changes grouped into one write") << true;
+    }
+    void ownWritesAreNotReadAgain()
+    {
+        QFETCH(bool, batched);
+        HKEY key = createKey(raceKey);
+        QVERIFY(key != 0);
+        OpenCounter counter(m_hive->userFolder(), QStringLiteral("user.reg"));
+        QVERIFY(counter.isValid());
+        {
+            std::unique_ptr<RegistryBatch> batch;
+            if (batched)
+                batch = std::make_unique<RegistryBatch>();
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(RegSetValueExA(key, QStringLiteral("v") + QString::number(i), REG_SZ,
+                                        QString::number(i)),
+                         ERROR_SUCCESS);
+        }
+        QCOMPARE(RegDeleteValueA(key, QStringLiteral("v0")), ERROR_SUCCESS);
+        RegCloseKey(key);
+        // The writes read the hive at most once (the first), never the files they wrote.
+        QVERIFY(counter.opens() <= 1);
+
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, QStringLiteral("v2")).data,
+                     QStringLiteral("2"));
+            QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, QStringLiteral("v0")).status,
+                     ERROR_FILE_NOT_FOUND);
+        }
+        QCOMPARE(counter.opens(), 0);
+        // What is held is what was written.
+        const QByteArray file = TestHive::read(m_hive->userHive());
+        QVERIFY(file.contains("\"v2\"=\"2\""));
+        QVERIFY(!file.contains("\"v0\""));
     }
 
     void twoProcessesWritingAtOnceLoseNothing()
