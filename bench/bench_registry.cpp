@@ -35,7 +35,7 @@ const QTemporaryDir &home()
     }();
     if (!pointed) {
         std::fprintf(stderr, "cannot create a settings folder\n");
-        std::exit(1);
+        std::exit(1); // NOLINT(concurrency-mt-unsafe): before any benchmark starts a thread
     }
     return dir;
 }
@@ -48,7 +48,7 @@ void writeHive(const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(content) != content.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(userHivePath()));
-        std::exit(1);
+        std::exit(1); // NOLINT(concurrency-mt-unsafe): before any benchmark starts a thread
     }
 }
 

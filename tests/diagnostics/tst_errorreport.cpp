@@ -201,7 +201,7 @@ private slots:
     void userNameOfTheProcess()
     {
         setUserNameSource(nullptr);
-        const passwd *entry = getpwuid(geteuid());
+        const passwd *entry = getpwuid(geteuid()); // NOLINT(concurrency-mt-unsafe): one thread
         QVERIFY(entry);
         QCOMPARE(strfunGetUserName(), QString::fromLocal8Bit(entry->pw_name));
     }

@@ -32,7 +32,7 @@ public:
                     MS_NOSUID | MS_NODEV, options.constData())
             != 0)
             return fs.unavailable(QStringLiteral("mount(2) of a tmpfs refused: ")
-                                  + QString::fromLocal8Bit(std::strerror(errno)));
+                                  + qt_error_string(errno));
         fs.m_mounted = Kind::Kernel;
         return fs;
     }

@@ -7,6 +7,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform {
 
 QString joinPath(QStringView folder, QStringView name)
@@ -58,8 +60,13 @@ QString homeFolder()
     QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty())
         return home;
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        return QFile::decodeName(entry->pw_dir);
+    // The reentrant lookup: this may run on any thread.
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? size_t(suggested) : size_t(16384));
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QFile::decodeName(found->pw_dir);
     return QString();
 }
 
