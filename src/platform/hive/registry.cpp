@@ -209,8 +209,10 @@ LSTATUS modifyHive(Hive hive, Change &&change)
     if (loaded.damagedInPlace)
         return ERROR_REGISTRY_CORRUPT;
     bool changed = false;
-    // A change that fails changes nothing, so the kept tree is still the file's.
     const LSTATUS status = change(loaded.root, changed);
+    // A change that failed may have touched the tree on its way: the file is read again then.
+    if (status != ERROR_SUCCESS)
+        loaded.stamp = FileStamp();
     if (status != ERROR_SUCCESS || !changed)
         return status;
     // The kept tree now holds the change: it stands for the new file when that took the name,
