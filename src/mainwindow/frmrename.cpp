@@ -1306,7 +1306,7 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
             const UndoReport report = undoBatch(*m_journal, *batch);
             QList<JournalBatch> after = m_journal->batches();
-            showUndoReport(report, *batch, undoRecorded(*m_journal, *batch, after));
+            showUndoReport(report, *batch, undoRecorded(*m_journal, *batch, report, after));
         } else {
             // Kept as it stands: a file the kill caught under a passing name still gets its
             // old one back.

@@ -1,0 +1,267 @@
+#include "journal/batchjournal.h"
+#include "journal/undobatch.h"
+#include "journal/undomark.h"
+#include "platform/files/directoryindex.h"
+#include "platform/files/pathname.h"
+#include "rename/renameengine.h"
+#include "support/testtree.h"
+
+#include <QDirIterator>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kFiles = 300;
+
+QString oldName(qsizetype i)
+{
+    return u"IMG_%1.JPG"_s.arg(i, 3, 10, QChar(u'0'));
+}
+
+QByteArray contentOf(qsizetype i)
+{
+    return "photo " + QByteArray::number(i);
+}
+
+// Where each content is below `root`, by its relative path: a file the undo lost, or one left
+// twice, shows as a content missing or a path too many.
+QMap<QByteArray, QString> byContent(const TestTree &tree)
+{
+    QMap<QByteArray, QString> where;
+    QDirIterator it(tree.root(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    qsizetype files = 0;
+    while (it.hasNext()) {
+        const QString relative = it.next().mid(tree.root().size() + 1);
+        where.insert(tree.read(relative), relative);
+        ++files;
+    }
+    if (files != where.size())
+        where.insert("two files hold the same", QString());
+    return where;
+}
+
+// "Result old-name" for every file the undo did not bring back.
+QStringList notBack(const UndoReport &report)
+{
+    QStringList items;
+    for (const UndoItem &item : report.items) {
+        if (!item.isBack())
+            items << QString::number(int(item.result)) + u' '
+                    + platform::displayName(item.oldPath).section(u'/', -1);
+    }
+    return items;
+}
+
+qsizetype countAlreadyBack(const UndoReport &report)
+{
+    return std::count_if(report.items.cbegin(), report.items.cend(), [](const UndoItem &item) {
+        return item.result == UndoItem::Result::AlreadyBack;
+    });
+}
+
+bool markedUndone(BatchJournal &journal, const QString &path)
+{
+    const QList<JournalBatch> listed = journal.batches();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                                 [&path](const JournalBatch &batch) { return batch.path == path; });
+    return it != listed.cend() && it->undone;
+}
+
+} // namespace
+
+// An undo taken one file at a time and cancelled part way leaves the files moved back so far
+// back and the rest where the batch put them; the batch stays to be undone, and the next undo
+// finishes it.
+class tst_UndoSteps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cancelledUndoIsFinishedByTheNext_data();
+    void cancelledUndoIsFinishedByTheNext();
+};
+
+void tst_UndoSteps::cancelledUndoIsFinishedByTheNext_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("renamed"); // -1: all, and the batch ended
+    QTest::addColumn<int>("recorded"); // of the files renamed
+    QTest::addColumn<int>("cancelAfter");
+    QTest::addColumn<int>("backAfterCancel");
+    QTest::addColumn<int>("alreadyBack"); // in the second report
+    QTest::addColumn<bool>("replaceOne"); // the oldest file, between the two undos
+
+    // The undo takes the newest file first: the k files back are the last k of the batch.
+    QTest::newRow("cancelled before the first file") << false << -1 << -1 << 0 << 0 << 0 << false;
+    QTest::newRow("cancelled after the first file") << false << -1 << -1 << 1 << 1 << 1 << false;
+    QTest::newRow("cancelled half way") << false << -1 << -1 << 150 << 150 << 150 << false;
+    QTest::newRow("cancelled before the last file")
+        << false << -1 << -1 << 299 << 299 << 299 << false;
+    QTest::newRow("moved into another folder, cancelled half way")
+        << true << -1 << -1 << 150 << 150 << 150 << false;
+    // Killed after 200 files, 120 of them recorded: the undo looks at every planned file, the
+    // 100 never renamed first, and finds the renamed ones on disk whatever was recorded.
+    QTest::newRow("an interrupted batch cancelled half way")
+        << false << 200 << 120 << 150 << 50 << 0 << false;
+    QTest::newRow("an interrupted batch cancelled among its recorded files")
+        << true << 200 << 120 << 250 << 150 << 70 << false;
+    QTest::newRow("a file replaced between the cancel and the next undo is left")
+        << false << -1 << -1 << 100 << 100 << 100 << true;
+}
+
+void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
+{
+    QFETCH(bool, move);
+    QFETCH(int, renamed);
+    QFETCH(int, recorded);
+    QFETCH(int, cancelAfter);
+    QFETCH(int, backAfterCancel);
+    QFETCH(int, alreadyBack);
+    QFETCH(bool, replaceOne);
+
+    TestTree tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    QStringList names;
+    for (qsizetype i = 0; i < kFiles; ++i) {
+        names << oldName(i);
+        tree.createFile(names.last(), contentOf(i));
+    }
+    if (move)
+        tree.create({u"sub/"_s});
+    const QMap<QByteArray, QString> before = byContent(tree);
+    QCOMPARE(before.size(), kFiles);
+
+    RenameOptions options;
+    options.cmbStub = u"Holiday"_s;
+    options.optDuplicate = 1;
+    if (move) {
+        options.chkMove = 1;
+        options.cmbTarget = tree.path(u"sub"_s);
+    }
+    const QString folder = tree.root();
+    {
+        BatchJournal journal(state.path());
+        QVERIFY(journal.begin(folder, names, RenameEngine::plan(options, folder, names, 1)));
+        RenameEngine engine(platform::programIndex());
+        engine.beginBatch(folder, names);
+        qint32 number = 1;
+        for (qsizetype i = 0; i < (renamed < 0 ? kFiles : qsizetype(renamed)); ++i) {
+            const RenameOutcome outcome = engine.renameFile(options, folder, names[i], number);
+            if (recorded < 0 || i < recorded)
+                journal.stepDone(i, outcome);
+        }
+        engine.endBatch();
+        if (renamed < 0)
+            journal.end();
+    }
+    const QMap<QByteArray, QString> afterBatch = byContent(tree);
+    QCOMPARE(afterBatch.size(), kFiles);
+
+    BatchJournal journal(state.path());
+    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    QVERIFY(batch);
+    QCOMPARE(batch->interrupted(), renamed >= 0);
+
+    // An index of its own, which the undo's moves keep current: the folders are not read again.
+    platform::DirectoryIndex index;
+    const QString target = move ? tree.path(u"sub"_s) : folder;
+    QVERIFY(!index.find(folder, u"nothing"_s));
+    QVERIFY(!index.find(target, u"nothing"_s));
+    const quint64 sourceGeneration = index.generation(folder);
+    const quint64 targetGeneration = index.generation(target);
+    QVERIFY(sourceGeneration != 0 && targetGeneration != 0);
+
+    UndoReport first;
+    {
+        UndoSteps steps(journal, *batch, index);
+        QCOMPARE(steps.total(), kFiles);
+        for (qsizetype i = 0; i < cancelAfter; ++i) {
+            QVERIFY(!steps.atEnd());
+            steps.next();
+        }
+        QCOMPARE(steps.done(), qsizetype(cancelAfter));
+        QVERIFY(!steps.atEnd());
+        first = steps.finish();
+    }
+    QCOMPARE(first.restored, qsizetype(backAfterCancel));
+    QCOMPARE(first.untried, kFiles - cancelAfter);
+    QVERIFY(first.cancelled());
+    QVERIFY(!first.complete());
+    QCOMPARE(notBack(first), QStringList());
+    QCOMPARE(index.generation(folder), sourceGeneration);
+    QCOMPARE(index.generation(target), targetGeneration);
+
+    // Exactly the files looked at are back (the newest first); the others are untouched.
+    const QMap<QByteArray, QString> afterCancel = byContent(tree);
+    QCOMPARE(afterCancel.size(), kFiles);
+    qsizetype back = 0;
+    for (auto it = afterBatch.cbegin(); it != afterBatch.cend(); ++it) {
+        const qsizetype i = before.value(it.key()).mid(4, 3).toLongLong();
+        const bool lookedAt = i >= kFiles - cancelAfter;
+        const QString expected = lookedAt ? before.value(it.key()) : it.value();
+        QCOMPARE(afterCancel.value(it.key()), expected);
+        back += afterCancel.value(it.key()) != it.value() ? 1 : 0;
+    }
+    QCOMPARE(back, qsizetype(backAfterCancel));
+
+    // Not marked: the journal still offers the batch, to the window's Undo and at start-up.
+    QList<JournalBatch> listed = journal.batches();
+    QVERIFY(undoRecorded(journal, *batch, first, listed));
+    QVERIFY(!markedUndone(journal, batch->path));
+    const std::optional<JournalBatch> again = batchToUndo(journal, journal.batches());
+    QVERIFY(again);
+    QCOMPARE(again->path, batch->path);
+    if (renamed >= 0) {
+        const std::optional<JournalBatch> offered = journal.interruptedBatch();
+        QVERIFY(offered);
+        QCOMPARE(offered->path, batch->path);
+    }
+
+    // Another program saves over the oldest file of the batch, which the undo takes last.
+    QMap<QByteArray, QString> expectedAtEnd = before;
+    if (replaceOne) {
+        const QString at = afterBatch.value(contentOf(0));
+        tree.createFile(u".saving"_s, "other");
+        QCOMPARE(std::rename(platform::nativePath(tree.path(u".saving"_s)).constData(),
+                             platform::nativePath(tree.path(at)).constData()),
+                 0);
+        expectedAtEnd.remove(contentOf(0));
+        expectedAtEnd.insert("other", at);
+    }
+
+    UndoReport second;
+    {
+        UndoSteps steps(journal, *again, index);
+        QCOMPARE(steps.total(), kFiles);
+        while (!steps.atEnd())
+            steps.next();
+        QCOMPARE(steps.done(), kFiles);
+        second = steps.finish();
+    }
+    const qsizetype renamedFiles = renamed < 0 ? kFiles : qsizetype(renamed);
+    QCOMPARE(second.untried, qsizetype(0));
+    QCOMPARE(second.restored, renamedFiles - backAfterCancel - (replaceOne ? 1 : 0));
+    QCOMPARE(countAlreadyBack(second), qsizetype(alreadyBack));
+    QCOMPARE(notBack(second),
+             replaceOne
+                 ? QStringList{QString::number(int(UndoItem::Result::Changed)) + u' ' + oldName(0)}
+                 : QStringList());
+    QCOMPARE(second.complete(), !replaceOne);
+    QCOMPARE(byContent(tree), expectedAtEnd);
+
+    listed = journal.batches();
+    QVERIFY(undoRecorded(journal, *again, second, listed));
+    QVERIFY(markedUndone(journal, batch->path));
+    QVERIFY(!journal.newestToUndo());
+}
+
+QTEST_GUILESS_MAIN(tst_UndoSteps)
+#include "tst_undosteps.moc"
