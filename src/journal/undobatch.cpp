@@ -679,3 +679,21 @@ QString describe(const UndoItem &item)
     }
     return QString();
 }
+
+QString describeUntried(const UndoReport &report)
+{
+    if (!report.cancelled())
+        return QString();
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    const int untried = static_cast<int>(report.untried);
+    return untried == 1
+        ? QCoreApplication::translate("UndoBatch",
+                                      "Cancelled: %Ln file was not tried and stays where the "
+                                      "rename put it; the next undo takes this batch again",
+                                      nullptr, untried)
+        : QCoreApplication::translate("UndoBatch",
+                                      "Cancelled: %Ln files were not tried and stay where the "
+                                      "rename put them; the next undo takes this batch again",
+                                      nullptr, untried);
+}

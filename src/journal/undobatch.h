@@ -124,3 +124,6 @@ qsizetype renamedSoFar(const JournalBatch &batch);
 
 // One line on the item for a person: "Left at /a/x.jpg: its old name /a/y.jpg is taken".
 QString describe(const UndoItem &item);
+
+// One line on what a cancelled undo left untried, for a person; empty when it was not cancelled.
+QString describeUntried(const UndoReport &report);

@@ -196,6 +196,8 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
     QVERIFY(first.cancelled());
     QVERIFY(!first.complete());
     QCOMPARE(notBack(first), QStringList());
+    QVERIFY2(describeUntried(first).contains(QString::number(kFiles - cancelAfter)),
+             qPrintable(describeUntried(first)));
     QCOMPARE(index.generation(folder), sourceGeneration);
     QCOMPARE(index.generation(target), targetGeneration);
 
