@@ -188,16 +188,32 @@ public:
     { }
 
     // Success where `folder` may be touched; else why not.
-    platform::FileResult check(const QString &folder)
+    platform::FileResult check(const QString &folder) { return checked(folder).result; }
+
+    // The device of a folder that may be touched; 0 for any other.
+    quint64 device(const QString &folder) { return checked(folder).device; }
+
+private:
+    struct Checked
+    {
+        platform::FileResult result;
+        quint64 device = 0;
+    };
+
+    const Checked &checked(const QString &folder)
     {
         auto known = m_checked.constFind(folder);
-        if (known == m_checked.cend())
-            known = m_checked.insert(folder, look(folder));
+        if (known == m_checked.cend()) {
+            Checked looked;
+            looked.result = look(folder, &looked.device);
+            if (!looked.result)
+                looked.device = 0;
+            known = m_checked.insert(folder, looked);
+        }
         return *known;
     }
 
-private:
-    platform::FileResult look(const QString &folder) const
+    platform::FileResult look(const QString &folder, quint64 *device) const
     {
         const auto recorded = m_batch.folderIdentity.constFind(folder);
         const bool hasRecord = recorded != m_batch.folderIdentity.cend();
@@ -215,13 +231,14 @@ private:
         struct stat st = {};
         if (platform::sys::fstat(opened.fd.get(), &st) != 0)
             return platform::FileResult::failure(errno);
+        *device = quint64(st.st_dev);
         if (hasRecord && *recorded != FileIdentity{quint64(st.st_dev), quint64(st.st_ino)})
             return platform::FileResult::failure(ESTALE);
         return {};
     }
 
     const JournalBatch &m_batch;
-    QHash<QString, platform::FileResult> m_checked;
+    QHash<QString, Checked> m_checked;
 };
 
 // Every folder `batch` names: where its files were, where they were to go, where they went.
@@ -539,7 +556,15 @@ void UndoSteps::Private::undo(qsizetype index)
         // and it goes back under the old name (moved, never replacing).
         found = planned;
     }
-    if (!found && originalAtOld) {
+    // A move back to the old file system copies the file, so one that an earlier undo (cut short)
+    // brought back from another has a number of its own at its old name, on the old file system,
+    // and the size and modification time the copy kept.
+    const quint64 newDevice = checks.device(newFolder);
+    const bool copiedBack = !found && atOld && !originalAtOld && atOld->regular && !expected.byName
+        && step.stamp.taken() && newDevice != 0 && newDevice != step.identity.device
+        && atOld->identity.device == step.identity.device && atOld->stamp.size == step.stamp.size
+        && atOld->stamp.modified == step.stamp.modified;
+    if (!found && (originalAtOld || copiedBack)) {
         // Back already (an earlier undo was cut short), or, in an interrupted batch, never
         // renamed: nothing to report for a file the batch did not get to.
         if (record) {

@@ -4,6 +4,7 @@
 #include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
 #include "rename/renameengine.h"
+#include "support/mountedfs.h"
 #include "support/testtree.h"
 
 #include <QDirIterator>
@@ -29,18 +30,21 @@ QByteArray contentOf(qsizetype i)
     return "photo " + QByteArray::number(i);
 }
 
-// Where each content is below `root`, by its relative path: a file the undo lost, or one left
-// twice, shows as a content missing or a path too many.
-QMap<QByteArray, QString> byContent(const TestTree &tree)
+// Where each content is below `roots`, by its path: a file the undo lost, or one left twice,
+// shows as a content missing or a path too many.
+QMap<QByteArray, QString> byContent(const QStringList &roots)
 {
     QMap<QByteArray, QString> where;
-    QDirIterator it(tree.root(), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
     qsizetype files = 0;
-    while (it.hasNext()) {
-        const QString relative = it.next().mid(tree.root().size() + 1);
-        where.insert(tree.read(relative), relative);
-        ++files;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            where.insert(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), path);
+            ++files;
+        }
     }
     if (files != where.size())
         where.insert("two files hold the same", QString());
@@ -74,7 +78,11 @@ bool markedUndone(BatchJournal &journal, const QString &path)
     return it != listed.cend() && it->undone;
 }
 
+enum class Target { SameFolder, OtherFolder, OtherFileSystem };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 // An undo taken one file at a time and cancelled part way leaves the files moved back so far
 // back and the rest where the batch put them; the batch stays to be undone, and the next undo
@@ -90,7 +98,7 @@ private slots:
 
 void tst_UndoSteps::cancelledUndoIsFinishedByTheNext_data()
 {
-    QTest::addColumn<bool>("move");
+    QTest::addColumn<Target>("target");
     QTest::addColumn<int>("renamed"); // -1: all, and the batch ended
     QTest::addColumn<int>("recorded"); // of the files renamed
     QTest::addColumn<int>("cancelAfter");
@@ -99,26 +107,32 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext_data()
     QTest::addColumn<bool>("replaceOne"); // the oldest file, between the two undos
 
     // The undo takes the newest file first: the k files back are the last k of the batch.
-    QTest::newRow("cancelled before the first file") << false << -1 << -1 << 0 << 0 << 0 << false;
-    QTest::newRow("cancelled after the first file") << false << -1 << -1 << 1 << 1 << 1 << false;
-    QTest::newRow("cancelled half way") << false << -1 << -1 << 150 << 150 << 150 << false;
+    const Target same = Target::SameFolder;
+    QTest::newRow("cancelled before the first file") << same << -1 << -1 << 0 << 0 << 0 << false;
+    QTest::newRow("cancelled after the first file") << same << -1 << -1 << 1 << 1 << 1 << false;
+    QTest::newRow("cancelled half way") << same << -1 << -1 << 150 << 150 << 150 << false;
     QTest::newRow("cancelled before the last file")
-        << false << -1 << -1 << 299 << 299 << 299 << false;
+        << same << -1 << -1 << 299 << 299 << 299 << false;
     QTest::newRow("moved into another folder, cancelled half way")
-        << true << -1 << -1 << 150 << 150 << 150 << false;
+        << Target::OtherFolder << -1 << -1 << 150 << 150 << 150 << false;
+    // A move back to the old file system copies the file: the files back have new numbers.
+    QTest::newRow("moved to another file system, cancelled half way")
+        << Target::OtherFileSystem << -1 << -1 << 150 << 150 << 150 << false;
     // Killed after 200 files, 120 of them recorded: the undo looks at every planned file, the
     // 100 never renamed first, and finds the renamed ones on disk whatever was recorded.
     QTest::newRow("an interrupted batch cancelled half way")
-        << false << 200 << 120 << 150 << 50 << 0 << false;
+        << same << 200 << 120 << 150 << 50 << 0 << false;
     QTest::newRow("an interrupted batch cancelled among its recorded files")
-        << true << 200 << 120 << 250 << 150 << 70 << false;
+        << Target::OtherFolder << 200 << 120 << 250 << 150 << 70 << false;
+    QTest::newRow("an interrupted move to another file system cancelled half way")
+        << Target::OtherFileSystem << 200 << 120 << 150 << 50 << 0 << false;
     QTest::newRow("a file replaced between the cancel and the next undo is left")
-        << false << -1 << -1 << 100 << 100 << 100 << true;
+        << same << -1 << -1 << 100 << 100 << 100 << true;
 }
 
 void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
 {
-    QFETCH(bool, move);
+    QFETCH(Target, target);
     QFETCH(int, renamed);
     QFETCH(int, recorded);
     QFETCH(int, cancelAfter);
@@ -126,6 +140,12 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
     QFETCH(int, alreadyBack);
     QFETCH(bool, replaceOne);
 
+    std::optional<MountedFileSystem> other;
+    if (target == Target::OtherFileSystem) {
+        other.emplace(MountedFileSystem::tmpfs("size=4m"));
+        if (!other->isValid())
+            QSKIP(qPrintable(other->skipReason()));
+    }
     TestTree tree;
     QTemporaryDir state;
     QVERIFY(tree.isValid() && state.isValid());
@@ -134,19 +154,26 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
         names << oldName(i);
         tree.createFile(names.last(), contentOf(i));
     }
-    if (move)
+    const QString folder = tree.root();
+    QString to = folder;
+    if (target == Target::OtherFolder) {
         tree.create({u"sub/"_s});
-    const QMap<QByteArray, QString> before = byContent(tree);
+        to = tree.path(u"sub"_s);
+    } else if (target == Target::OtherFileSystem) {
+        to = other->root();
+    }
+    const QStringList roots = to.startsWith(folder) ? QStringList{folder} : QStringList{folder, to};
+    const auto byContent = [&roots] { return ::byContent(roots); };
+    const QMap<QByteArray, QString> before = byContent();
     QCOMPARE(before.size(), kFiles);
 
     RenameOptions options;
     options.cmbStub = u"Holiday"_s;
     options.optDuplicate = 1;
-    if (move) {
+    if (target != Target::SameFolder) {
         options.chkMove = 1;
-        options.cmbTarget = tree.path(u"sub"_s);
+        options.cmbTarget = to;
     }
-    const QString folder = tree.root();
     {
         BatchJournal journal(state.path());
         QVERIFY(journal.begin(folder, names, RenameEngine::plan(options, folder, names, 1)));
@@ -162,7 +189,7 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
         if (renamed < 0)
             journal.end();
     }
-    const QMap<QByteArray, QString> afterBatch = byContent(tree);
+    const QMap<QByteArray, QString> afterBatch = byContent();
     QCOMPARE(afterBatch.size(), kFiles);
 
     BatchJournal journal(state.path());
@@ -172,11 +199,10 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
 
     // An index of its own, which the undo's moves keep current: the folders are not read again.
     platform::DirectoryIndex index;
-    const QString target = move ? tree.path(u"sub"_s) : folder;
     QVERIFY(!index.find(folder, u"nothing"_s));
-    QVERIFY(!index.find(target, u"nothing"_s));
+    QVERIFY(!index.find(to, u"nothing"_s));
     const quint64 sourceGeneration = index.generation(folder);
-    const quint64 targetGeneration = index.generation(target);
+    const quint64 targetGeneration = index.generation(to);
     QVERIFY(sourceGeneration != 0 && targetGeneration != 0);
 
     UndoReport first;
@@ -199,14 +225,14 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
     QVERIFY2(describeUntried(first).contains(QString::number(kFiles - cancelAfter)),
              qPrintable(describeUntried(first)));
     QCOMPARE(index.generation(folder), sourceGeneration);
-    QCOMPARE(index.generation(target), targetGeneration);
+    QCOMPARE(index.generation(to), targetGeneration);
 
     // Exactly the files looked at are back (the newest first); the others are untouched.
-    const QMap<QByteArray, QString> afterCancel = byContent(tree);
+    const QMap<QByteArray, QString> afterCancel = byContent();
     QCOMPARE(afterCancel.size(), kFiles);
     qsizetype back = 0;
     for (auto it = afterBatch.cbegin(); it != afterBatch.cend(); ++it) {
-        const qsizetype i = before.value(it.key()).mid(4, 3).toLongLong();
+        const qsizetype i = before.value(it.key()).section(u'/', -1).mid(4, 3).toLongLong();
         const bool lookedAt = i >= kFiles - cancelAfter;
         const QString expected = lookedAt ? before.value(it.key()) : it.value();
         QCOMPARE(afterCancel.value(it.key()), expected);
@@ -233,7 +259,7 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
         const QString at = afterBatch.value(contentOf(0));
         tree.createFile(u".saving"_s, "other");
         QCOMPARE(std::rename(platform::nativePath(tree.path(u".saving"_s)).constData(),
-                             platform::nativePath(tree.path(at)).constData()),
+                             platform::nativePath(at).constData()),
                  0);
         expectedAtEnd.remove(contentOf(0));
         expectedAtEnd.insert("other", at);
@@ -257,7 +283,7 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
                  ? QStringList{QString::number(int(UndoItem::Result::Changed)) + u' ' + oldName(0)}
                  : QStringList());
     QCOMPARE(second.complete(), !replaceOne);
-    QCOMPARE(byContent(tree), expectedAtEnd);
+    QCOMPARE(byContent(), expectedAtEnd);
 
     listed = journal.batches();
     QVERIFY(undoRecorded(journal, *again, second, listed));
