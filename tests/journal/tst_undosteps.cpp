@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +96,7 @@ class tst_UndoSteps : public QObject
 private slots:
     void cancelledUndoIsFinishedByTheNext_data();
     void cancelledUndoIsFinishedByTheNext();
+    void leftoversAreSettledBeforeTheFirstFile();
 };
 
 void tst_UndoSteps::cancelledUndoIsFinishedByTheNext_data()
@@ -289,6 +292,63 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
     QVERIFY(undoRecorded(journal, *again, second, listed));
     QVERIFY(markedUndone(journal, batch->path));
     QVERIFY(!journal.newestToUndo());
+}
+
+// A killed batch may leave a file under a passing name, hidden, between the two steps of a change
+// of letter case. Its undo gives it its old name back before anything else, so that an undo
+// stopped at once leaves none hidden.
+void tst_UndoSteps::leftoversAreSettledBeforeTheFirstFile()
+{
+    // A process that has ended, as the batch's.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+
+    TestTree tree;
+    QTemporaryDir state;
+    QVERIFY(tree.isValid() && state.isValid());
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s};
+    tree.createFile(names[0], "a");
+    tree.createFile(names[1], "b");
+    const QString caught = u".varnoke-rename-%1-0-a.jpg"_s.arg(child);
+    QString batchFile;
+    {
+        BatchJournal journal(state.path());
+        QList<JournalStep> plan = journalPlan(tree.root(), names, {});
+        plan[0].toName = u"A.jpg"_s;
+        plan[1].toName = u"B.jpg"_s;
+        QVERIFY(journal.begin(plan));
+        batchFile = journal.lastBatch();
+        QCOMPARE(std::rename(platform::nativePath(tree.path(names[0])).constData(),
+                             platform::nativePath(tree.path(caught)).constData()),
+                 0);
+    }
+    // The batch as that process wrote it: its id on the batch's first line.
+    QFile file(batchFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QList<QByteArray> fields = lines[1].split(' ');
+    QCOMPARE(fields.size(), 5);
+    fields[4] = QByteArray::number(child);
+    lines[1] = fields.join(' ');
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    BatchJournal journal(state.path());
+    const std::optional<JournalBatch> batch = journal.interruptedBatch();
+    QVERIFY(batch);
+    QCOMPARE(batch->pid, qint64(child));
+    platform::DirectoryIndex index;
+    UndoSteps steps(journal, *batch, index);
+    QCOMPARE(tree.listing(), names);
+    const UndoReport report = steps.finish();
+    QCOMPARE(report.restored, qsizetype(1));
+    QCOMPARE(report.untried, qsizetype(2));
+    QVERIFY(journal.interruptedBatch());
 }
 
 QTEST_GUILESS_MAIN(tst_UndoSteps)
