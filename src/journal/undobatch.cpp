@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -432,8 +433,8 @@ void UndoSteps::next()
     if (atEnd() || d->finished)
         return;
     d->folders.beginStep();
+    const auto stepEnds = qScopeGuard([this] { d->folders.endStep(); });
     d->undo(d->order[d->position++]);
-    d->folders.endStep();
 }
 
 UndoReport UndoSteps::finish()
