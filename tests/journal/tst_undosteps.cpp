@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ QMap<QByteArray, QString> byContent(const QStringList &roots)
     return where;
 }
 
-// "Result old-name" for every file the undo did not bring back.
+// "<number of the result> <old name>" for every file the undo did not bring back.
 QStringList notBack(const UndoReport &report)
 {
     QStringList items;
