@@ -1,15 +1,10 @@
 #include "app/startup.h"
 #include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
-#include "mainwindow/frmrename.h"
 #include "mainwindow/translations.h"
-#include "platform/forms/combobox.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QTextStream>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,22 +27,6 @@ void giveBackLargeBlocks()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024); // NOLINT(concurrency-mt-unsafe)
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024); // NOLINT(concurrency-mt-unsafe)
 #endif
-}
-
-// The smoke test starts the real executable and expects it to come up and go away by itself.
-// The kill test starts it on a folder and has it rename at once under a name, as a user typing
-// the name and pressing Enter would.
-void startTestRun(QWidget &shown)
-{
-    auto &window = static_cast<frmRename &>(shown);
-    if (qEnvironmentVariableIsSet("VARNOKE_QUIT_AFTER_START"))
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    if (const QString name = qEnvironmentVariable("VARNOKE_RENAME_AT_START"); !name.isEmpty()) {
-        QTimer::singleShot(0, &window, [&window, name] {
-            window.cmbStub->setText(name);
-            window.cmdRename->click();
-        });
-    }
 }
 
 } // namespace
@@ -73,7 +52,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    const int code = runWindow(argc, argv, startTestRun);
+    const int code = runWindow(argc, argv);
     // Everything the program keeps is on the disk by now: the journal is closed with its batch
     // and the settings are written as they change. What is left are caches in memory, which the
     // system takes back at once, and freeing them one by one (the index and listing of a folder
