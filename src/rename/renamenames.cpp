@@ -64,10 +64,7 @@ QString seriesName(const QString &stub, qint32 number, const QString &pattern,
 
 std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength)
 {
-    std::optional<qint32> number;
-    ErrorSkipper skip;
-    skip([&] { number = CLng(Val(fileName.mid(stubLength))); });
-    return number;
+    return valAsLong(fileName.mid(stubLength));
 }
 
 std::optional<qint32> increment(const QString &txtIncrement)
