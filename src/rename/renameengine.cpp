@@ -344,10 +344,11 @@ struct RenameEngine::Private
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
     // one that stayed, one that the batch produced, or the file being renamed, under any path
     // and under any name another program gave it since the batch began.
-    bool isBatchFile(const FileId &id, const Entry &source)
+    bool isBatchFile(const FileIdentity &id, const Entry &source)
     {
         if (source.valid) {
-            if (const std::optional<FileId> self = access.identity(source.home->key, source.name);
+            if (const std::optional<FileIdentity> self
+                = access.identity(source.home->key, source.name);
                 self && *self == id)
                 return true;
         }
@@ -432,7 +433,7 @@ struct RenameEngine::Private
     {
         if (overwriting) {
             // A copy to another file system is a new file; one gone at once may be any file.
-            if (const std::optional<FileId> id = access.identity(to.key, dest.name))
+            if (const std::optional<FileIdentity> id = access.identity(to.key, dest.name))
                 members.ids.insert(*id);
             else
                 members.complete = false;
@@ -476,7 +477,7 @@ struct RenameEngine::Private
 
         // The file "Overwrite existing" replaces, by identity: it goes only when the moved file
         // takes its name, and only if it is still this file then.
-        std::optional<FileId> replaced;
+        std::optional<FileIdentity> replaced;
         const qint32 firstNumber = plNumber;
         if (dest.exists) {
             switch (duplicatePolicy(o.optDuplicate)) {
@@ -518,8 +519,7 @@ struct RenameEngine::Private
         const EntryName toEntry{to.key, dest.name};
         FileResult moved;
         if (replaced) {
-            const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
-            moved = access.move(fromEntry, toEntry, &identity);
+            moved = access.move(fromEntry, toEntry, &*replaced);
             // A failure after the replacing rename (the source changed, or stayed) leaves the
             // name without the other file.
             const bool otherGone = moved.ok() || access.identity(to.key, dest.name) != replaced;
@@ -611,7 +611,7 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
         if (identity == FileIdentity{})
             d->members.complete = false; // not taken: the file may be any file now
         else
-            d->members.ids.insert(FileId{dev_t(identity.device), ino_t(identity.inode)});
+            d->members.ids.insert(identity);
     }
 }
 
