@@ -10,6 +10,7 @@
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
 #include "journal/undomark.h"
+#include "mainwindow/controlsettings.h"
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
@@ -1019,7 +1020,7 @@ void frmRename::cmdRename_Click()
             // The window takes no input until the batch ends, so the options, the folder and
             // the names cannot change between files: they are read once here for every file.
             m_batch.emplace();
-            m_batch->options = currentOptions();
+            m_batch->settings = currentSettings();
             m_batch->folder = filFiles->Path();
             m_batch->rows = std::move(selected);
             m_batch->names = std::move(names);
@@ -1031,10 +1032,10 @@ void frmRename::cmdRename_Click()
             // file may be known only by its name. Elsewhere the undo finds a file whose step
             // was not recorded by its identity in the folder it was to go to.
             constexpr qsizetype kPlayedThrough = 10000;
-            const QString target = RenameEngine::targetFolder(m_batch->options, m_batch->folder);
+            const QString target = RenameEngine::targetFolder(m_batch->settings, m_batch->folder);
             const QList<RenameOutcome> planned = m_batch->names.size() <= kPlayedThrough
                     || !sameFileSystem(m_batch->folder, target) || throughFuse(target)
-                ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
+                ? RenameEngine::plan(m_batch->settings, m_batch->folder, m_batch->names, lNumber)
                 : QList<RenameOutcome>();
             // A file that cannot be looked at now could not be told by the undo either.
             const FileResult journaled = m_batch->names.isEmpty() ? FileResult()
@@ -1172,7 +1173,7 @@ void frmRename::showPlan()
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(currentOptions(), filFiles->Path(), names,
+            plan = RenameEngine::plan(currentSettings(), filFiles->Path(), names,
                                       CLng(txtNext->Text()));
         QString first;
         QString last;
@@ -1213,8 +1214,7 @@ void frmRename::showResult(const Batch &batch)
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
-        m_preview->showResult(done, batch.outcomes,
-                              batch.options.chkMove != 0 ? batch.options.cmbTarget : QString());
+        m_preview->showResult(done, batch.outcomes, batch.settings.moveTo.value_or(QString()));
     if (!mbCommandLine)
         return;
     // The window ends after this batch: what went wrong is told where it can still be read.
@@ -1348,7 +1348,7 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
                 = std::lower_bound(m_batch->rows.cbegin(), m_batch->rows.cend(), piIndex);
             if (row != m_batch->rows.cend() && *row == piIndex) {
                 const qsizetype place = row - m_batch->rows.cbegin();
-                RenameOutcome outcome = m_engine.renameFile(m_batch->options, m_batch->folder,
+                RenameOutcome outcome = m_engine.renameFile(m_batch->settings, m_batch->folder,
                                                             m_batch->names.at(place), plNumber);
                 if (m_batch->journaled)
                     m_journal->stepDone(place, outcome);
@@ -1363,23 +1363,17 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
                 return;
             }
         }
-        m_engine.renameFile(currentOptions(), filFiles->Path(), filFiles->List(piIndex), plNumber);
+        m_engine.renameFile(currentSettings(), filFiles->Path(), filFiles->List(piIndex), plNumber);
     } catch (const std::exception &) {
         // A file that cannot be renamed is left as it is; the batch goes on.
     }
 }
 
-RenameOptions frmRename::currentOptions() const
+RenameSettings frmRename::currentSettings() const
 {
-    RenameOptions options;
-    options.chkMove = chkMove->Value();
-    options.cmbTarget = cmbTarget->Text();
-    options.cmbStub = cmbStub->Text();
-    options.chkEnable = chkEnable->Value();
-    options.txtDigits = txtDigits->Text();
-    options.optDuplicate = selectedDuplicate();
-    options.txtIncrement = txtIncrement->Text();
-    return options;
+    return settingsFromControls(chkMove->Value(), cmbTarget->Text(), cmbStub->Text(),
+                                chkEnable->Value(), txtDigits->Text(), selectedDuplicate(),
+                                txtIncrement->Text());
 }
 
 int frmRename::selectedDuplicate() const

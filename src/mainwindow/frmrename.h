@@ -196,7 +196,7 @@ private:
     void setTabOrderByIndex();
     void connectHandlers();
 
-    RenameOptions currentOptions() const;
+    RenameSettings currentSettings() const;
     int selectedDuplicate() const;
 
     bool openCommandLine();
@@ -240,7 +240,7 @@ private:
     struct Batch
     {
         Batch(); // defined where the window is complete, for the members' initializers
-        RenameOptions options;
+        RenameSettings settings;
         QString folder;
         QList<qint32> rows;
         QStringList names;

@@ -158,6 +158,12 @@ RenameOutcome outcome(RenameStatus status)
     return result;
 }
 
+// The folder the files go into, as typed: an empty text names none, and the files stay.
+const QString &targetFolderText(const RenameSettings &settings, const QString &sourceFolder)
+{
+    return settings.moveTo && !settings.moveTo->isEmpty() ? *settings.moveTo : sourceFolder;
+}
+
 } // namespace
 
 struct RenameEngine::Private
@@ -188,17 +194,13 @@ struct RenameEngine::Private
     bool holding = false;
     qsizetype remaining = 0;
 
-    // The last conversions, so that a batch does not read the same texts for every file.
-    bool patternRead = false;
-    int patternSwitch = 0;
-    QString patternDigits;
+    // What the last settings made, so that a batch does not make it again for every file.
+    bool patternMade = false;
+    std::optional<int> patternDigits;
     QString pattern;
-    bool incrementRead = false;
     bool stubRead = false;
     QString stubText;
     bool stubLeaves = false;
-    QString incrementText;
-    std::optional<qint32> incrementValue;
 
     void reset()
     {
@@ -214,8 +216,7 @@ struct RenameEngine::Private
         stubRead = false;
         endHolding();
         remaining = 0;
-        patternRead = false;
-        incrementRead = false;
+        patternMade = false;
     }
 
     void endHolding()
@@ -225,13 +226,12 @@ struct RenameEngine::Private
         holding = false;
     }
 
-    const QString &zeroPattern(int chkEnable, const QString &txtDigits)
+    const QString &zeroPattern(std::optional<int> digits)
     {
-        if (!patternRead || chkEnable != patternSwitch || txtDigits != patternDigits) {
-            pattern = naming::zeroPattern(chkEnable, txtDigits);
-            patternSwitch = chkEnable;
-            patternDigits = txtDigits;
-            patternRead = true;
+        if (!patternMade || digits != patternDigits) {
+            pattern = naming::zeroPattern(digits);
+            patternDigits = digits;
+            patternMade = true;
         }
         return pattern;
     }
@@ -244,16 +244,6 @@ struct RenameEngine::Private
             stubRead = true;
         }
         return stubLeaves;
-    }
-
-    std::optional<qint32> increment(const QString &txtIncrement)
-    {
-        if (!incrementRead || txtIncrement != incrementText) {
-            incrementValue = naming::increment(txtIncrement);
-            incrementText = txtIncrement;
-            incrementRead = true;
-        }
-        return incrementValue;
     }
 
     const Folder &folder(const QString &text)
@@ -444,7 +434,7 @@ struct RenameEngine::Private
         seriesAdded(to.key, dest);
     }
 
-    RenameOutcome renameStep(const RenameOptions &o, const QString &sourceFolder,
+    RenameOutcome renameStep(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, const QString &targetText,
                              const QString &pattern, qint32 &plNumber)
     {
@@ -456,7 +446,7 @@ struct RenameEngine::Private
 
         const Folder &to = folder(targetText);
         const auto nameOf = [&](qint32 number) {
-            return naming::seriesName(o.cmbStub, number, pattern, extension);
+            return naming::seriesName(settings.stub, number, pattern, extension);
         };
         Entry dest = lookUp(to, nameOf(plNumber));
         RenameOutcome result;
@@ -480,7 +470,7 @@ struct RenameEngine::Private
         std::optional<FileIdentity> replaced;
         const qint32 firstNumber = plNumber;
         if (dest.exists) {
-            switch (duplicatePolicy(o.optDuplicate)) {
+            switch (settings.policy) {
             case DuplicatePolicy::OverwriteExisting:
                 // A file gone since the lookup leaves the name free.
                 replaced = access.identity(to.key, dest.name);
@@ -501,7 +491,7 @@ struct RenameEngine::Private
                 } while (dest.valid && dest.exists);
                 break;
             case DuplicatePolicy::FindHighestFree:
-                plNumber = highestFree(to, o.cmbStub, extension, plNumber);
+                plNumber = highestFree(to, settings.stub, extension, plNumber);
                 dest = lookUp(to, nameOf(plNumber), false); // not looked up again
                 break;
             }
@@ -534,24 +524,22 @@ struct RenameEngine::Private
             result.error = moved;
             return placed(access.refusal(moved, fromEntry, to.key));
         }
-        noteMoved(from, source, to, dest,
-                  duplicatePolicy(o.optDuplicate) == DuplicatePolicy::OverwriteExisting);
+        noteMoved(from, source, to, dest, settings.policy == DuplicatePolicy::OverwriteExisting);
         return placed(RenameStatus::Renamed);
     }
 
-    RenameOutcome renameFile(const RenameOptions &o, const QString &sourceFolder,
+    RenameOutcome renameFile(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber)
     {
-        const bool moving = o.chkMove != 0 && !o.cmbTarget.isEmpty();
-        const QString &targetText = moving ? o.cmbTarget : sourceFolder;
-        const QString &pattern = zeroPattern(o.chkEnable, o.txtDigits);
+        const QString &pattern = zeroPattern(settings.digits);
 
         RenameOutcome result = outcome(RenameStatus::StubLeavesFolder);
-        if (!stubLeavesFolder(o.cmbStub)) {
+        if (!stubLeavesFolder(settings.stub)) {
             // The step's lookups and its move share one check of each folder.
             access.beginStep();
             try {
-                result = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+                result = renameStep(settings, sourceFolder, fileName,
+                                    targetFolderText(settings, sourceFolder), pattern, plNumber);
             } catch (...) {
                 access.endStep();
                 throw;
@@ -561,10 +549,10 @@ struct RenameEngine::Private
         if (result.status == RenameStatus::SameName)
             return result;
 
-        // The advance runs whether or not the rename worked; a step that cannot be read, or a
-        // sum beyond the range, leaves the number as the collision step left it.
-        if (const std::optional<qint32> step = increment(o.txtIncrement)) {
-            if (const std::optional<qint32> next = naming::addLong(plNumber, *step))
+        // The advance runs whether or not the rename worked; no step, or a sum beyond the
+        // range, leaves the number as the collision step left it.
+        if (settings.increment) {
+            if (const std::optional<qint32> next = naming::addLong(plNumber, *settings.increment))
                 plNumber = *next;
         }
         return result;
@@ -620,12 +608,12 @@ void RenameEngine::endBatch()
     d->reset();
 }
 
-RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
+RenameOutcome RenameEngine::renameFile(const RenameSettings &settings, const QString &sourceFolder,
                                        const QString &fileName, qint32 &plNumber)
 {
     RenameOutcome result = outcome(RenameStatus::FileSystemRefused);
     try {
-        result = d->renameFile(options, sourceFolder, fileName, plNumber);
+        result = d->renameFile(settings, sourceFolder, fileName, plNumber);
     } catch (...) {
         // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
         result = outcome(RenameStatus::FileSystemRefused);
@@ -638,7 +626,7 @@ RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QStri
     return result;
 }
 
-QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QString &sourceFolder,
+QList<RenameOutcome> RenameEngine::plan(const RenameSettings &settings, const QString &sourceFolder,
                                         const QStringList &fileNames, qint32 firstNumber)
 {
     SnapshotFolders snapshot;
@@ -650,7 +638,7 @@ QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QStr
     qint32 number = firstNumber;
     for (const QString &name : fileNames) {
         try {
-            steps.append(batch.renameFile(options, sourceFolder, name, number));
+            steps.append(batch.renameFile(settings, sourceFolder, name, number));
         } catch (...) {
             RenameOutcome failed = outcome(RenameStatus::FileSystemRefused);
             failed.error = FileResult::failure(ENOMEM);
@@ -660,11 +648,10 @@ QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QStr
     return steps;
 }
 
-QString RenameEngine::targetFolder(const RenameOptions &options, const QString &sourceFolder)
+QString RenameEngine::targetFolder(const RenameSettings &settings, const QString &sourceFolder)
 {
-    const bool moving = options.chkMove != 0 && !options.cmbTarget.isEmpty();
     const std::optional<QString> normalized
-        = GetFullPathNameA((moving ? options.cmbTarget : sourceFolder) + QLatin1Char('/'));
+        = GetFullPathNameA(targetFolderText(settings, sourceFolder) + QLatin1Char('/'));
     if (!normalized)
         return {};
     if (normalized->size() <= 1)

@@ -61,22 +61,22 @@ public:
     // When the new name is the file's own name (letter case aside) nothing happens and the
     // number stays. Returns what happened to the file: true as a bool when it was renamed or
     // moved.
-    RenameOutcome renameFile(const RenameOptions &options, const QString &sourceFolder,
+    RenameOutcome renameFile(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber);
 
     // Ends the batch before its last file (a batch cancelled): the folders it kept open are let
     // go, and what it kept for "Overwrite existing" with them.
     void endBatch();
 
-    // What a batch of `fileNames` in `sourceFolder` with these options would do, file by file,
+    // What a batch of `fileNames` in `sourceFolder` with these settings would do, file by file,
     // as beginBatch and renameFile for each name in turn (numbered from `firstNumber`) would
     // do it now, worked out on a snapshot of the folders: nothing on disk changes.
-    static QList<RenameOutcome> plan(const RenameOptions &options, const QString &sourceFolder,
+    static QList<RenameOutcome> plan(const RenameSettings &settings, const QString &sourceFolder,
                                      const QStringList &fileNames, qint32 firstNumber);
 
-    // The folder a batch with these options puts its files in, as its outcomes name it (the
+    // The folder a batch with these settings puts its files in, as its outcomes name it (the
     // stored spelling); empty where the text names no folder.
-    static QString targetFolder(const RenameOptions &options, const QString &sourceFolder);
+    static QString targetFolder(const RenameSettings &settings, const QString &sourceFolder);
 
 private:
     struct Private;
