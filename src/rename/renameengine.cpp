@@ -10,14 +10,17 @@
 #include "rename/folderaccess.h"
 #include "rename/renamenames.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 
 #include <cerrno>
 
+#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 
@@ -156,6 +159,38 @@ RenameOutcome outcome(RenameStatus status)
     RenameOutcome result;
     result.status = status;
     return result;
+}
+
+// Logs a failure that no step expects, with what the exception says where it says anything.
+void logUnexpected(const QString &fileName, const char *what)
+{
+    try {
+        qCritical().noquote() << "varnoke: renaming" << displayName(fileName)
+                              << "failed unexpectedly:"
+                              << (what ? QString::fromLocal8Bit(what)
+                                       : QStringLiteral("an exception of no standard type"));
+    } catch (...) {
+        // The step's outcome tells it still.
+    }
+}
+
+// What a step that threw reports, from inside the handler that caught it: memory that ran out is
+// a refusal like the file system's own; anything else is a failure no step expects, and logged,
+// so that the fault behind it can be found.
+RenameOutcome failedStep(const QString &fileName)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        RenameOutcome result = outcome(RenameStatus::FileSystemRefused);
+        result.error = FileResult::failure(ENOMEM);
+        return result;
+    } catch (const std::exception &error) {
+        logUnexpected(fileName, error.what());
+    } catch (...) {
+        logUnexpected(fileName, nullptr);
+    }
+    return outcome(RenameStatus::Unexpected);
 }
 
 // The folder the files go into, as typed: an empty text names none, and the files stay.
@@ -564,6 +599,10 @@ RenameEngine::RenameEngine(DirectoryIndex &index)
     , d(std::make_unique<Private>(*m_disk))
 { }
 
+RenameEngine::RenameEngine(FolderAccess &folders)
+    : d(std::make_unique<Private>(folders))
+{ }
+
 RenameEngine::~RenameEngine() = default;
 
 void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fileNames)
@@ -616,8 +655,7 @@ RenameOutcome RenameEngine::renameFile(const RenameSettings &settings, const QSt
         result = d->renameFile(settings, sourceFolder, fileName, plNumber);
     } catch (...) {
         // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
-        result = outcome(RenameStatus::FileSystemRefused);
-        result.error = FileResult::failure(ENOMEM);
+        result = failedStep(fileName);
     }
     // After the batch's last file the program keeps no folder open, nor what it knew of the
     // batch's files: 100,000 names and where they went are 10 MB.
@@ -640,9 +678,7 @@ QList<RenameOutcome> RenameEngine::plan(const RenameSettings &settings, const QS
         try {
             steps.append(batch.renameFile(settings, sourceFolder, name, number));
         } catch (...) {
-            RenameOutcome failed = outcome(RenameStatus::FileSystemRefused);
-            failed.error = FileResult::failure(ENOMEM);
-            steps.append(failed);
+            steps.append(failedStep(name));
         }
     }
     return steps;

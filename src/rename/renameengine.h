@@ -14,6 +14,7 @@ class DirectoryIndex;
 struct FileIdentity;
 } // namespace platform
 class DiskFolders;
+class FolderAccess;
 
 // Renames files to the names of a numbered series (stub, padded number, the file's own
 // extension), settling a taken name by the duplicate policy and optionally moving the file into
@@ -21,9 +22,10 @@ class DiskFolders;
 // batch is about to rename, then renameFile runs once per file with the running number.
 //
 // Every failing step is abandoned on its own and the next one runs; nothing is shown, no
-// exception reaches the caller, and the step's outcome tells what happened. Nothing is ever
-// replaced: the move fails rather than overwrite, and under "Overwrite existing" only a file
-// outside the batch is deleted. No folder is created.
+// exception reaches the caller, and the step's outcome tells what happened: memory that ran out
+// as the refusal ENOMEM, and any other failure that no step expects as Unexpected, logged. Nothing
+// is ever replaced: the move fails rather than overwrite, and under "Overwrite existing" only a
+// file outside the batch is deleted. No folder is created.
 //
 // A batch of N files costs O(N) file system work under every policy: names are looked up in the
 // folder index, and the scan of "Find highest free number" is read once and then kept current
@@ -39,6 +41,9 @@ class RenameEngine
 public:
     // Looks names up in `index` and keeps it current with the batch's own changes.
     explicit RenameEngine(platform::DirectoryIndex &index);
+    // Works on `folders` in place of the disk, for a caller that stands between the engine and
+    // the disk (a test's folders that fail on purpose). `folders` outlives the engine.
+    explicit RenameEngine(FolderAccess &folders);
     ~RenameEngine();
     RenameEngine(const RenameEngine &) = delete;
     RenameEngine &operator=(const RenameEngine &) = delete;

@@ -110,6 +110,8 @@ void tst_PlanModel::whatHappens_data()
     row("target folder missing", failed(RenameStatus::TargetFolderMissing, h),
         "Not renamed: the target folder is missing");
     row("no permission", failed(RenameStatus::NoPermission, h), "Not renamed: no permission");
+    row("a failure no step expects", failed(RenameStatus::Unexpected, h),
+        "Not renamed: the step failed unexpectedly");
     row("another refusal in the system's words",
         failed(RenameStatus::FileSystemRefused, h, platform::FileResult::failure(EIO)),
         "Not renamed: Input/output error");

@@ -3,6 +3,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "rename/folderaccess.h"
 #include "rename/renameengine.h"
 #include "rename/renamenames.h"
 #include "support/mountedfs.h"
@@ -12,20 +13,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(RenameSettings)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +123,28 @@ RenameSettings inTree(RenameSettings settings, const TestTree &tree)
     return settings;
 }
 
+// The folders on disk, except that looking up one name throws.
+class ThrowingFolders : public DiskFolders
+{
+public:
+    ThrowingFolders(platform::DirectoryIndex &index, QString name, std::function<void()> raise)
+        : DiskFolders(index)
+        , m_name(std::move(name))
+        , m_raise(std::move(raise))
+    { }
+
+    std::optional<QString> find(const QString &folder, const QString &name) override
+    {
+        if (name == m_name)
+            m_raise();
+        return DiskFolders::find(folder, name);
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_raise;
+};
+
 // The batch command's loop: the batch is announced, then each file gets the running number.
 qint32 runBatch(const QString &folder, const QStringList &files, const RenameSettings &options,
                 qint32 start)
@@ -147,6 +174,8 @@ private slots:
     void planIsTheBatch_data();
     void planIsTheBatch();
     void noPermissionIsTold();
+    void failuresNoStepExpectsAreTold_data();
+    void failuresNoStepExpectsAreTold();
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
     void overwriteSparesFilesRenamedUnderAnotherPolicy();
@@ -740,6 +769,50 @@ void TestRenameEngine::noPermissionIsTold()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(tree.listing(), list({"locked/", "locked/IMG_1.JPG"}));
+}
+
+void TestRenameEngine::failuresNoStepExpectsAreTold_data()
+{
+    QTest::addColumn<std::function<void()>>("raise");
+    QTest::addColumn<RenameStatus>("status");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("logged"); // a pattern of the message; empty for none
+
+    QTest::newRow("memory running out is a refusal")
+        << std::function<void()>([] { throw std::bad_alloc(); }) << RenameStatus::FileSystemRefused
+        << ENOMEM << QString();
+    QTest::newRow("a standard exception is unexpected, logged with what it says")
+        << std::function<void()>([] { throw std::runtime_error("the index fell apart"); })
+        << RenameStatus::Unexpected << 0
+        << u"renaming IMG_1\\.JPG failed unexpectedly: the index fell apart$"_s;
+    QTest::newRow("any other exception is unexpected, logged")
+        << std::function<void()>([] { throw 42; }) << RenameStatus::Unexpected << 0
+        << u"renaming IMG_1\\.JPG failed unexpectedly: an exception of no standard type$"_s;
+}
+
+void TestRenameEngine::failuresNoStepExpectsAreTold()
+{
+    // The step that throws is abandoned with its outcome, and the batch goes on.
+    QFETCH(std::function<void()>, raise);
+    QFETCH(RenameStatus, status);
+    QFETCH(int, error);
+    QFETCH(QString, logged);
+    TestTree tree;
+    createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    platform::DirectoryIndex index;
+    ThrowingFolders folders(index, s("IMG_1.JPG"), raise);
+    RenameEngine engine(folders);
+    engine.beginBatch(tree.root(), list({"IMG_1.JPG", "IMG_2.JPG"}));
+
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
+    qint32 number = 1;
+    const RenameOutcome failed = engine.renameFile(Opt(), tree.root(), s("IMG_1.JPG"), number);
+    QCOMPARE(failed.status, status);
+    QCOMPARE(failed.error.code(), error);
+    QCOMPARE(engine.renameFile(Opt(), tree.root(), s("IMG_2.JPG"), number).status,
+             RenameStatus::Renamed);
+    QCOMPARE(provenance(tree), list({"Holiday001.JPG<-IMG_2.JPG", "IMG_1.JPG"}));
 }
 
 void TestRenameEngine::readOnlyDestinationSurvivesOverwrite()
