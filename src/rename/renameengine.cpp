@@ -230,11 +230,11 @@ struct RenameEngine::Private
     qsizetype remaining = 0;
 
     // What the last settings made, so that a batch does not make it again for every file.
-    bool patternMade = false;
-    std::optional<int> patternDigits;
     QString pattern;
-    bool stubRead = false;
     QString stubText;
+    std::optional<int> patternDigits;
+    bool patternMade = false;
+    bool stubRead = false;
     bool stubLeaves = false;
 
     void reset()
