@@ -198,8 +198,8 @@ std::optional<QStringList> listedFiles(const QString &path, const QString &patte
     const std::optional<QString> folder = openableFolder(path, &why);
     if (!folder)
         return std::nullopt;
-    static SortedFolder kept;
-    return matchingFiles(platform::programIndex(), *folder, patternPieces(pattern), fresh, kept,
+    SortedFolder none;
+    return matchingFiles(platform::programIndex(), *folder, patternPieces(pattern), fresh, none,
                          &why);
 }
 

@@ -21,6 +21,7 @@ std::optional<QString> listableFolder(const QString &path);
 // to case in the user's locale: the file list's entries. A symbolic link counts as what it points
 // to, so one that leads to a folder, a FIFO, a socket or a device, or nowhere, is left out.
 // nullopt when the folder cannot be listed. `fresh` reads the files' attributes again too.
+// Each call reads on its own: nothing is kept from one call to the next.
 std::optional<QStringList> listedFiles(const QString &path, const QString &pattern,
                                        bool fresh = false);
 
