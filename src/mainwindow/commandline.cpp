@@ -1,11 +1,6 @@
 #include "mainwindow/commandline.h"
 
-#include "platform/files/pathname.h"
-
 #include <QCoreApplication>
-
-#include <algorithm>
-#include <climits>
 
 namespace commandline {
 
@@ -26,60 +21,6 @@ QStringList windowItems(QStringList arguments)
     if (end >= 0)
         arguments.removeAt(end);
     return arguments;
-}
-
-QString unselectedNote(const QList<UnselectedItem> &items, int maxNames)
-{
-    if (items.isEmpty())
-        return QString();
-    // Each count picks the text for one or for many, so that the English texts read right
-    // without a translation.
-    const int count = int(std::min<qsizetype>(items.size(), INT_MAX));
-    QString note = count == 1
-        ? QCoreApplication::translate("CommandLine", "%Ln named file not selected:", nullptr, count)
-        : QCoreApplication::translate("CommandLine", "%Ln named files not selected:", nullptr,
-                                      count);
-    QStringList names;
-    for (qsizetype i = 0; i < items.size() && i < maxNames; ++i)
-        names << platform::displayName(items.at(i).shown);
-    note += u' ' + names.join(QStringLiteral(", "));
-    if (items.size() > maxNames) {
-        const int more = int(std::min<qsizetype>(items.size() - maxNames, INT_MAX));
-        note += QCoreApplication::translate("CommandLine", " and %Ln more", nullptr, more);
-    }
-    return note;
-}
-
-QString unselectedDetails(const QList<UnselectedItem> &items, int maxLines)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < items.size() && i < maxLines; ++i) {
-        const UnselectedItem &item = items.at(i);
-        lines << QCoreApplication::translate("CommandLine", "%1: %2")
-                     .arg(platform::displayName(item.shown), unselectedReason(item.why));
-    }
-    if (items.size() > maxLines) {
-        const int more = int(std::min<qsizetype>(items.size() - maxLines, INT_MAX));
-        lines << QCoreApplication::translate("CommandLine", "and %Ln more", nullptr, more);
-    }
-    return lines.join(u'\n');
-}
-
-QString unselectedReason(Unselected why)
-{
-    switch (why) {
-    case Unselected::NoSuchFile:
-        return QCoreApplication::translate("CommandLine", "no such file");
-    case Unselected::OtherFolder:
-        return QCoreApplication::translate("CommandLine", "in another folder than the first");
-    case Unselected::Folder:
-        return QCoreApplication::translate("CommandLine", "a folder, not a file");
-    case Unselected::Hidden:
-        return QCoreApplication::translate("CommandLine", "hidden, so not in the list");
-    case Unselected::NotListed:
-        break;
-    }
-    return QCoreApplication::translate("CommandLine", "not in the list");
 }
 
 QString usageText()
