@@ -15,6 +15,8 @@
 #include <optional>
 
 class BatchJournal;
+class QTimer;
+class RenameEngine;
 struct JournalBatch;
 namespace platform {
 class DirectoryIndex;
@@ -34,6 +36,7 @@ struct BatchReport
     qsizetype plainRenamed = 0; // renamed in place, under the planned number, not kept above
     bool journaled = false; // its plan went to the journal, and so did its steps
     QString journalTrouble; // why it ran without a journal; empty when it had one
+    QString failure; // what stopped it before its end where something did; empty otherwise
 
     bool cancelled() const { return done < total; }
     // Whether any file has a new name or folder now.
@@ -44,8 +47,9 @@ struct BatchReport
 struct UndoOutcome
 {
     UndoRun run; // the batch, its report and whether the journal recorded the undo
-    qsizetype total = 0; // files of the batch looked at
+    qsizetype total = 0; // files of the batch to look at
     qsizetype done = 0;
+    QString failure; // what stopped it before its end where something did; empty otherwise
     bool cancelled() const { return done < total; }
 };
 
@@ -86,6 +90,11 @@ public:
     bool startUndo();
     void startUndo(const JournalBatch &batch);
 
+    // Renames one file outside any batch, unrecorded, as a batch's step would (see
+    // RenameEngine::renameFile); no job may be running.
+    RenameOutcome renameOne(const RenameSettings &settings, const QString &folder,
+                            const QString &name, qint32 &number);
+
 public slots:
     // Stops the running job before its next file; its end is told as usual.
     void cancel();
@@ -103,13 +112,17 @@ private:
     struct Job;
     struct RenameJob;
     struct UndoJob;
+    void begin(std::unique_ptr<Job> job);
     void runSlice();
+    bool runSteps(qint64 forMs);
     void finishJob();
 
     platform::DirectoryIndex &m_index;
     BatchJournal &m_journal;
+    std::unique_ptr<RenameEngine> m_engine;
     std::unique_ptr<Job> m_job;
+    std::unique_ptr<Job> m_prepared;
+    QTimer *m_slices = nullptr;
     qint64 m_quietMs = 300;
     bool m_cancel = false;
-    bool m_scheduled = false;
 };

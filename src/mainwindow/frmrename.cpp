@@ -1,5 +1,6 @@
 #include "mainwindow/frmrename.h"
 
+#include "batch/batchrunner.h"
 #include "controlhelpers/busyguard.h"
 #include "controlhelpers/listextras.h"
 #include "controlhelpers/shellhelpers.h"
@@ -39,6 +40,7 @@
 #include "platform/shell/shellinfo.h"
 #include "preview/frmpreview.h"
 #include "preview/statustext.h"
+#include "rename/renameengine.h"
 #include "settings/formposition.h"
 
 #include <QCheckBox>
@@ -46,7 +48,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
@@ -58,6 +59,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
@@ -67,7 +69,6 @@
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -76,24 +77,8 @@ using namespace platform;
 
 namespace {
 
-// Whether the two folders are on one file system; where either cannot be looked at, not known
-// to be.
-bool sameFileSystem(const QString &a, const QString &b)
-{
-    struct stat one = {};
-    struct stat two = {};
-    return ::stat(nativePath(a).constData(), &one) == 0
-        && ::stat(nativePath(b).constData(), &two) == 0 && one.st_dev == two.st_dev;
-}
-
-// Whether the folder is on a FUSE file system (sshfs, a phone, a FAT card through FUSE), where
-// files may get other inode numbers when they are renamed, so that only a name tells them.
-bool throughFuse(const QString &folder)
-{
-    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
-    struct statfs fs = {};
-    return ::statfs(nativePath(folder).constData(), &fs) == 0 && fs.f_type == kFuseMagic;
-}
+// A batch or an undo that takes longer than this shows its progress and can be cancelled.
+constexpr qint64 kQuietMs = 300;
 
 // Every option and history of the window lives in this section of its settings store.
 const QString kSettings = QStringLiteral("Settings");
@@ -244,8 +229,8 @@ Qt::DropAction referenceAction(Qt::DropActions possible)
 frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     : QMainWindow(parent)
     , m_commandLine(commandLine)
-    , m_engine(platform::programIndex())
     , m_journal(std::make_unique<BatchJournal>())
+    , m_runner(std::make_unique<BatchRunner>(platform::programIndex(), *m_journal))
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(tr("Varnoke"));
@@ -280,7 +265,12 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     progressRow->addWidget(cmdCancel);
     statusBar()->addPermanentWidget(fraProgress);
     fraProgress->hide();
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    connect(cmdCancel, &QPushButton::clicked, m_runner.get(), &BatchRunner::cancel);
+    m_runner->setQuietTime(kQuietMs);
+    connect(m_runner.get(), &BatchRunner::runningLong, this, &frmRename::showProgress);
+    connect(m_runner.get(), &BatchRunner::progress, this, &frmRename::updateProgress);
+    connect(m_runner.get(), &BatchRunner::batchFinished, this, &frmRename::batchEnded);
+    connect(m_runner.get(), &BatchRunner::undoFinished, this, &frmRename::undoEnded);
     statusBar()->setSizeGripEnabled(true);
     m_planTimer.setSingleShot(true);
     m_planTimer.setInterval(120);
@@ -297,8 +287,6 @@ QSize frmRename::designClientSize() const
     return {designPixels(layout::kDesignClientWidth, m_designScale),
             designPixels(layout::kDesignClientHeight, m_designScale)};
 }
-
-frmRename::Batch::Batch() = default;
 
 void frmRename::createMenus()
 {
@@ -860,10 +848,10 @@ void frmRename::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (m_batch) {
-        // Closed while a batch runs (its events run now and then): the batch stops before its
-        // next file, and the window closes when it has ended.
-        m_cancelRequested = true;
+    if (batchRunning()) {
+        // Closed while a batch or an undo runs: it stops before its next file, and the window
+        // closes when it has ended.
+        m_runner->cancel();
         m_closeAfterBatch = true;
         event->ignore();
         return;
@@ -940,8 +928,9 @@ QStringList frmRename::acceptDrop(QDropEvent *event)
 {
     // Nothing is taken while a batch runs.
     const Qt::DropAction action = referenceAction(event->possibleActions());
-    QStringList items
-        = m_batch || action == Qt::IgnoreAction ? QStringList() : droppedItems(event->mimeData());
+    QStringList items = batchRunning() || action == Qt::IgnoreAction
+        ? QStringList()
+        : droppedItems(event->mimeData());
     if (items.isEmpty()) {
         event->ignore();
         return items;
@@ -988,9 +977,18 @@ void frmRename::keyPressEvent(QKeyEvent *event)
 
 void frmRename::cmdRename_Click()
 {
-    clsSetDisabled busy;
+    // A batch or an undo runs: the window takes no click until it has ended.
+    if (batchRunning())
+        return;
+    // The window is busy until the batch's end has been shown: on return, unless the batch
+    // goes on from the event loop.
+    m_batchBusy = std::make_unique<clsSetDisabled>();
+    const auto release = qScopeGuard([this] {
+        if (!m_runner->isRunning())
+            m_batchBusy.reset();
+    });
     try {
-        busy.setTargetForm(this);
+        m_batchBusy->setTargetForm(this);
 
         if (Trim(cmbStub->Text()).isEmpty()) {
             MsgBox(tr("You haven't specified a new name for the files."), vbOKOnly | vbExclamation,
@@ -999,68 +997,44 @@ void frmRename::cmdRename_Click()
         }
 
         // Every click starts again from the field; the number reached is not written back.
-        qint32 lNumber = CLng(txtNext->Text());
+        const qint32 lNumber = CLng(txtNext->Text());
 
         // List indexes are 32-bit: a folder of more than 32,767 files is an ordinary list. The
-        // list is not read again during the loop, so every index keeps naming the same file;
-        // the selected indexes, in ascending order, are the entries the loop renames.
+        // window takes no input until the batch ends, so the options, the folder and the names
+        // cannot change between files: they are read once here for every file, and the
+        // selected entries, in list order, are the files of the batch.
+        RenameRequest request;
         {
             const qint32 last = filFiles->ListCount() - 1;
             QList<qint32> selected = filFiles->selectedIndexes32();
             selected.removeIf([last](qint32 i) { return i > last; });
-            QStringList names = namesAt(*filFiles, selected);
-            // Who the files are is taken once, for the engine (which of the files in the way
-            // are the batch's own) and the journal (which files the undo may move back).
-            QList<FileStamp> stamps;
-            FileResult unseen;
-            const QList<FileIdentity> identities
-                = identitiesIn(filFiles->Path(), names, &stamps, &unseen);
-            m_engine.beginBatch(filFiles->Path(), names, identities);
-            // The window takes no input until the batch ends, so the options, the folder and
-            // the names cannot change between files: they are read once here for every file.
-            m_batch.emplace();
-            m_batch->options = currentOptions();
-            m_batch->folder = filFiles->Path();
-            m_batch->rows = std::move(selected);
-            m_batch->names = std::move(names);
-            m_batch->keepEvery = m_preview && m_preview->isVisible();
-            // The plan goes to the journal, durably, before the first file is touched. The
-            // new names are played through where that is quick, and for a move to another file
-            // system, which copies and is slow anyway: a copy left by a kill is told by its
-            // planned name; so too into a FUSE folder (sshfs), slow as well, where a renamed
-            // file may be known only by its name. Elsewhere the undo finds a file whose step
-            // was not recorded by its identity in the folder it was to go to.
-            constexpr qsizetype kPlayedThrough = 10000;
-            const QString target = RenameEngine::targetFolder(m_batch->options, m_batch->folder);
-            const QList<RenameOutcome> planned = m_batch->names.size() <= kPlayedThrough
-                    || !sameFileSystem(m_batch->folder, target) || throughFuse(target)
-                ? RenameEngine::plan(m_batch->options, m_batch->folder, m_batch->names, lNumber)
-                : QList<RenameOutcome>();
-            // A file that cannot be looked at now could not be told by the undo either.
-            const FileResult journaled = m_batch->names.isEmpty() ? FileResult()
-                : !unseen                                         ? unseen
-                          : m_journal->begin(m_batch->folder, m_batch->names, planned, target,
-                                             identities, stamps);
-            m_batch->journaled = !m_batch->names.isEmpty() && journaled.ok();
-            m_journalTrouble = journaled.ok() ? QString() : journaled.message();
-            if (!journaled.ok() && !renameWithoutUndo(journaled)) {
-                // Nothing was touched, and the window stays as it was: also one that would have
-                // ended after this batch.
-                m_engine.endBatch();
-                m_batch.reset();
-                m_journalTrouble.clear();
-                if (std::exchange(m_closeAfterBatch, false))
-                    close();
-                return;
-            }
-            runBatch(lNumber);
-            if (m_batch->journaled)
-                m_journal->end(m_batch->done < m_batch->rows.size());
-            // The names go before the list is read again, so that two readings of the folder
-            // are never held at once; those of the files worth telling stay with their outcomes.
-            m_batch->names = QStringList();
+            request.names = namesAt(*filFiles, selected);
         }
+        request.folder = filFiles->Path();
+        request.firstNumber = lNumber;
+        request.settings = currentSettings();
 
+        const FileResult journaled
+            = m_runner->prepare(request, m_preview && m_preview->isVisible());
+        if (!journaled.ok() && !renameWithoutUndo(journaled)) {
+            // Nothing was touched, and the window stays as it was: also one that would have
+            // ended after this batch.
+            m_runner->drop();
+            if (std::exchange(m_closeAfterBatch, false))
+                close();
+            return;
+        }
+        m_runner->start();
+    } catch (...) {
+        m_runner->drop();
+        ReportError(tr("Error in function cmdRename_Click()."), false);
+    }
+}
+
+void frmRename::batchEnded(const BatchReport &report)
+{
+    try {
+        hideProgress();
         // A window that ends after this batch has no use for its folder read again: at 100,000
         // files that reading would be a tenth of the time from Enter to the program's end.
         const bool closing = mbCommandLine || std::exchange(m_closeAfterBatch, false);
@@ -1068,25 +1042,25 @@ void frmRename::cmdRename_Click()
             filFiles->Refresh();
         // What the batch did stays in view until the next change.
         m_planTimer.stop();
-        showResult(*m_batch);
+        showResult(report);
         // A batch with its plan in the journal is the one to undo now.
-        if (m_batch->journaled)
+        if (report.journaled)
             mnuFileUndo->setEnabled(true);
         // The histories take the names used while the batch still counts as running: choosing
         // their entries is the program's change, not the user's, and leaves the result in view.
+        m_inBatchEnd = true;
         history::moveToTop(*cmbTarget);
         history::moveToTop(*cmbStub);
         history::moveToTop(*cmbMask);
-        m_batch.reset();
-
+        m_inBatchEnd = false;
+        m_batchBusy.reset();
+        if (!report.failure.isEmpty())
+            ReportError(tr("Error in function cmdRename_Click()."), false);
         if (closing)
             close();
     } catch (...) {
-        m_batch.reset();
-        setFormCancelButton(this, nullptr);
-        fraProgress->hide();
-        if (m_journal->isRecording())
-            m_journal->end(true);
+        m_inBatchEnd = false;
+        m_batchBusy.reset();
         ReportError(tr("Error in function cmdRename_Click()."), false);
     }
 }
@@ -1105,60 +1079,48 @@ bool frmRename::renameWithoutUndo(const FileResult &journaled)
         == vbOK;
 }
 
-void frmRename::runBatch(qint32 &number)
+void frmRename::showProgress(qsizetype total)
 {
-    // Past a moment the window shows how far the batch is and lets its events run now and then,
-    // so that it stays painted and the Cancel button (or Esc) can stop it before the next file;
-    // every other input stays blocked.
-    constexpr qint64 kQuietMs = 300;
-    constexpr qint64 kEveryMs = 100;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 nextLook = kQuietMs;
-    m_cancelRequested = false;
-    setFormCancelButton(this, cmdCancel);
-    const qsizetype total = m_batch->rows.size();
+    // A job that takes a while shows how far it is, and the Cancel button (or Esc) stops it
+    // before its next file; every other input stays blocked.
     const QLocale locale = QLocale::system();
-    for (qint32 i : std::as_const(m_batch->rows)) {
-        if (m_cancelRequested)
-            break;
-        subRename(i, number);
-        ++m_batch->done;
-        if (afterEachFile)
-            afterEachFile(m_batch->done);
-        if (clock.elapsed() < nextLook)
-            continue;
-        if (fraProgress->isHidden()) {
-            // Room for the longest count, so that the line does not jump as the count grows.
-            const QString widest
-                = tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(total));
-            lblProgress->setMinimumWidth(lblProgress->fontMetrics().horizontalAdvance(widest) + 4);
-            barProgress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
-            cmdCancel->setEnabled(true);
-            fraProgress->show();
-        }
-        lblProgress->setText(
-            tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(m_batch->done)));
-        barProgress->setValue(int(std::min<qsizetype>(m_batch->done, INT_MAX)));
-        QCoreApplication::processEvents();
-        nextLook = clock.elapsed() + kEveryMs;
-    }
+    // Room for the longest count, so that the line does not jump as the count grows.
+    const QString widest = tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(total));
+    lblProgress->setMinimumWidth(lblProgress->fontMetrics().horizontalAdvance(widest) + 4);
+    barProgress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
+    cmdCancel->setEnabled(true);
+    setFormCancelButton(this, cmdCancel);
+    fraProgress->show();
+}
+
+void frmRename::updateProgress(qsizetype done, qsizetype total)
+{
+    const QLocale locale = QLocale::system();
+    lblProgress->setText(tr("%1 of %Ln files", nullptr, int(total)).arg(locale.toString(done)));
+    barProgress->setValue(int(std::min<qsizetype>(done, INT_MAX)));
+}
+
+void frmRename::hideProgress()
+{
     setFormCancelButton(this, nullptr);
     fraProgress->hide();
-    if (m_batch->done < total)
-        m_engine.endBatch();
+}
+
+bool frmRename::batchRunning() const
+{
+    return m_runner->isRunning() || m_inBatchEnd;
 }
 
 void frmRename::planLater()
 {
-    if (!m_batch)
+    if (!batchRunning())
         m_planTimer.start();
 }
 
 void frmRename::showPlan()
 {
     m_planTimer.stop();
-    if (m_batch)
+    if (batchRunning())
         return;
     try {
         const QStringList names = namesAt(*filFiles, filFiles->selectedIndexes32());
@@ -1172,7 +1134,7 @@ void frmRename::showPlan()
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(currentOptions(), filFiles->Path(), names,
+            plan = RenameEngine::plan(legacyOptions(currentSettings()), filFiles->Path(), names,
                                       CLng(txtNext->Text()));
         QString first;
         QString last;
@@ -1197,31 +1159,31 @@ void frmRename::showPlan()
     }
 }
 
-void frmRename::showResult(const Batch &batch)
+void frmRename::showResult(const BatchReport &batch)
 {
     const QStringList &done = batch.toldNames;
     QString line = resultLine(batch.outcomes, batch.plainRenamed);
-    if (batch.done < batch.rows.size()) {
-        const qsizetype left = batch.rows.size() - batch.done;
+    if (batch.cancelled()) {
+        const qsizetype left = batch.total - batch.done;
         line += left == 1 ? tr(" - cancelled, %Ln left as it was", nullptr, int(left))
                           : tr(" - cancelled, %Ln left as they were", nullptr, int(left));
     }
-    if (!m_journalTrouble.isEmpty())
-        line
-            += tr(" - no undo for it: the journal could not be written (%1)").arg(m_journalTrouble);
+    if (!batch.journalTrouble.isEmpty())
+        line += tr(" - no undo for it: the journal could not be written (%1)")
+                    .arg(batch.journalTrouble);
     lblStatus->setText(line);
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
         m_preview->showResult(done, batch.outcomes,
-                              batch.options.chkMove != 0 ? batch.options.cmbTarget : QString());
+                              batch.request.settings.moveTo.value_or(QString()));
     if (!mbCommandLine)
         return;
     // The window ends after this batch: what went wrong is told where it can still be read.
     const bool replaced = std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
                                       [](const RenameOutcome &o) { return !o.replaced.isEmpty(); });
-    const bool wrong = !details.isEmpty() || replaced || batch.done < batch.rows.size()
-        || !m_journalTrouble.isEmpty();
+    const bool wrong
+        = !details.isEmpty() || replaced || batch.cancelled() || !batch.journalTrouble.isEmpty();
     if (wrong) {
         const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
         std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
@@ -1231,12 +1193,9 @@ void frmRename::showResult(const Batch &batch)
     // where the service shows buttons, a batch that went well is told too, with Undo on it. The
     // program waits for the answer, so not where a terminal waits for the program: there the
     // prompt comes back at once, and `varnoke --undo` is at hand.
-    const bool changed = batch.plainRenamed > 0
-        || std::any_of(batch.outcomes.cbegin(), batch.outcomes.cend(),
-                       [](const RenameOutcome &o) { return o.renamed(); });
     const bool fromTerminal = ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0
         || ::isatty(STDERR_FILENO) != 0;
-    if (batch.journaled && changed && !fromTerminal
+    if (batch.journaled && batch.changedAny() && !fromTerminal
         && offerUndo(
             summary, details,
             {m_journal->directory(), m_journal->lastBatch(), QCoreApplication::applicationPid()}))
@@ -1267,23 +1226,46 @@ void frmRename::showUndoReport(const UndoReport &report, const JournalBatch &bat
 
 void frmRename::mnuFileUndo_Click()
 {
-    clsSetDisabled busy;
+    if (batchRunning())
+        return;
+    // As for a batch, the window is busy until the undo's end has been shown.
+    m_batchBusy = std::make_unique<clsSetDisabled>();
+    const auto release = qScopeGuard([this] {
+        if (!m_runner->isRunning())
+            m_batchBusy.reset();
+    });
     try {
-        busy.setTargetForm(this);
-        const UndoRun run = undoNewestBatch(*m_journal, m_journal->batches());
-        if (!run.batch) {
+        m_batchBusy->setTargetForm(this);
+        if (!m_runner->startUndo()) {
             if (!m_journal->refusal().isEmpty())
                 MsgBox(tr("Nothing was undone: %1.").arg(m_journal->refusal()),
                        vbOKOnly | vbExclamation, tr("Undo Last Batch"));
             // What is listed has nothing left to undo, marked so or not.
             mnuFileUndo->setEnabled(false);
-            return;
         }
-        filFiles->Refresh();
-        m_planTimer.stop();
-        showUndoReport(run.report, *run.batch, run.recorded);
-        updateUndo(run.listed);
     } catch (...) {
+        ReportError(tr("Error in function mnuFileUndo_Click()."), false);
+    }
+}
+
+void frmRename::undoEnded(const UndoOutcome &outcome)
+{
+    try {
+        hideProgress();
+        if (outcome.run.batch) {
+            if (!m_startingUp)
+                filFiles->Refresh();
+            m_planTimer.stop();
+            showUndoReport(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
+            updateUndo(outcome.run.listed);
+        }
+        m_batchBusy.reset();
+        if (!outcome.failure.isEmpty())
+            ReportError(tr("Error in function mnuFileUndo_Click()."), false);
+        if (std::exchange(m_closeAfterBatch, false))
+            close();
+    } catch (...) {
+        m_batchBusy.reset();
         ReportError(tr("Error in function mnuFileUndo_Click()."), false);
     }
 }
@@ -1304,9 +1286,12 @@ bool frmRename::offerInterruptedUndo(const QList<JournalBatch> &listed)
                                   nullptr, static_cast<int>(batch->planned))
                                    .arg(locale.toString(renamedSoFar(*batch)));
         if (MsgBox(prompt, vbYesNo | vbQuestion, tr("Interrupted rename")) == vbYes) {
-            const UndoReport report = undoBatch(*m_journal, *batch);
-            QList<JournalBatch> after = m_journal->batches();
-            showUndoReport(report, *batch, undoRecorded(*m_journal, *batch, after));
+            // Before the window is shown and its folder listed: run to its end right away.
+            m_runner->setQuietTime(-1);
+            m_startingUp = true;
+            m_runner->startUndo(*batch);
+            m_startingUp = false;
+            m_runner->setQuietTime(kQuietMs);
         } else {
             // Kept as it stands: a file the kill caught under a passing name still gets its
             // old one back.
@@ -1339,47 +1324,51 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
     clsSetDisabled busy;
     busy.setTargetForm(this);
     try {
+        // A running batch's files are its own.
+        if (m_runner->isRunning())
+            return;
         // The names are the list's, so they are looked up in the folder the list shows. The tree
         // selects that same folder (every change of its selection is passed on to the list);
         // should it ever lose its selection, its empty path would put these names at the root.
-        if (m_batch) {
-            // The batch's rows are in ascending order, each with its name at the same place.
-            const auto row
-                = std::lower_bound(m_batch->rows.cbegin(), m_batch->rows.cend(), piIndex);
-            if (row != m_batch->rows.cend() && *row == piIndex) {
-                const qsizetype place = row - m_batch->rows.cbegin();
-                RenameOutcome outcome = m_engine.renameFile(m_batch->options, m_batch->folder,
-                                                            m_batch->names.at(place), plNumber);
-                if (m_batch->journaled)
-                    m_journal->stepDone(place, outcome);
-                const bool plain = outcome.renamed() && outcome.replaced.isEmpty() && !outcome.moved
-                    && !outcome.numberRaised;
-                if (plain && !m_batch->keepEvery) {
-                    ++m_batch->plainRenamed;
-                } else {
-                    m_batch->outcomes.append(std::move(outcome));
-                    m_batch->toldNames.append(m_batch->names.at(place));
-                }
-                return;
-            }
-        }
-        m_engine.renameFile(currentOptions(), filFiles->Path(), filFiles->List(piIndex), plNumber);
+        m_runner->renameOne(currentSettings(), filFiles->Path(), filFiles->List(piIndex), plNumber);
     } catch (const std::exception &) {
-        // A file that cannot be renamed is left as it is; the batch goes on.
+        // A file that cannot be renamed is left as it is.
     }
 }
 
-RenameOptions frmRename::currentOptions() const
+RenameSettings frmRename::currentSettings() const
 {
-    RenameOptions options;
-    options.chkMove = chkMove->Value();
-    options.cmbTarget = cmbTarget->Text();
-    options.cmbStub = cmbStub->Text();
-    options.chkEnable = chkEnable->Value();
-    options.txtDigits = txtDigits->Text();
-    options.optDuplicate = selectedDuplicate();
-    options.txtIncrement = txtIncrement->Text();
-    return options;
+    RenameSettings settings;
+    settings.stub = cmbStub->Text();
+    if (chkEnable->Value() == 0) {
+        settings.digits.reset();
+    } else {
+        ErrorSkipper skip;
+        settings.digits.reset();
+        skip([&] {
+            if (const qint16 count = CInt(txtDigits->Text()); count >= 0)
+                settings.digits = count;
+        });
+    }
+    {
+        ErrorSkipper skip;
+        settings.increment.reset();
+        skip([&] { settings.increment = CLng(txtIncrement->Text()); });
+    }
+    switch (selectedDuplicate()) {
+    case 0:
+        settings.policy = DuplicatePolicy::OverwriteExisting;
+        break;
+    case 1:
+        settings.policy = DuplicatePolicy::NextAvailable;
+        break;
+    default:
+        settings.policy = DuplicatePolicy::FindHighestFree;
+        break;
+    }
+    if (chkMove->Value() != 0 && !cmbTarget->Text().isEmpty())
+        settings.moveTo = cmbTarget->Text();
+    return settings;
 }
 
 int frmRename::selectedDuplicate() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "mainwindow/commandline.h"
-#include "rename/renameengine.h"
 #include "rename/renameoptions.h"
 #include "settings/cregsettings.h"
 
@@ -9,14 +8,16 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
-
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QAction;
 class BatchJournal;
+class BatchRunner;
+class clsSetDisabled;
+struct BatchReport;
+struct UndoOutcome;
 struct JournalBatch;
 struct UndoReport;
 class frmPreview;
@@ -161,9 +162,8 @@ public:
     QLabel *lblProgress = nullptr;
     QProgressBar *barProgress = nullptr;
     QPushButton *cmdCancel = nullptr;
-    // Called after each file of a batch with the count of files done (for tests that slow a
-    // batch down).
-    std::function<void(qsizetype)> afterEachFile;
+    // What runs the window's batches and their undo.
+    BatchRunner &runner() { return *m_runner; }
     frmPreview *preview() const { return m_preview.get(); }
     void mnuViewPreview_Click();
     // Puts the files of the newest batch not undone back, as far as they can go, and tells what
@@ -196,7 +196,8 @@ private:
     void setTabOrderByIndex();
     void connectHandlers();
 
-    RenameOptions currentOptions() const;
+    // The batch's settings as the controls hold them now.
+    RenameSettings currentSettings() const;
     int selectedDuplicate() const;
 
     bool openCommandLine();
@@ -234,32 +235,22 @@ private:
     CRegSettings m_settings;
     std::unique_ptr<platform::MinimumSizeLimiter> m_limiter;
     double m_designScale = 1;
-    RenameEngine m_engine;
-    // What a running batch read once for all its files: the options, the folder, and the rows
-    // with their names.
-    struct Batch
-    {
-        Batch(); // defined where the window is complete, for the members' initializers
-        RenameOptions options;
-        QString folder;
-        QList<qint32> rows;
-        QStringList names;
-        // What the steps did, in the order of the rows: every step's while the preview is
-        // open, otherwise only those that did more or less than a plain rename (a batch of
-        // 100,000 files would hold 10 MB of them), with the names of their files.
-        bool keepEvery = false;
-        QList<RenameOutcome> outcomes;
-        QStringList toldNames;
-        qsizetype plainRenamed = 0;
-        qsizetype done = 0; // files the batch came to; fewer than the rows when cancelled
-        bool journaled = false; // its plan is in the journal, and its steps go there
-    };
-    std::optional<Batch> m_batch;
-    void runBatch(qint32 &number);
-    void showResult(const Batch &batch);
+    // A batch or an undo runs, or a batch's end is being shown.
+    bool batchRunning() const;
+    void batchEnded(const BatchReport &report);
+    void undoEnded(const UndoOutcome &outcome);
+    void showResult(const BatchReport &batch);
+    void showProgress(qsizetype total);
+    void updateProgress(qsizetype done, qsizetype total);
+    void hideProgress();
     std::unique_ptr<frmPreview> m_preview;
     std::unique_ptr<BatchJournal> m_journal;
-    QString m_journalTrouble; // why the last batch went without a journal
+    std::unique_ptr<BatchRunner> m_runner; // after the journal it records in
+    // Keeps the window busy from the start of a batch or an undo that goes on from the event
+    // loop until its end has been shown.
+    std::unique_ptr<clsSetDisabled> m_batchBusy;
+    bool m_inBatchEnd = false;
+    bool m_startingUp = false;
     // Asks whether to rename without a journal, `journaled` telling why there is none.
     bool renameWithoutUndo(const platform::FileResult &journaled);
     void updateUndo(const QList<JournalBatch> &listed);
@@ -270,7 +261,6 @@ private:
     // Whether it undid or kept a batch, and so changed the journal.
     bool offerInterruptedUndo(const QList<JournalBatch> &listed);
     QTimer m_planTimer;
-    bool m_cancelRequested = false;
     bool m_closeAfterBatch = false;
     bool m_unloaded = false;
 };

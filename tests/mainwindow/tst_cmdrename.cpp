@@ -1,3 +1,4 @@
+#include "batch/batchrunner.h"
 #include "controlhelpers/busyguard.h"
 #include "mainwindow/frmrename.h"
 #include "platform/forms/apptitle.h"
@@ -478,25 +479,31 @@ void tst_cmdRename::slowBatchShowsProgressAndStops()
     bool progressShown = false;
     QString progress;
     bool otherInputBlocked = false;
-    m_window->afterEachFile = [&](qsizetype done) {
-        QTest::qSleep(15); // a slow disk
-        if (done != 25)
-            return;
-        progressShown = m_window->fraProgress->isVisible();
-        progress = m_window->lblProgress->text();
-        // Every other control stays deaf...
-        QTest::keyClick(m_window->txtNext, Qt::Key_5);
-        otherInputBlocked = m_window->txtNext->Text() == u"1"_s;
-        // ...but the batch can be stopped.
-        if (how == u"esc"_s)
-            QTest::keyClick(m_window->cmbStub, Qt::Key_Escape);
-        else if (how == u"cancel"_s)
-            QTest::mouseClick(m_window->cmdCancel, Qt::LeftButton);
-        else
-            m_window->close();
-    };
+    qsizetype done = 0;
+    const QMetaObject::Connection slow
+        = connect(&m_window->runner(), &BatchRunner::fileRenamed, this,
+                  [&](qsizetype, const RenameOutcome &) {
+                      QTest::qSleep(15); // a slow disk
+                      if (++done != 25)
+                          return;
+                      progressShown = m_window->fraProgress->isVisible();
+                      progress = m_window->lblProgress->text();
+                      // Every other control stays deaf...
+                      QTest::keyClick(m_window->txtNext, Qt::Key_5);
+                      otherInputBlocked = m_window->txtNext->Text() == u"1"_s;
+                      // ...but the batch can be stopped.
+                      if (how == u"esc"_s)
+                          QTest::keyClick(m_window->cmbStub, Qt::Key_Escape);
+                      else if (how == u"cancel"_s)
+                          QTest::mouseClick(m_window->cmdCancel, Qt::LeftButton);
+                      else
+                          m_window->close();
+                  });
     pressRename();
-    m_window->afterEachFile = nullptr;
+    // The batch goes on from the event loop, and the window paints meanwhile.
+    QVERIFY(m_window->runner().isRunning());
+    QTRY_VERIFY(!m_window->runner().isRunning());
+    disconnect(slow);
 
     QVERIFY(progressShown);
     QCOMPARE(progress.section(u' ', 1), u"of 40 files"_s);

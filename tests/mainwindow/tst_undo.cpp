@@ -10,6 +10,7 @@
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/msgboxrecorder.h"
+#include "rename/renameengine.h"
 #include "support/mountedfs.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
