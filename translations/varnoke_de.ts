@@ -428,6 +428,83 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
     </message>
 </context>
 <context>
+    <name>RenameCommand</name>
+    <message numerus="yes">
+        <source>%Ln named item not selected</source>
+        <translation>
+            <numerusform>%Ln genanntes Element nicht ausgewählt</numerusform>
+            <numerusform>%Ln genannte Elemente nicht ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named items not selected</source>
+        <translation>
+            <numerusform>%Ln genanntes Element nicht ausgewählt</numerusform>
+            <numerusform>%Ln genannte Elemente nicht ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>--rename must come first</source>
+        <translation>--rename muss als Erstes stehen</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>%1 nimmt eine ganze Zahl von %2 bis %3, nicht „%4“</translation>
+    </message>
+    <message>
+        <source>--policy takes overwrite, next or highest, not &quot;%1&quot;</source>
+        <translation>--policy nimmt overwrite, next oder highest, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--move-to needs a folder</source>
+        <translation>--move-to braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>no file or folder is named</source>
+        <translation>keine Datei und kein Ordner genannt</translation>
+    </message>
+    <message>
+        <source>Usage: varnoke --rename NAME [--next N] [--increment N] [--digits N]
+           [--policy overwrite|next|highest] [--move-to DIR] [--dry-run]
+           [--] FOLDER | FILE...
+Try varnoke --help for more.
+</source>
+        <translation>Aufruf: varnoke --rename NAME [--next N] [--increment N] [--digits N]
+            [--policy overwrite|next|highest] [--move-to ORDNER] [--dry-run]
+            [--] ORDNER | DATEI...
+Mehr unter varnoke --help.
+</translation>
+    </message>
+    <message>
+        <source>the folder cannot be listed</source>
+        <translation>der Ordner lässt sich nicht auflisten</translation>
+    </message>
+    <message>
+        <source>nothing renamed: the journal in %1 cannot record the batch (%2)</source>
+        <translation>nichts umbenannt: Das Journal in %1 kann die Umbenennung nicht festhalten (%2)</translation>
+    </message>
+    <message>
+        <source>not renamed, the batch stopped before it</source>
+        <translation>nicht umbenannt, die Umbenennung brach vorher ab</translation>
+    </message>
+    <message>
+        <source>the batch stopped: %1</source>
+        <translation>die Umbenennung brach ab: %1</translation>
+    </message>
+</context>
+<context>
     <name>RuntimeError</name>
     <message>
         <source>Invalid procedure call or argument</source>

@@ -1,3 +1,5 @@
+#include "headless/renamearguments.h"
+#include "headless/renamecommand.h"
 #include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmrename.h"
@@ -137,6 +139,25 @@ int main(int argc, char *argv[])
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runUndoCommand(out, err);
+    }
+    // A rename from the command line needs neither a display nor the session bus: a core
+    // application holds the translators, and is given the program's name alone, as the window's
+    // toolkit is, so that no file name is taken for one of its options.
+    if (argc >= 2 && isRenameCommand({QString::fromLocal8Bit(argv[1])})) {
+        int coreArgc = 1;
+        char *coreArgv[] = {argv[0], nullptr};
+        QCoreApplication core(coreArgc, coreArgv);
+        installTranslations(core);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int code = runRenameCommand(argumentItems(argc, argv), out, err);
+#ifndef __SANITIZE_ADDRESS__
+        // As after the window: what is left are caches in memory, which the system takes back
+        // at once.
+        std::fflush(nullptr);
+        std::_Exit(code);
+#endif
+        return code;
     }
     // The arguments are read again below, once the toolkit is up: 100,000 file names from a
     // file manager are 14 MB, not to be held twice.
