@@ -503,6 +503,10 @@ Mehr unter varnoke --help.
         <source>the batch stopped: %1</source>
         <translation>die Umbenennung brach ab: %1</translation>
     </message>
+    <message>
+        <source>%1 (replacing %2 for good)</source>
+        <translation>%1 (ersetzt %2 endgültig)</translation>
+    </message>
 </context>
 <context>
     <name>RuntimeError</name>

@@ -27,7 +27,14 @@ QString outcomeLine(const QString &oldName, const RenameOutcome &outcome)
         return QStringLiteral("%1: %2").arg(terminalText(oldName), notRenamedReason(outcome));
     const QString target
         = outcome.moved ? platform::joinPath(outcome.folder, outcome.newName) : outcome.newName;
-    return QStringLiteral("%1 -> %2").arg(terminalText(oldName), terminalText(target));
+    const QString line
+        = QStringLiteral("%1 -> %2").arg(terminalText(oldName), terminalText(target));
+    if (outcome.replaced.isEmpty())
+        return line;
+    // A file that goes for good is said on the line that takes its place; the words read the
+    // same before the batch and after it, so that a dry run prints the very lines of the run.
+    return QCoreApplication::translate("RenameCommand", "%1 (replacing %2 for good)")
+        .arg(line, terminalText(outcome.replaced));
 }
 
 // The files a batch left and the items that chose none, summed up in one line; empty when
