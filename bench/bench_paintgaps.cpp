@@ -141,10 +141,13 @@ Round runRound(frmRename &window, PaintGaps &gaps, const QString &from, const QS
     status->setText(QString());
     gaps.start();
     control<QPushButton>(window, "cmdRename")->click();
-    waitFor([&] { return !status->text().isEmpty() && countIn(target.path()) == files; });
+    // The status line tells the end; the folders are counted after it, not while it runs.
+    waitFor([&] { return !status->text().isEmpty(); });
     gaps.stop();
     round.batchMs = gaps.elapsed();
     round.batchGap = gaps.longest();
+    if (countIn(target.path()) != files)
+        throw BenchFailure("the batch did not move every file");
 
     status->setText(QString());
     gaps.start();

@@ -174,6 +174,11 @@ void BatchRunner::setQuietTime(qint64 ms)
     m_quietMs = ms;
 }
 
+void BatchRunner::setLongTime(qint64 ms)
+{
+    m_longMs = ms;
+}
+
 bool BatchRunner::isRunning() const
 {
     return m_job != nullptr || m_prepared != nullptr;
@@ -269,12 +274,25 @@ void BatchRunner::begin(std::unique_ptr<Job> job)
 {
     m_job = std::move(job);
     m_cancel = false;
-    // A job that ends within the quiet time never shows: most batches are done by then.
+    m_toldLong = false;
+    m_clock.start();
+    // Most batches end within the quiet time, and never return to the event loop.
     if (runSteps(m_quietMs))
         return;
-    emit runningLong(m_job->total());
-    emit progress(m_job->done(), m_job->total());
+    tellProgress();
     m_slices->start();
+}
+
+void BatchRunner::tellProgress()
+{
+    // A job that ends soon after the quiet time is not worth a progress bar that flashes.
+    if (!m_toldLong) {
+        if (m_clock.elapsed() < m_longMs)
+            return;
+        m_toldLong = true;
+        emit runningLong(m_job->total());
+    }
+    emit progress(m_job->done(), m_job->total());
 }
 
 void BatchRunner::runSlice()
@@ -285,7 +303,7 @@ void BatchRunner::runSlice()
     }
     if (runSteps(kSliceMs))
         return;
-    emit progress(m_job->done(), m_job->total());
+    tellProgress();
 }
 
 bool BatchRunner::runSteps(qint64 forMs)

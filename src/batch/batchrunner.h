@@ -6,6 +6,7 @@
 #include "rename/renameoptions.h"
 #include "rename/renameoutcome.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,6 +73,8 @@ public:
     // How long a job runs right away before it goes on from the event loop, in milliseconds; -1
     // runs every job to its end right away (a caller without an event loop).
     void setQuietTime(qint64 ms);
+    // How long a job runs before it is told to be a long one (runningLong), in milliseconds.
+    void setLongTime(qint64 ms);
 
     bool isRunning() const;
 
@@ -100,7 +103,7 @@ public slots:
     void cancel();
 
 signals:
-    // The job goes on from the event loop: a window shows its progress from now on.
+    // The job has run for the long time and goes on: a window shows its progress from now on.
     void runningLong(qsizetype total);
     void progress(qsizetype done, qsizetype total);
     // One file of a rename batch, `place` its place in the request.
@@ -114,6 +117,7 @@ private:
     struct UndoJob;
     void begin(std::unique_ptr<Job> job);
     void runSlice();
+    void tellProgress();
     bool runSteps(qint64 forMs);
     void finishJob();
 
@@ -123,6 +127,9 @@ private:
     std::unique_ptr<Job> m_job;
     std::unique_ptr<Job> m_prepared;
     QTimer *m_slices = nullptr;
-    qint64 m_quietMs = 300;
+    qint64 m_quietMs = 50;
+    qint64 m_longMs = 300;
+    QElapsedTimer m_clock; // since the job's start
+    bool m_toldLong = false;
     bool m_cancel = false;
 };

@@ -77,8 +77,11 @@ using namespace platform;
 
 namespace {
 
-// A batch or an undo that takes longer than this shows its progress and can be cancelled.
-constexpr qint64 kQuietMs = 300;
+// A batch or an undo runs right away for this long, and then in slices from the event loop, so
+// that the window paints at a steady pace; past the second time it shows its progress and can
+// be cancelled.
+constexpr qint64 kQuietMs = 50;
+constexpr qint64 kLongMs = 300;
 
 // Every option and history of the window lives in this section of its settings store.
 const QString kSettings = QStringLiteral("Settings");
@@ -267,6 +270,7 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     fraProgress->hide();
     connect(cmdCancel, &QPushButton::clicked, m_runner.get(), &BatchRunner::cancel);
     m_runner->setQuietTime(kQuietMs);
+    m_runner->setLongTime(kLongMs);
     connect(m_runner.get(), &BatchRunner::runningLong, this, &frmRename::showProgress);
     connect(m_runner.get(), &BatchRunner::progress, this, &frmRename::updateProgress);
     connect(m_runner.get(), &BatchRunner::batchFinished, this, &frmRename::batchEnded);

@@ -105,6 +105,7 @@ void tst_BatchRunner::batchAndUndoRunThrough()
     makeFiles(kFiles);
     BatchRunner runner(*m_index, *m_journal);
     runner.setQuietTime(quietMs);
+    runner.setLongTime(0);
     QSignalSpy long_(&runner, &BatchRunner::runningLong);
     QSignalSpy progress(&runner, &BatchRunner::progress);
     QSignalSpy finished(&runner, &BatchRunner::batchFinished);
