@@ -27,8 +27,7 @@ QString outcomeLine(const QString &oldName, const RenameOutcome &outcome)
         return QStringLiteral("%1: %2").arg(terminalText(oldName), notRenamedReason(outcome));
     const QString target
         = outcome.moved ? platform::joinPath(outcome.folder, outcome.newName) : outcome.newName;
-    const QString line
-        = QStringLiteral("%1 -> %2").arg(terminalText(oldName), terminalText(target));
+    QString line = QStringLiteral("%1 -> %2").arg(terminalText(oldName), terminalText(target));
     if (outcome.replaced.isEmpty())
         return line;
     // A file that goes for good is said on the line that takes its place; the words read the
