@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,11 @@ int main(int argc, char *argv[])
         char *coreArgv[] = {argv[0], nullptr};
         QCoreApplication core(coreArgc, coreArgv);
         installTranslations(core);
+        // A reader that goes away (| head) must not end the program half-way through a batch:
+        // the lines are lost then, the batch still runs to its end and its journal is closed.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
         QTextStream out(stdout);
         QTextStream err(stderr);
         const int code = runRenameCommand(argumentItems(argc, argv), out, err);

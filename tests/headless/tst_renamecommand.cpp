@@ -12,8 +12,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -93,8 +98,11 @@ private slots:
     void batchTellsEachFileAndUndoes();
     void endsWithoutRenaming_data();
     void endsWithoutRenaming();
+    void readerThatGoesAwayDoesNotStopTheBatch();
 
 private:
+    // No display, no Wayland socket and no session bus; the journal in the test's own folder.
+    QProcessEnvironment environment() const;
     // The program with these arguments ("%1" is the tree's root), its journal in the tree's
     // "state" folder and nothing of a desktop in its environment.
     Run run(const QByteArrayList &arguments) const;
@@ -122,7 +130,7 @@ void tst_RenameCommand::cleanup()
     m_tree.reset();
 }
 
-Run tst_RenameCommand::run(const QByteArrayList &arguments) const
+QProcessEnvironment tst_RenameCommand::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
@@ -132,13 +140,17 @@ Run tst_RenameCommand::run(const QByteArrayList &arguments) const
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(u"XDG_STATE_HOME"_s, m_state);
     environment.insert(u"XDG_CONFIG_HOME"_s, m_state + u"/config"_s);
+    return environment;
+}
 
+Run tst_RenameCommand::run(const QByteArrayList &arguments) const
+{
     QStringList words{u"exec"_s, shellWord(VARNOKE_EXECUTABLE)};
     const QByteArray root = QFile::encodeName(m_tree->root());
     for (QByteArray argument : arguments)
         words << shellWord(argument.replace("%1", root));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(environment());
     program.setWorkingDirectory(m_tree->root());
     program.start(u"/bin/sh"_s, {u"-c"_s, words.join(u' ')});
     Run result;
@@ -396,6 +408,64 @@ void tst_RenameCommand::endsWithoutRenaming()
     QCOMPARE(result.err.contains("\nUsage: varnoke --rename NAME "), code == 2);
     QCOMPARE(snapshot(m_tree->root()), before);
     QCOMPARE(journalFiles(), QStringList());
+}
+
+void tst_RenameCommand::readerThatGoesAwayDoesNotStopTheBatch()
+{
+    // More lines than a pipe holds, so that the program writes to a pipe no one reads any more
+    // while files are still to go.
+    constexpr int kFiles = 20000;
+    QByteArrayList entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries << "p/IMG_" + QByteArray::number(i).rightJustified(5, '0') + ".JPG";
+    makeTree(entries);
+
+    // Its standard output is a pipe whose reading end is closed at once, as "| head -1" closes
+    // it after the first line.
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe(ends), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    QByteArrayList argv{VARNOKE_EXECUTABLE, "--rename", "X",
+                        QFile::encodeName(m_tree->path(u"p"_s))};
+    QByteArrayList variables;
+    for (const QString &entry : environment().toStringList())
+        variables.append(QFile::encodeName(entry));
+    std::vector<char *> argp;
+    for (QByteArray &argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &entry : variables)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // The writer is killed by SIGPIPE unless it sees to it itself, whatever this process does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned
+        = ::posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    QCOMPARE(spawned, 0);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+
+    QVERIFY2(WIFEXITED(status), "the program ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    const QDir folder(m_tree->path(u"p"_s));
+    QCOMPARE(folder.entryList({u"IMG_*"_s}, QDir::Files).size(), 0);
+    QCOMPARE(folder.entryList({u"X*"_s}, QDir::Files).size(), kFiles);
 }
 
 QTEST_GUILESS_MAIN(tst_RenameCommand)
