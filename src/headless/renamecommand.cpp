@@ -114,9 +114,9 @@ int runRenameCommand(const QStringList &arguments, QTextStream &out, QTextStream
         for (qsizetype i = 0; i < told.size(); ++i)
             out << outcomeLine(request.names.at(i), told.at(i)) << '\n';
     } else if (!request.names.isEmpty()) {
-        platform::DirectoryIndex index;
         BatchJournal journal;
-        BatchRunner runner(index, journal);
+        // The index that chose the files, which has read their folder already.
+        BatchRunner runner(platform::programIndex(), journal);
         runner.setQuietTime(-1);
         const QStringList &names = request.names;
         QObject::connect(&runner, &BatchRunner::fileRenamed,
@@ -133,7 +133,8 @@ int runRenameCommand(const QStringList &arguments, QTextStream &out, QTextStream
                 << QCoreApplication::translate(
                        "RenameCommand",
                        "nothing renamed: the journal in %1 cannot record the batch (%2)")
-                       .arg(terminalText(journal.directory()), journaled.message())
+                       .arg(terminalText(journal.directory()),
+                            journal.refusal().isEmpty() ? journaled.message() : journal.refusal())
                 << '\n';
             err.flush();
             return 1;
