@@ -4,7 +4,9 @@
 // timing covers everything the batch loop adds: the identities of the files, the plan written
 // and synced with its folder, one record per step and the end. The planned names are the
 // series' names as the loop knows them; a third timing adds the engine's own plan of the batch
-// (RenameEngine::plan), for a loop that wants the names a collision search would give.
+// (RenameEngine::plan), for a loop that wants the names a collision search would give. After
+// the batch with the journal, its undo is timed too: every file looked at and moved back, the
+// batch read from the journal beforehand, as the window's Undo reads it before it starts.
 //
 // The files lie on tmpfs (/dev/shm) or on the disk (the temporary folder); the journal is
 // always on the disk, in the temporary folder, as a user's state folder is. Figures are medians
@@ -15,6 +17,7 @@
 
 #include "benchfiles.h"
 #include "journal/batchjournal.h"
+#include "journal/undobatch.h"
 #include "platform/files/directoryindex.h"
 #include "rename/renameengine.h"
 #include "rename/renamenames.h"
@@ -82,6 +85,16 @@ struct Folder
         }
         return true;
     }
+
+    bool back() const
+    {
+        const QString prefix = dir.path() + QLatin1Char('/');
+        for (int i = 0; i < names.size(); ++i) {
+            if (!QFile::exists(prefix + names[i]) || QFile::exists(prefix + seriesName(i + 1)))
+                return false;
+        }
+        return true;
+    }
 };
 
 enum class Journal { None, SeriesNames, EnginePlan };
@@ -120,6 +133,21 @@ double runBatch(Folder &folder, Journal journaled, const QString &journalFolder)
     const auto end = Clock::now();
     if (!folder.renamed())
         throw BenchFailure("the batch did not rename every file");
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The undo of the batch the journal holds last, through the program's folder index.
+double runUndo(Folder &folder, const QString &journalFolder)
+{
+    BatchJournal journal(journalFolder);
+    const std::optional<JournalBatch> batch = journal.newestToUndo();
+    if (!batch)
+        throw BenchFailure("the journal holds no batch to undo");
+    const auto start = Clock::now();
+    const UndoReport report = undoBatch(journal, *batch);
+    const auto end = Clock::now();
+    if (report.restored != folder.names.size() || !report.complete() || !folder.back())
+        throw BenchFailure("the undo did not bring every file back");
     return std::chrono::duration<double>(end - start).count();
 }
 
@@ -163,7 +191,8 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void print(const char *label, const std::vector<double> &times, const std::vector<double> *base)
+void print(const char *label, const std::vector<double> &times, const std::vector<double> *base,
+           const char *against = "without journal")
 {
     const auto [low, high] = std::minmax_element(times.begin(), times.end());
     std::printf("  %-28s %8.1f ms [%.1f-%.1f]", label, median(times) * 1e3, *low * 1e3,
@@ -174,7 +203,7 @@ void print(const char *label, const std::vector<double> &times, const std::vecto
         for (size_t i = 0; i < times.size(); ++i)
             ratios.push_back(times[i] / (*base)[i]);
         const auto [rlow, rhigh] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("  %.3fx without journal [%.3f-%.3f]", median(times) / median(*base), *rlow,
+        std::printf("  %.3fx %s [%.3f-%.3f]", median(times) / median(*base), against, *rlow,
                     *rhigh);
     }
     std::printf("\n");
@@ -243,7 +272,7 @@ int benchMain(int argc, char **argv)
     for (const QString &system : std::as_const(systems)) {
         const QString base
             = system == QLatin1String("tmpfs") ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        std::vector<double> without, series, planned;
+        std::vector<double> without, series, planned, undone;
         for (int round = 0; round < reps; ++round) {
             // The order of the three turns rotates from round to round.
             for (int turn = 0; turn < 3; ++turn) {
@@ -251,9 +280,10 @@ int benchMain(int argc, char **argv)
                 Folder folder(base, n);
                 if (which == 0)
                     without.push_back(runBatch(folder, Journal::None, journalFolder));
-                else if (which == 1)
+                else if (which == 1) {
                     series.push_back(runBatch(folder, Journal::SeriesNames, journalFolder));
-                else
+                    undone.push_back(runUndo(folder, journalFolder));
+                } else
                     planned.push_back(runBatch(folder, Journal::EnginePlan, journalFolder));
             }
         }
@@ -262,6 +292,7 @@ int benchMain(int argc, char **argv)
         print("engine without journal", without, nullptr);
         print("with journal", series, &without);
         print("with journal and engine plan", planned, &without);
+        print("undo of the batch", undone, &without, "the batch without journal");
         {
             Folder folder(base, n);
             printPhases(folder, journalFolder);

@@ -736,6 +736,20 @@ Mehr unter varnoke --help.
         <source>Cannot be restored: %1 was overwritten and deleted permanently</source>
         <translation>Nicht wiederherstellbar: %1 wurde überschrieben und endgültig gelöscht</translation>
     </message>
+    <message numerus="yes">
+        <source>Cancelled: %Ln file was not tried and stays where the rename put it; the next undo takes this batch again</source>
+        <translation>
+            <numerusform>Abgebrochen: %Ln Datei wurde nicht versucht und bleibt, wo die Umbenennung sie hingelegt hat; das nächste Rückgängigmachen nimmt sich diese Umbenennung noch einmal vor</numerusform>
+            <numerusform>Abgebrochen: %Ln Dateien wurden nicht versucht und bleiben, wo die Umbenennung sie hingelegt hat; das nächste Rückgängigmachen nimmt sich diese Umbenennung noch einmal vor</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: %Ln files were not tried and stay where the rename put them; the next undo takes this batch again</source>
+        <translation>
+            <numerusform>Abgebrochen: %Ln Datei wurde nicht versucht und bleibt, wo die Umbenennung sie hingelegt hat; das nächste Rückgängigmachen nimmt sich diese Umbenennung noch einmal vor</numerusform>
+            <numerusform>Abgebrochen: %Ln Dateien wurden nicht versucht und bleiben, wo die Umbenennung sie hingelegt hat; das nächste Rückgängigmachen nimmt sich diese Umbenennung noch einmal vor</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UndoCommand</name>
@@ -1166,6 +1180,13 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>not selected, %1</source>
         <translation>nicht ausgewählt, %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> - cancelled, %Ln not tried</source>
+        <translation>
+            <numerusform> - abgebrochen, %Ln Datei nicht versucht</numerusform>
+            <numerusform> - abgebrochen, %Ln Dateien nicht versucht</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -18,10 +18,6 @@ using platform::FileResult;
 
 namespace {
 
-// A slice from the event loop is this long: short enough for a window to paint at a steady
-// pace between slices, long enough that the trip through the loop costs little beside it.
-constexpr qint64 kSliceMs = 15;
-
 // Whether the two folders are on one file system; where either cannot be looked at, not known
 // to be.
 bool sameFileSystem(const QString &a, const QString &b)
@@ -123,25 +119,30 @@ struct BatchRunner::RenameJob : BatchRunner::Job
 
 struct BatchRunner::UndoJob : BatchRunner::Job
 {
-    UndoOutcome outcome;
+    UndoJob(BatchJournal &journal, const JournalBatch &undone, platform::DirectoryIndex &index)
+        : batch(undone)
+        , steps(journal, undone, index)
+    { }
+
     JournalBatch batch;
+    UndoSteps steps;
 
-    qsizetype total() const override { return outcome.total; }
-    qsizetype done() const override { return outcome.done; }
-
-    void step(BatchRunner &runner) override
-    {
-        outcome.run.report = undoBatch(runner.m_journal, batch);
-        outcome.done = outcome.total;
-    }
+    qsizetype total() const override { return steps.total(); }
+    qsizetype done() const override { return steps.done(); }
+    void step(BatchRunner &) override { steps.next(); }
 
     void finish(BatchRunner &runner, const QString &failure) override
     {
+        UndoOutcome outcome;
         outcome.failure = failure;
+        outcome.total = steps.total();
+        outcome.done = steps.done();
         outcome.run.batch = batch;
-        outcome.run.undone = atEnd();
+        outcome.run.report = steps.finish();
+        outcome.run.undone = true;
         outcome.run.listed = runner.m_journal.batches();
-        outcome.run.recorded = undoRecorded(runner.m_journal, batch, outcome.run.listed);
+        outcome.run.recorded
+            = undoRecorded(runner.m_journal, batch, outcome.run.report, outcome.run.listed);
         emit runner.undoFinished(outcome);
     }
 };
@@ -177,6 +178,11 @@ void BatchRunner::setQuietTime(qint64 ms)
 void BatchRunner::setLongTime(qint64 ms)
 {
     m_longMs = ms;
+}
+
+void BatchRunner::setSliceTime(qint64 ms)
+{
+    m_sliceMs = ms;
 }
 
 bool BatchRunner::isRunning() const
@@ -252,10 +258,8 @@ void BatchRunner::startUndo(const JournalBatch &batch)
 {
     if (isRunning())
         return;
-    auto job = std::make_unique<UndoJob>();
-    job->batch = batch;
-    job->outcome.total = 1;
-    begin(std::move(job));
+    // The undo's checks of the batch's folders are made here, before its first file.
+    begin(std::make_unique<UndoJob>(m_journal, batch, m_index));
 }
 
 RenameOutcome BatchRunner::renameOne(const RenameSettings &settings, const QString &folder,
@@ -277,7 +281,7 @@ void BatchRunner::begin(std::unique_ptr<Job> job)
     m_toldLong = false;
     m_clock.start();
     // Most batches end within the quiet time, and never return to the event loop.
-    if (runSteps(m_quietMs))
+    if (runSteps(m_quietMs, false))
         return;
     tellProgress();
     m_slices->start();
@@ -301,18 +305,20 @@ void BatchRunner::runSlice()
         m_slices->stop();
         return;
     }
-    if (runSteps(kSliceMs))
+    if (runSteps(m_sliceMs, true))
         return;
     tellProgress();
 }
 
-bool BatchRunner::runSteps(qint64 forMs)
+bool BatchRunner::runSteps(qint64 forMs, bool atLeastOne)
 {
     QElapsedTimer clock;
     clock.start();
     QString failure;
     try {
-        while (!m_job->atEnd() && !m_cancel && (forMs < 0 || clock.elapsed() < forMs))
+        bool first = atLeastOne;
+        while (!m_job->atEnd() && !m_cancel
+               && (std::exchange(first, false) || forMs < 0 || clock.elapsed() < forMs))
             m_job->step(*this);
     } catch (...) {
         failure = describeCaught(std::current_exception());

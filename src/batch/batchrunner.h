@@ -75,6 +75,10 @@ public:
     void setQuietTime(qint64 ms);
     // How long a job runs before it is told to be a long one (runningLong), in milliseconds.
     void setLongTime(qint64 ms);
+    // How long each slice from the event loop runs, in milliseconds; a slice takes at least one
+    // step. The 15 it starts with are short enough for a window to paint at a steady pace
+    // between slices and long enough that the trip through the event loop costs little.
+    void setSliceTime(qint64 ms);
 
     bool isRunning() const;
 
@@ -118,7 +122,7 @@ private:
     void begin(std::unique_ptr<Job> job);
     void runSlice();
     void tellProgress();
-    bool runSteps(qint64 forMs);
+    bool runSteps(qint64 forMs, bool atLeastOne);
     void finishJob();
 
     platform::DirectoryIndex &m_index;
@@ -129,6 +133,7 @@ private:
     QTimer *m_slices = nullptr;
     qint64 m_quietMs = 50;
     qint64 m_longMs = 300;
+    qint64 m_sliceMs = 15;
     QElapsedTimer m_clock; // since the job's start
     bool m_toldLong = false;
     bool m_cancel = false;

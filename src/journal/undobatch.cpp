@@ -1,15 +1,17 @@
 #include "journal/undobatch.h"
 
 #include "platform/files/fd.h"
-#include "platform/files/lasterror.h"
 #include "platform/files/pathname.h"
 #include "platform/files/safefolder.h"
 #include "platform/files/syscalls.h"
+#include "rename/folderaccess.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -18,13 +20,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using platform::EntryName;
 using platform::FileIdentity;
 
 namespace {
 
+QString pathOf(const EntryName &entry)
+{
+    return platform::joinPath(entry.folder, entry.name);
+}
+
 std::optional<SeenFile> seeAt(const QString &path)
 {
     return seeFile(AT_FDCWD, platform::nativePath(path).constData());
+}
+
+std::optional<SeenFile> seeAt(const EntryName &entry)
+{
+    return seeAt(pathOf(entry));
 }
 
 // What the file the batch left at a name must be to go back.
@@ -126,7 +139,7 @@ QList<std::pair<quint64, QByteArray>> entriesOf(const QString &folder)
 class FolderScans
 {
 public:
-    std::optional<QString> find(const QString &folder, const Expected &expected)
+    std::optional<EntryName> find(const QString &folder, const Expected &expected)
     {
         auto scan = m_scans.find(folder);
         if (scan == m_scans.end()) {
@@ -137,9 +150,10 @@ public:
         }
         const auto names = scan->equal_range(expected.identity.inode);
         for (auto it = names.first; it != names.second; ++it) {
-            QString path = platform::joinPath(folder, *it);
-            if (const std::optional<SeenFile> seen = seeAt(path); seen && expected.isTheFile(*seen))
-                return path;
+            EntryName entry{folder, *it};
+            if (const std::optional<SeenFile> seen = seeAt(entry);
+                seen && expected.isTheFile(*seen))
+                return entry;
         }
         return std::nullopt;
     }
@@ -175,16 +189,32 @@ public:
     { }
 
     // Success where `folder` may be touched; else why not.
-    platform::FileResult check(const QString &folder)
+    platform::FileResult check(const QString &folder) { return checked(folder).result; }
+
+    // The device of a folder that may be touched; 0 for any other.
+    quint64 device(const QString &folder) { return checked(folder).device; }
+
+private:
+    struct Checked
+    {
+        platform::FileResult result;
+        quint64 device = 0;
+    };
+
+    const Checked &checked(const QString &folder)
     {
         auto known = m_checked.constFind(folder);
-        if (known == m_checked.cend())
-            known = m_checked.insert(folder, look(folder));
+        if (known == m_checked.cend()) {
+            Checked looked;
+            looked.result = look(folder, &looked.device);
+            if (!looked.result)
+                looked.device = 0;
+            known = m_checked.insert(folder, looked);
+        }
         return *known;
     }
 
-private:
-    platform::FileResult look(const QString &folder) const
+    platform::FileResult look(const QString &folder, quint64 *device) const
     {
         const auto recorded = m_batch.folderIdentity.constFind(folder);
         const bool hasRecord = recorded != m_batch.folderIdentity.cend();
@@ -202,24 +232,19 @@ private:
         struct stat st = {};
         if (platform::sys::fstat(opened.fd.get(), &st) != 0)
             return platform::FileResult::failure(errno);
+        *device = quint64(st.st_dev);
         if (hasRecord && *recorded != FileIdentity{quint64(st.st_dev), quint64(st.st_ino)})
             return platform::FileResult::failure(ESTALE);
         return {};
     }
 
     const JournalBatch &m_batch;
-    QHash<QString, platform::FileResult> m_checked;
+    QHash<QString, Checked> m_checked;
 };
 
-} // namespace
-
-qsizetype settleLeftovers(const JournalBatch &batch)
+// Every folder `batch` names: where its files were, where they were to go, where they went.
+QSet<QString> foldersOf(const JournalBatch &batch)
 {
-    // Only an interrupted batch that says which process ran it: its process is gone (a running
-    // batch holds its journal's lock), and a name alone proves nothing.
-    if (batch.state != JournalBatch::State::Interrupted || batch.pid <= 0
-        || batch.pid == ::getpid())
-        return 0;
     QSet<QString> folders;
     for (const JournalStep &step : batch.plan) {
         folders.insert(step.fromFolder);
@@ -227,12 +252,22 @@ qsizetype settleLeftovers(const JournalBatch &batch)
     }
     for (const JournalRecord &record : batch.records)
         folders.insert(record.toFolder);
+    return folders;
+}
+
+// settleLeftovers, with the folder checks of the undo it comes before.
+qsizetype settle(const JournalBatch &batch, FolderChecks &checks)
+{
+    // Only an interrupted batch that says which process ran it: its process is gone (a running
+    // batch holds its journal's lock), and a name alone proves nothing.
+    if (batch.state != JournalBatch::State::Interrupted || batch.pid <= 0
+        || batch.pid == ::getpid())
+        return 0;
     QHash<quint64, const JournalStep *> byInode;
     for (const JournalStep &step : batch.plan)
         byInode.insert(step.identity.inode, &step);
     qsizetype back = 0;
-    FolderChecks checks(batch);
-    for (const QString &folder : std::as_const(folders)) {
+    for (const QString &folder : foldersOf(batch)) {
         if (!checks.check(folder))
             continue;
         const platform::Fd dir(platform::sys::open(platform::nativePath(folder).constData(),
@@ -269,6 +304,14 @@ qsizetype settleLeftovers(const JournalBatch &batch)
     return back;
 }
 
+} // namespace
+
+qsizetype settleLeftovers(const JournalBatch &batch)
+{
+    FolderChecks checks(batch);
+    return settle(batch, checks);
+}
+
 qsizetype renamedSoFar(const JournalBatch &batch)
 {
     QHash<QString, QList<qsizetype>> byFolder;
@@ -294,207 +337,304 @@ qsizetype renamedSoFar(const JournalBatch &batch)
     return renamed;
 }
 
-UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch)
+struct UndoSteps::Private
 {
-    UndoReport report;
-    const bool interrupted = batch.state == JournalBatch::State::Interrupted;
+    Private(BatchJournal &journal, const JournalBatch &batch, platform::DirectoryIndex &index)
+        : journal(journal)
+        , batch(batch)
+        , interrupted(batch.state == JournalBatch::State::Interrupted)
+        , folders(index)
+        , checks(this->batch)
+    { }
+
+    void undo(qsizetype index);
+    bool renumbers(const QString &folder) const { return batch.renumbering.contains(folder); }
+    // Removes the name, keeping the index current.
+    platform::FileResult remove(const EntryName &entry);
+
+    BatchJournal &journal;
+    // A copy, so that the undo may outlive the caller's batch: the lists are shared, not copied,
+    // and `recordOf` points into this one.
+    const JournalBatch batch;
+    const bool interrupted;
+    DiskFolders folders;
+    FolderChecks checks;
+    FolderScans scans;
     QHash<qsizetype, const JournalRecord *> recordOf;
-    for (const JournalRecord &record : batch.records)
-        recordOf.insert(record.index, &record);
-    const auto renumbers
-        = [&batch](const QString &folder) { return batch.renumbering.contains(folder); };
+    QList<qsizetype> order; // plan entries, newest first
+    qsizetype position = 0; // in `order`
+    QList<UndoItem> deleted;
+    UndoReport report;
+    bool finished = false;
+};
+
+platform::FileResult UndoSteps::Private::remove(const EntryName &entry)
+{
+    if (platform::sys::unlink(platform::nativePath(pathOf(entry)).constData()) != 0)
+        return platform::FileResult::failure(errno);
+    folders.index().noteRemoved(entry.folder, entry.name);
+    return {};
+}
+
+UndoSteps::UndoSteps(BatchJournal &journal, const JournalBatch &batch,
+                     platform::DirectoryIndex &index)
+    : d(std::make_unique<Private>(journal, batch, index))
+{
+    const JournalBatch &b = d->batch;
+    for (const JournalRecord &record : b.records)
+        d->recordOf.insert(record.index, &record);
+    // Each folder is looked at once, before anything moves; the answers hold for the whole undo.
+    for (const QString &folder : foldersOf(b))
+        d->checks.check(folder);
+    if (d->interrupted)
+        d->report.restored += settle(b, d->checks);
 
     // The batch renamed its files in the order of its plan, so that order backwards is newest
     // first; a name one file gave up may have gone to a file after it.
-    QList<qsizetype> order;
-    if (interrupted) {
-        for (qsizetype i = batch.plan.size() - 1; i >= 0; --i)
-            order.append(i);
+    if (d->interrupted) {
+        d->order.reserve(b.plan.size());
+        for (qsizetype i = b.plan.size() - 1; i >= 0; --i)
+            d->order.append(i);
     } else {
         QSet<qsizetype> seen;
-        for (auto it = batch.records.crbegin(); it != batch.records.crend(); ++it) {
+        for (auto it = b.records.crbegin(); it != b.records.crend(); ++it) {
             if (!seen.contains(it->index)) {
                 seen.insert(it->index);
-                order.append(it->index);
+                d->order.append(it->index);
             }
         }
     }
+    // The folders stay open while the undo goes on, so that a move acts in the folder checked.
+    d->folders.beginBatch();
+}
 
-    QList<UndoItem> deleted;
-    FolderScans scans;
-    FolderChecks checks(batch);
-    for (const qsizetype index : std::as_const(order)) {
-        const JournalStep &step = batch.plan[index];
-        const JournalRecord *record = recordOf.value(index);
-        const QString newFolder = record ? record->toFolder : step.toFolder;
-        Expected expected{record && record->newIdentity ? *record->newIdentity : step.identity,
-                          step.stamp, record ? record->moved : std::nullopt, renumbers(newFolder)};
-        const Expected atFirst = original(step);
-        UndoItem item;
-        item.oldPath = platform::joinPath(step.fromFolder, step.fromName);
-        const bool toTouch = record || interrupted;
-        if (toTouch) {
-            QStringList folders{step.fromFolder, newFolder};
-            if (interrupted && step.toFolder != newFolder)
-                folders.append(step.toFolder);
-            const auto refused
-                = std::find_if(folders.cbegin(), folders.cend(),
-                               [&checks](const QString &f) { return !checks.check(f); });
-            if (refused != folders.cend() && !record && *refused != step.fromFolder) {
-                // A file the killed batch never got to, still at its old name, is nothing to
-                // report for a folder it was to go to.
-                const std::optional<SeenFile> old = seeAt(item.oldPath);
-                if (old && atFirst.isTheFile(*old))
-                    continue;
-            }
-            if (refused != folders.cend()) {
-                item.result = UndoItem::Result::FolderChanged;
-                item.newPath = record ? platform::joinPath(record->toFolder, record->toName)
-                                      : platform::joinPath(step.toFolder, step.toName);
-                item.lookedIn = *refused;
-                item.error = checks.check(*refused);
-                report.items.append(item);
-                ++report.left;
-                continue;
-            }
+UndoSteps::~UndoSteps()
+{
+    d->folders.endBatch();
+}
+
+qsizetype UndoSteps::total() const
+{
+    return d->order.size();
+}
+
+qsizetype UndoSteps::done() const
+{
+    return d->position;
+}
+
+bool UndoSteps::atEnd() const
+{
+    return d->position >= d->order.size();
+}
+
+void UndoSteps::next()
+{
+    if (atEnd() || d->finished)
+        return;
+    d->folders.beginStep();
+    const auto stepEnds = qScopeGuard([this] { d->folders.endStep(); });
+    d->undo(d->order[d->position++]);
+}
+
+UndoReport UndoSteps::finish()
+{
+    if (!d->finished) {
+        d->finished = true;
+        d->folders.endBatch();
+        UndoReport &report = d->report;
+        // What "Overwrite existing" deleted comes last, once for each file looked at.
+        report.left += d->deleted.size();
+        report.items.append(d->deleted);
+        if (atEnd())
+            d->journal.markUndone(d->batch);
+        else
+            report.untried = d->order.size() - d->position;
+    }
+    return d->report;
+}
+
+void UndoSteps::Private::undo(qsizetype index)
+{
+    const JournalStep &step = batch.plan[index];
+    const JournalRecord *record = recordOf.value(index);
+    const QString newFolder = record ? record->toFolder : step.toFolder;
+    Expected expected{record && record->newIdentity ? *record->newIdentity : step.identity,
+                      step.stamp, record ? record->moved : std::nullopt, renumbers(newFolder)};
+    const Expected atFirst = original(step);
+    const EntryName old{step.fromFolder, step.fromName};
+    UndoItem item;
+    item.oldPath = pathOf(old);
+    const bool toTouch = record || interrupted;
+    if (toTouch) {
+        QStringList touched{step.fromFolder, newFolder};
+        if (interrupted && step.toFolder != newFolder)
+            touched.append(step.toFolder);
+        const auto refused = std::find_if(touched.cbegin(), touched.cend(),
+                                          [this](const QString &f) { return !checks.check(f); });
+        if (refused != touched.cend() && !record && *refused != step.fromFolder) {
+            // A file the killed batch never got to, still at its old name, is nothing to
+            // report for a folder it was to go to.
+            const std::optional<SeenFile> atOld = seeAt(old);
+            if (atOld && atFirst.isTheFile(*atOld))
+                return;
         }
-
-        if (record && !record->replaced.isEmpty()) {
-            UndoItem gone;
-            gone.result = UndoItem::Result::DeletedPermanently;
-            gone.oldPath = platform::joinPath(record->toFolder, record->replaced);
-            deleted.append(gone);
-        }
-
-        QStringList names;
-        if (record)
-            names.append(platform::joinPath(record->toFolder, record->toName));
-        const QString planned = platform::joinPath(step.toFolder, step.toName);
-        if (interrupted && !names.contains(planned))
-            names.append(planned);
-        names.removeAll(item.oldPath);
-        item.newPath = names.value(0);
-        // Without an identity only the name the record gives can hold the file.
-        if (!expected.known() && !record)
-            continue;
-        if (!expected.known() && !expected.stamp.taken()) {
-            item.result = UndoItem::Result::Unidentified;
-            if (item.newPath.isEmpty())
-                item.newPath = item.oldPath;
+        if (refused != touched.cend()) {
+            item.result = UndoItem::Result::FolderChanged;
+            item.newPath = record ? platform::joinPath(record->toFolder, record->toName)
+                                  : platform::joinPath(step.toFolder, step.toName);
+            item.lookedIn = *refused;
+            item.error = checks.check(*refused);
             report.items.append(item);
             ++report.left;
-            continue;
+            return;
         }
-        if (!expected.known())
-            names = names.first(std::min<qsizetype>(names.size(), 1));
-        std::optional<QString> found;
-        for (const QString &name : std::as_const(names)) {
-            if (const std::optional<SeenFile> there = seeAt(name);
-                there && expected.isTheFile(*there)) {
-                found = name;
-                break;
-            }
+    }
+
+    if (record && !record->replaced.isEmpty()) {
+        UndoItem gone;
+        gone.result = UndoItem::Result::DeletedPermanently;
+        gone.oldPath = platform::joinPath(record->toFolder, record->replaced);
+        deleted.append(gone);
+    }
+
+    // The names that may hold the file: the record's, else (interrupted) the plan's.
+    QList<EntryName> names;
+    if (record)
+        names.append(EntryName{record->toFolder, record->toName});
+    const EntryName planned{step.toFolder, step.toName};
+    const QString plannedPath = pathOf(planned);
+    if (interrupted && (names.isEmpty() || pathOf(names.front()) != plannedPath))
+        names.append(planned);
+    names.removeIf([&item](const EntryName &name) { return pathOf(name) == item.oldPath; });
+    item.newPath = names.isEmpty() ? QString() : pathOf(names.front());
+    // Without an identity only the name the record gives can hold the file.
+    if (!expected.known() && !record)
+        return;
+    if (!expected.known() && !expected.stamp.taken()) {
+        item.result = UndoItem::Result::Unidentified;
+        if (item.newPath.isEmpty())
+            item.newPath = item.oldPath;
+        report.items.append(item);
+        ++report.left;
+        return;
+    }
+    if (!expected.known())
+        names = names.first(std::min<qsizetype>(names.size(), 1));
+    std::optional<EntryName> found;
+    for (const EntryName &name : std::as_const(names)) {
+        if (const std::optional<SeenFile> there = seeAt(name);
+            there && expected.isTheFile(*there)) {
+            found = name;
+            break;
         }
-        // A move to another file system copies the file, publishes the copy under its new name
-        // and then removes the original; killed on the way, before the step's record (which
-        // carries the copy's identity), it leaves a copy that no identity check can prove.
-        const std::optional<SeenFile> atPlanned
-            = interrupted && !record && !found && planned != item.oldPath ? seeAt(planned)
+    }
+    // A move to another file system copies the file, publishes the copy under its new name
+    // and then removes the original; killed on the way, before the step's record (which
+    // carries the copy's identity), it leaves a copy that no identity check can prove.
+    const std::optional<SeenFile> atPlanned
+        = interrupted && !record && !found && plannedPath != item.oldPath ? seeAt(planned)
                                                                           : std::nullopt;
-        const bool otherDevice = atPlanned && atPlanned->identity.device != step.identity.device;
-        // What the old name holds now, where the way back depends on it.
-        const std::optional<SeenFile> atOld
-            = otherDevice || !found ? seeAt(item.oldPath) : std::nullopt;
-        const bool originalAtOld = atOld && atFirst.isTheFile(*atOld);
-        if (otherDevice && originalAtOld) {
-            // The original is still there: the copy goes only when it is byte for byte the same.
-            if (sameContent(planned, item.oldPath)
-                && platform::sys::unlink(platform::nativePath(planned).constData()) == 0)
-                continue;
-            item.newPath = planned;
-            item.result = UndoItem::Result::CopyDiffers;
+    const bool otherDevice = atPlanned && atPlanned->identity.device != step.identity.device;
+    // What the old name holds now, where the way back depends on it.
+    const std::optional<SeenFile> atOld = otherDevice || !found ? seeAt(old) : std::nullopt;
+    const bool originalAtOld = atOld && atFirst.isTheFile(*atOld);
+    if (otherDevice && originalAtOld) {
+        // The original is still there: the copy goes only when it is byte for byte the same.
+        if (sameContent(plannedPath, item.oldPath) && remove(planned))
+            return;
+        item.newPath = plannedPath;
+        item.result = UndoItem::Result::CopyDiffers;
+        report.items.append(item);
+        ++report.left;
+        return;
+    }
+    if (otherDevice && !atOld
+        && (!step.stamp.taken()
+            || (atPlanned->stamp.size == step.stamp.size
+                && atPlanned->stamp.modified == step.stamp.modified))) {
+        // The original is gone: the copy, which keeps its size and time, is the file now,
+        // and it goes back under the old name (moved, never replacing).
+        found = planned;
+    }
+    // A move back to the old file system copies the file, so one that an earlier undo (cut short)
+    // brought back from another has a number of its own at its old name, on the old file system,
+    // and the size and modification time the copy kept.
+    const quint64 newDevice = checks.device(newFolder);
+    const bool copiedBack = !found && atOld && !originalAtOld && atOld->regular && !expected.byName
+        && step.stamp.taken() && newDevice != 0 && newDevice != step.identity.device
+        && atOld->identity.device == step.identity.device && atOld->stamp.size == step.stamp.size
+        && atOld->stamp.modified == step.stamp.modified;
+    if (!found && (originalAtOld || copiedBack)) {
+        // Back already (an earlier undo was cut short), or, in an interrupted batch, never
+        // renamed: nothing to report for a file the batch did not get to.
+        if (record) {
+            item.result = UndoItem::Result::AlreadyBack;
             report.items.append(item);
-            ++report.left;
-            continue;
         }
-        if (otherDevice && !atOld
-            && (!step.stamp.taken()
-                || (atPlanned->stamp.size == step.stamp.size
-                    && atPlanned->stamp.modified == step.stamp.modified))) {
-            // The original is gone: the copy, which keeps its size and time, is the file now,
-            // and it goes back under the old name (moved, never replacing).
-            found = planned;
+        return;
+    }
+    // Found by its number alone only where its stamp proves it: a journal without stamps
+    // (written before they were kept) is taken at its names, never searched.
+    if (!found && interrupted && !expected.byName && expected.known() && expected.stamp.taken()) {
+        QStringList searched{newFolder};
+        if (!searched.contains(step.toFolder))
+            searched.append(step.toFolder);
+        for (const QString &folder : std::as_const(searched)) {
+            found = scans.find(folder, expected);
+            if (found)
+                break;
         }
-        if (!found && originalAtOld) {
-            // Back already (an earlier undo was cut short), or, in an interrupted batch, never
-            // renamed: nothing to report for a file the batch did not get to.
-            if (record) {
-                item.result = UndoItem::Result::AlreadyBack;
-                report.items.append(item);
-            }
-            continue;
-        }
-        // Found by its number alone only where its stamp proves it: a journal without stamps
-        // (written before they were kept) is taken at its names, never searched.
-        if (!found && interrupted && !expected.byName && expected.known()
-            && expected.stamp.taken()) {
-            QStringList folders{newFolder};
-            if (!folders.contains(step.toFolder))
-                folders.append(step.toFolder);
-            for (const QString &folder : std::as_const(folders)) {
-                found = scans.find(folder, expected);
-                if (found)
-                    break;
-            }
-        }
-        if (!found) {
-            if (item.newPath.isEmpty())
-                item.lookedIn = newFolder;
-            const std::optional<SeenFile> there
-                = item.newPath.isEmpty() ? std::nullopt : seeAt(item.newPath);
-            item.result = there ? UndoItem::Result::Changed : UndoItem::Result::Gone;
-            item.proved = !expected.byName
-                && (expected.moved ? expected.moved->born != 0 : expected.stamp.born != 0);
-            report.items.append(item);
-            ++report.left;
-            continue;
-        }
-        item.newPath = *found;
-        if (!expected.byName && expected.identity == step.identity && (atOld ? originalAtOld : [&] {
-                const std::optional<SeenFile> old = seeAt(item.oldPath);
-                return old && atFirst.isTheFile(*old);
-            }())) {
-            // Both names lead to the file: a rename by a link and the removal of the old name
-            // was cut short. Removing the new name is the whole way back.
-            if (platform::sys::unlink(platform::nativePath(*found).constData()) == 0) {
-                item.result = UndoItem::Result::Restored;
-                ++report.restored;
-            } else {
-                item.result = UndoItem::Result::Failed;
-                item.error = platform::FileResult::failure(errno);
-                ++report.left;
-            }
-            report.items.append(item);
-            continue;
-        }
-        if (platform::MoveFileA(*found, item.oldPath)) {
+    }
+    if (!found) {
+        if (item.newPath.isEmpty())
+            item.lookedIn = newFolder;
+        const std::optional<SeenFile> there
+            = item.newPath.isEmpty() ? std::nullopt : seeAt(item.newPath);
+        item.result = there ? UndoItem::Result::Changed : UndoItem::Result::Gone;
+        item.proved = !expected.byName
+            && (expected.moved ? expected.moved->born != 0 : expected.stamp.born != 0);
+        report.items.append(item);
+        ++report.left;
+        return;
+    }
+    item.newPath = pathOf(*found);
+    if (!expected.byName && expected.identity == step.identity && (atOld ? originalAtOld : [&] {
+            const std::optional<SeenFile> there = seeAt(old);
+            return there && atFirst.isTheFile(*there);
+        }())) {
+        // Both names lead to the file: a rename by a link and the removal of the old name
+        // was cut short. Removing the new name is the whole way back.
+        item.error = remove(*found);
+        if (item.error) {
             item.result = UndoItem::Result::Restored;
             ++report.restored;
         } else {
-            const int code = platform::GetLastError();
-            item.result
-                = code == EEXIST ? UndoItem::Result::OldNameTaken : UndoItem::Result::Failed;
-            item.error = platform::FileResult::failure(code ? code : EIO);
+            item.result = UndoItem::Result::Failed;
             ++report.left;
         }
         report.items.append(item);
+        return;
     }
-    if (interrupted)
-        report.restored += settleLeftovers(batch);
-    report.left += deleted.size();
-    report.items.append(deleted);
-    journal.markUndone(batch);
-    return report;
+    item.error = folders.move(*found, old, nullptr);
+    if (item.error) {
+        item.result = UndoItem::Result::Restored;
+        ++report.restored;
+    } else {
+        item.result = item.error.code() == EEXIST ? UndoItem::Result::OldNameTaken
+                                                  : UndoItem::Result::Failed;
+        ++report.left;
+    }
+    report.items.append(item);
+}
+
+UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch,
+                     platform::DirectoryIndex &index)
+{
+    UndoSteps steps(journal, batch, index);
+    while (!steps.atEnd())
+        steps.next();
+    return steps.finish();
 }
 
 QString describe(const UndoItem &item)
@@ -564,4 +704,22 @@ QString describe(const UndoItem &item)
             .arg(oldPath);
     }
     return QString();
+}
+
+QString describeUntried(const UndoReport &report)
+{
+    if (!report.cancelled())
+        return QString();
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    const int untried = static_cast<int>(report.untried);
+    return untried == 1
+        ? QCoreApplication::translate("UndoBatch",
+                                      "Cancelled: %Ln file was not tried and stays where the "
+                                      "rename put it; the next undo takes this batch again",
+                                      nullptr, untried)
+        : QCoreApplication::translate("UndoBatch",
+                                      "Cancelled: %Ln files were not tried and stay where the "
+                                      "rename put them; the next undo takes this batch again",
+                                      nullptr, untried);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "journal/batchjournal.h"
+#include "platform/files/directoryindex.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // What the undo of a batch did with one of its files.
 struct UndoItem
@@ -42,8 +45,12 @@ struct UndoReport
     QList<UndoItem> items; // one per file the batch renamed, newest first; then the deleted ones
     qsizetype restored = 0; // moved back now
     qsizetype left = 0; // not back, deleted ones included
+    // Files an undo cancelled before its last file did not look at: they stay where the batch
+    // put them, and the batch is not marked undone, so that the next undo takes it again.
+    qsizetype untried = 0;
 
-    bool complete() const { return left == 0; }
+    bool cancelled() const { return untried > 0; }
+    bool complete() const { return left == 0 && untried == 0; }
 };
 
 // Moves the files of `batch` (loaded) back to their old names and folders, newest step first,
@@ -56,8 +63,8 @@ struct UndoReport
 // the size and the modification time tell the file; where the batch could not take an identity,
 // the name its record gives and the size and time. A file changed or gone since, or whose old
 // name is taken, is left where it is and named in the report,
-// as is every file "Overwrite existing" deleted. The batch is marked undone in `journal` whatever
-// the outcome, so the next undo takes the batch before.
+// as is every file "Overwrite existing" deleted. Once every file was looked at, the batch is
+// marked undone in `journal` whatever the outcome, so the next undo takes the batch before.
 //
 // Every folder a file is moved out of or into is opened without following a symbolic link and
 // must be the folder the batch recorded (a folder whose path leads through a link is accepted
@@ -68,8 +75,42 @@ struct UndoReport
 // record is normal: every planned file is looked for on disk, at its recorded name, else at its
 // planned name, else by its identity in the folders it was to go to; found, it is moved back;
 // at its old name, it is fine; anywhere else, it is reported. What its process left in those
-// folders is settled too (settleLeftovers).
-UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch);
+// folders is settled first (settleLeftovers), so that an undo cancelled at any file leaves none.
+//
+// The undo goes one file at a time, so that a window can show its progress and stop it between
+// two files. Cancelled, it leaves the files moved back so far where they are, and the batch
+// stays to be undone: the next undo takes the same batch, finds those files at their old names
+// (back already) and goes on with the rest. The moves go through `index`, which they keep
+// current, as the rename engine's do.
+class UndoSteps
+{
+public:
+    // Prepares the undo of `batch` (loaded, copied here): settles an interrupted batch's
+    // leftovers, checks each of its folders and puts its files in the order of the undo. Nothing
+    // else is touched before the first next().
+    UndoSteps(BatchJournal &journal, const JournalBatch &batch, platform::DirectoryIndex &index);
+    ~UndoSteps();
+    UndoSteps(const UndoSteps &) = delete;
+    UndoSteps &operator=(const UndoSteps &) = delete;
+
+    qsizetype total() const; // the files to look at (the report's items, deleted ones aside)
+    qsizetype done() const; // those looked at so far
+    bool atEnd() const;
+    // Looks at the next file and moves it back where it may go; nothing at the end.
+    void next();
+    // Ends the undo and tells what it did. At the end, the files "Overwrite existing" deleted
+    // are added to the report and the batch is marked undone; before it, nothing is marked, and
+    // `untried` counts the files not looked at. A second call answers the same.
+    UndoReport finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The undo of `batch` in one call, through the program's folder index unless another is given.
+UndoReport undoBatch(BatchJournal &journal, const JournalBatch &batch,
+                     platform::DirectoryIndex &index = platform::programIndex());
 
 // What a killed batch's process left in the folders of `batch` (loaded), told by the process id
 // its journal recorded, never by a name alone: a copy it had not published is removed, and a
@@ -83,3 +124,6 @@ qsizetype renamedSoFar(const JournalBatch &batch);
 
 // One line on the item for a person: "Left at /a/x.jpg: its old name /a/y.jpg is taken".
 QString describe(const UndoItem &item);
+
+// One line on what a cancelled undo left untried, for a person; empty when it was not cancelled.
+QString describeUntried(const UndoReport &report);

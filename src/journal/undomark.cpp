@@ -21,8 +21,11 @@ std::optional<platform::FileIdentity> identityAt(const QString &path)
 } // namespace
 
 platform::FileResult undoRecorded(BatchJournal &journal, const JournalBatch &batch,
-                                  QList<JournalBatch> &listed)
+                                  const UndoReport &report, QList<JournalBatch> &listed)
 {
+    // A mark now would hide the files not tried from every later undo.
+    if (report.cancelled())
+        return {};
     for (JournalBatch &entry : listed) {
         if (entry.path != batch.path || entry.undone)
             continue;
@@ -87,7 +90,7 @@ UndoRun undoNewestBatch(BatchJournal &journal, const QList<JournalBatch> &listed
         return run;
     run.report = undoBatch(journal, *run.batch);
     run.listed = journal.batches();
-    run.recorded = undoRecorded(journal, *run.batch, run.listed);
+    run.recorded = undoRecorded(journal, *run.batch, run.report, run.listed);
     run.undone = true;
     return run;
 }

@@ -9,13 +9,15 @@
 #include <functional>
 #include <optional>
 
-// Whether the journal holds the undo of `batch`, as `listed` (BatchJournal::batches(), read
-// after the undo) shows it. Where the mark is not there, it is tried once more, and what that
-// answers is the result; a mark made here is brought into `listed`. A journal that cannot take
-// the mark (read-only, full) still lists the batch as not undone, and the next undo comes to it
-// again.
+// Whether the journal holds the undo of `batch`, which did `report`, as `listed`
+// (BatchJournal::batches(), read after the undo) shows it. Where the mark is not there, it is
+// tried once more, and what that answers is the result; a mark made here is brought into
+// `listed`. A journal that cannot take the mark (read-only, full) still lists the batch as not
+// undone, and the next undo comes to it again. An undo cancelled before its last file is no
+// undo to hold: the batch stays unmarked, so that the next undo finishes it, and the answer is
+// success.
 platform::FileResult undoRecorded(BatchJournal &journal, const JournalBatch &batch,
-                                  QList<JournalBatch> &listed);
+                                  const UndoReport &report, QList<JournalBatch> &listed);
 
 // Whether `batch` (loaded) has nothing left to undo: every file of its plan is at its old name
 // again, as the same file, and no longer also at the name the batch gave it. So it is after an

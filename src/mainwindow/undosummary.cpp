@@ -24,6 +24,12 @@ UndoSummary undoSummary(const UndoReport &report, const JournalBatch &batch,
         const int left = static_cast<int>(report.left);
         line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
     }
+    if (report.cancelled()) {
+        // The same words for one file and for many.
+        const int untried = static_cast<int>(report.untried);
+        line += QCoreApplication::translate("frmRename", " - cancelled, %Ln not tried", nullptr,
+                                            untried);
+    }
     if (!recorded) {
         const QString note = nothingLeftToUndo(batch)
             ? QCoreApplication::translate("frmRename",
@@ -41,5 +47,8 @@ UndoSummary undoSummary(const UndoReport &report, const JournalBatch &batch,
         const int n = static_cast<int>(more);
         details << QCoreApplication::translate("frmRename", "and %Ln more", nullptr, n);
     }
+    // What was not tried comes first, whatever the number of files named.
+    if (report.cancelled())
+        details.prepend(describeUntried(report));
     return {line, details.join(u'\n')};
 }

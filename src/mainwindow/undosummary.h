@@ -10,7 +10,7 @@ class FileResult;
 } // namespace platform
 
 // What an undo did, in words: one line (the status line's, a notification's title) and the files
-// that did not go back, one a line, the first 20 of them.
+// that did not go back, one a line, the first 20 of them, after what a cancel left untried.
 struct UndoSummary
 {
     QString line;

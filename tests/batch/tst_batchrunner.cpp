@@ -25,6 +25,7 @@ private slots:
     void batchAndUndoRunThrough_data();
     void batchAndUndoRunThrough();
     void cancelledBatchStopsAndUndoesWhatItDid();
+    void cancelledUndoStopsAndTheNextFinishes();
     void batchWithoutJournal();
 
 private:
@@ -199,6 +200,51 @@ void tst_BatchRunner::cancelledBatchStopsAndUndoesWhatItDid()
     QVERIFY(undone.size() == 1 || undone.wait(10000));
     QCOMPARE(undone.at(0).at(0).value<UndoOutcome>().run.report.restored, qsizetype(25));
     QCOMPARE(contents(m_tree->path(u"f"_s)), m_before);
+}
+
+void tst_BatchRunner::cancelledUndoStopsAndTheNextFinishes()
+{
+    constexpr int kFiles = 200;
+    makeFiles(kFiles);
+    BatchRunner runner(*m_index, *m_journal);
+    runner.setQuietTime(0);
+    runner.setLongTime(0);
+    QSignalSpy finished(&runner, &BatchRunner::batchFinished);
+    QVERIFY(runner.prepare(request(kFiles)).ok());
+    runner.start();
+    QVERIFY(finished.size() == 1 || finished.wait(10000));
+
+    // Stopped after 60 files: those are back, the rest keep their new names, and the batch is
+    // still there to undo. A slice of one step each tells the progress after every file.
+    runner.setSliceTime(0);
+    QSignalSpy undone(&runner, &BatchRunner::undoFinished);
+    connect(&runner, &BatchRunner::progress, &runner, [&runner](qsizetype done) {
+        if (done == 60)
+            runner.cancel();
+    });
+    QVERIFY(runner.startUndo());
+    QVERIFY(undone.size() == 1 || undone.wait(10000));
+    const auto first = undone.at(0).at(0).value<UndoOutcome>();
+    QVERIFY(first.cancelled());
+    QVERIFY(first.run.report.cancelled());
+    const qsizetype back = first.run.report.restored;
+    QCOMPARE(first.done, back);
+    QCOMPARE(back, qsizetype(60));
+    QCOMPARE(first.run.report.untried, kFiles - back);
+    const QMap<QString, QByteArray> between = contents(m_tree->path(u"f"_s));
+    QCOMPARE(between.size(), kFiles);
+    QCOMPARE(QStringList(between.keys()).filter(u"IMG_"_s).size(), back);
+
+    // The next undo takes the same batch and finishes it.
+    disconnect(&runner, &BatchRunner::progress, &runner, nullptr);
+    QVERIFY(runner.startUndo());
+    QVERIFY(undone.size() == 2 || undone.wait(10000));
+    const auto second = undone.at(1).at(0).value<UndoOutcome>();
+    QVERIFY(!second.cancelled());
+    QCOMPARE(second.run.batch->path, first.run.batch->path);
+    QCOMPARE(second.run.report.restored, kFiles - back);
+    QCOMPARE(contents(m_tree->path(u"f"_s)), m_before);
+    QVERIFY(!runner.startUndo());
 }
 
 void tst_BatchRunner::batchWithoutJournal()

@@ -3,6 +3,7 @@
 #include "journal/undocommand.h"
 #include "mainwindow/frmrename.h"
 #include "mainwindow/storedsettings.h"
+#include "mainwindow/undosummary.h"
 #include "platform/files/fileops.h"
 #include "platform/files/syscalls.h"
 #include "platform/forms/combobox.h"
@@ -104,6 +105,7 @@ private slots:
     void killedBatchLosesNothing_data();
     void killedBatchLosesNothing();
     void secondCopyOnTheSameFilesReplacesNoneOfThem();
+    void cancelledUndoSaysWhatWasNotTried();
 
 private:
     void startWindow();
@@ -618,6 +620,23 @@ void tst_Undo::secondCopyOnTheSameFilesReplacesNoneOfThem()
     held.sort();
     qInfo("%lld of %d files remain", qlonglong(now.size()), kFiles);
     QCOMPARE(held, names);
+}
+
+// The status line of an undo stopped part way says how many files it left, in the words of a
+// rename batch's cancel, and its details say first that the next undo goes on with them.
+void tst_Undo::cancelledUndoSaysWhatWasNotTried()
+{
+    UndoReport report;
+    report.restored = 1;
+    report.untried = 299;
+    const UndoSummary summary = undoSummary(report, JournalBatch{}, platform::FileResult());
+    QCOMPARE(summary.line, u"Undone: 1 file back - cancelled, 299 not tried"_s);
+    QCOMPARE(summary.details,
+             u"Cancelled: 299 files were not tried and stay where the rename put them; the next "
+             "undo takes this batch again"_s);
+    report.untried = 0;
+    QCOMPARE(undoSummary(report, JournalBatch{}, platform::FileResult()).line,
+             u"Undone: 1 file back"_s);
 }
 
 QTEST_MAIN(tst_Undo)
