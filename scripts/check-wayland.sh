@@ -7,22 +7,26 @@
 #     which a shell finds the entry's name and icon), as its own Wayland log shows;
 #   - a picture of the output shows the window, drawn (not one plain colour) where the desktop
 #     was before;
-#   - started once more to rename two of the files, it renames them and ends by itself.
+#   - its window started once more on two of the files, by the test suite's driver (which
+#     starts it as the program does), renames them when the name is typed and Enter pressed,
+#     and the run ends by itself.
 # The picture is kept (build/wayland.png unless --screenshot names another file). Every wait has
 # a time limit; nothing outside a scratch folder is written but the picture.
 #
-# Usage: scripts/check-wayland.sh [--program FILE] [--screenshot FILE]
+# Usage: scripts/check-wayland.sh [--program FILE] [--driver FILE] [--screenshot FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program=$PWD/build/src/app/varnoke
+driver=$PWD/build/tests/drive_window
 screenshot=$PWD/build/wayland.png
 while [[ $# -gt 0 ]]; do
     case $1 in
     --program) program=$(realpath -m -- "${2:?}") && shift 2 ;;
+    --driver) driver=$(realpath -m -- "${2:?}") && shift 2 ;;
     --screenshot) screenshot=$(realpath -m -- "${2:?}") && shift 2 ;;
     *)
-        echo "usage: scripts/check-wayland.sh [--program FILE] [--screenshot FILE]" >&2
+        echo "usage: scripts/check-wayland.sh [--program FILE] [--driver FILE] [--screenshot FILE]" >&2
         exit 2
         ;;
     esac
@@ -53,6 +57,7 @@ trap cleanup EXIT
 app_id=io.github.varnoke.Varnoke
 [[ -f data/$app_id.desktop ]] || failed "data/$app_id.desktop is missing"
 [[ -x $program ]] || failed "build the program first ($program)"
+[[ -x $driver ]] || failed "build the tests first ($driver)"
 for tool in weston weston-screenshooter identify compare timeout; do
     command -v "$tool" >/dev/null || failed "$tool is missing: run scripts/setup.sh"
 done
@@ -202,11 +207,14 @@ kill "$client_pid" 2>/dev/null || true
 wait "$client_pid" 2>/dev/null || true
 client_pid=
 
-# Started on files with a name to rename them to, the window renames them as the Rename button
-# does and the program ends by itself.
+# Started on files, the window takes the name typed and Enter, renames them as the Rename button
+# does, closes after its batch, and the run ends by itself. The headless compositor has no
+# keyboard, so no text input for an input method to talk to: Qt's Wayland input context, asked
+# about it as the typed keys arrive, would crash on the missing seat; without an input method the
+# keys go to the window as a keyboard's do.
 status=0
-VARNOKE_RENAME_AT_START=Holiday QT_QPA_PLATFORM=wayland \
-    timeout --foreground --kill-after=5 30 "$program" \
+QT_IM_MODULE=none QT_QPA_PLATFORM=wayland \
+    timeout --foreground --kill-after=5 30 "$driver" rename Holiday \
     "$scratch/pictures/IMG_1.JPG" "$scratch/pictures/IMG_2.JPG" \
     >"$scratch/rename.out" 2>"$scratch/rename.log" || status=$?
 ((status != 124)) || failed "the program did not end by itself within 30 s of renaming"

@@ -19,10 +19,13 @@ using namespace Qt::StringLiterals;
 #ifndef VARNOKE_EXECUTABLE
 #error "VARNOKE_EXECUTABLE names the program under test"
 #endif
+#ifndef VARNOKE_DRIVER
+#error "VARNOKE_DRIVER names the program that drives the real window"
+#endif
 
 // The real program, for what happens before any window: the two requests it answers on the
-// terminal, a command line whose first item does not exist, and the arguments that reach the
-// window as the system passed them.
+// terminal and a command line whose first item does not exist; and its window, started as the
+// program starts it, for the arguments that reach the window as the system passed them.
 class tst_Executable : public QObject
 {
     Q_OBJECT
@@ -80,7 +83,6 @@ void tst_Executable::endsBeforeAnyWindow()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
     environment.insert(u"XDG_CONFIG_DIRS"_s, hive.root() + u"/xdg"_s);
-    environment.remove(u"VARNOKE_QUIT_AFTER_START"_s);
     if (display) {
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     } else {
@@ -150,14 +152,12 @@ void tst_Executable::opensItsWindowOnTheNamedFolder()
     environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
     environment.insert(u"XDG_CONFIG_DIRS"_s, hive.root() + u"/xdg"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // The window comes up and the program quits at once, which closes the window and saves
-    // the folder it was on.
-    environment.insert(u"VARNOKE_QUIT_AFTER_START"_s, u"1"_s);
     QByteArrayList environ;
     for (const QString &entry : environment.toStringList())
         environ.append(QFile::encodeName(entry));
 
-    QByteArrayList argv{QByteArray(VARNOKE_EXECUTABLE)};
+    // The window comes up and quits at once, which closes it and saves the folder it was on.
+    QByteArrayList argv{QByteArray(VARNOKE_DRIVER), QByteArray("quit")};
     for (QByteArray argument : arguments)
         argv.append(argument.replace("%1", root));
     std::vector<char *> argp;
@@ -220,13 +220,12 @@ void tst_Executable::argumentsThatLookLikeOptionsAreFiles()
     environment.insert(u"XDG_CONFIG_HOME"_s, hive.root() + u"/config"_s);
     environment.insert(u"XDG_CONFIG_DIRS"_s, hive.root() + u"/xdg"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // The window comes up and the program quits at once, which saves the folder it was on.
-    environment.insert(u"VARNOKE_QUIT_AFTER_START"_s, u"1"_s);
 
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(tree.root());
-    program.start(QStringLiteral(VARNOKE_EXECUTABLE), arguments);
+    // The window comes up and quits at once, which saves the folder it was on.
+    program.start(QStringLiteral(VARNOKE_DRIVER), QStringList{u"quit"_s} + arguments);
     QVERIFY(program.waitForStarted());
     QVERIFY2(program.waitForFinished(60000), "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

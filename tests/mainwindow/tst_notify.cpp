@@ -19,6 +19,9 @@ using namespace Qt::StringLiterals;
 #ifndef VARNOKE_EXECUTABLE
 #error "VARNOKE_EXECUTABLE names the program under test"
 #endif
+#ifndef VARNOKE_DRIVER
+#error "VARNOKE_DRIVER names the program that drives the real window"
+#endif
 
 namespace {
 
@@ -204,14 +207,14 @@ std::unique_ptr<QProcess> tst_Notify::startOn(const TestTree &tree, const QStrin
     environment.insert(u"XDG_STATE_HOME"_s, tree.path(u"state"_s));
     environment.insert(u"XDG_CONFIG_HOME"_s, tree.path(u"config"_s));
     environment.insert(u"XDG_CONFIG_DIRS"_s, tree.path(u"xdg"_s));
-    environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Renamed"_s);
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment);
     program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList files;
+    // The files, as a file manager passes them; the name typed and Enter pressed.
+    QStringList arguments{u"rename"_s, u"Renamed"_s};
     for (const QString &name : QDir(tree.path(folder)).entryList(QDir::Files))
-        files << tree.path(folder + u'/' + name);
-    program->start(QStringLiteral(VARNOKE_EXECUTABLE), files);
+        arguments << tree.path(folder + u'/' + name);
+    program->start(QStringLiteral(VARNOKE_DRIVER), arguments);
     return program;
 }
 

@@ -40,6 +40,9 @@ using namespace platform;
 #ifndef VARNOKE_EXECUTABLE
 #error "VARNOKE_EXECUTABLE names the program under test"
 #endif
+#ifndef VARNOKE_DRIVER
+#error "VARNOKE_DRIVER names the program that drives the real window"
+#endif
 
 namespace {
 
@@ -478,9 +481,9 @@ void tst_Undo::killedBatchLosesNothing()
     QFETCH(QString, target);
     QFETCH(int, files);
     const bool moving = !target.isEmpty();
-    // The real program renames a folder of thousands of files and is killed at a random point of
-    // the batch; `varnoke --undo` then gives every file back its name. A fixed seed per run,
-    // printed on failure.
+    // The real window renames a folder of thousands of files and its process is killed at a
+    // random point of the batch; `varnoke --undo` then gives every file back its name. A fixed seed
+    // per run, printed on failure.
     const int kFiles = files;
     constexpr int kRuns = 6;
     QStringList names;
@@ -506,7 +509,6 @@ void tst_Undo::killedBatchLosesNothing()
     // The program reads the settings stored above.
     environment.insert(u"XDG_CONFIG_HOME"_s, m_hive->root() + u"/config"_s);
     environment.insert(u"XDG_CONFIG_DIRS"_s, m_hive->root() + u"/xdg"_s);
-    environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Killed"_s);
     int cutShort = 0;
     for (int run = 0; run < kRuns; ++run) {
         const quint32 seed = 20261225u + quint32(run);
@@ -521,7 +523,9 @@ void tst_Undo::killedBatchLosesNothing()
                 .size();
         };
         const qsizetype earlier = batchFiles();
-        program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(folder)});
+        // The window opened on the folder, the name typed and Enter pressed.
+        program.start(QStringLiteral(VARNOKE_DRIVER),
+                      {u"rename"_s, u"Killed"_s, m_tree->path(folder)});
         QVERIFY(program.waitForStarted());
         // Killed once the batch is under way (its plan is in the journal and its first file has
         // its new name), a little later.
@@ -584,7 +588,7 @@ void tst_Undo::killedBatchLosesNothing()
 
 void tst_Undo::secondCopyOnTheSameFilesReplacesNoneOfThem()
 {
-    // Two copies of the real program rename every file of one folder to the same new name under
+    // Two copies of the real window rename every file of one folder to the same new name under
     // "Overwrite existing", the second started once the first is under way, so that it finds
     // some files renamed already and sees more renamed while it runs. Every file is one of both
     // batches, under one name or another: neither copy replaces any. Each file holds its first
@@ -602,9 +606,9 @@ void tst_Undo::secondCopyOnTheSameFilesReplacesNoneOfThem()
         environment.insert(u"XDG_STATE_HOME"_s, m_tree->path(state));
         environment.insert(u"XDG_CONFIG_HOME"_s, m_hive->root() + u"/config"_s);
         environment.insert(u"XDG_CONFIG_DIRS"_s, m_hive->root() + u"/xdg"_s);
-        environment.insert(u"VARNOKE_RENAME_AT_START"_s, u"Same"_s);
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VARNOKE_EXECUTABLE), {m_tree->path(u"f"_s)});
+        program.start(QStringLiteral(VARNOKE_DRIVER),
+                      {u"rename"_s, u"Same"_s, m_tree->path(u"f"_s)});
     };
     QProcess first, second;
     start(first, u"first"_s);

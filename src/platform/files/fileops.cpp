@@ -202,12 +202,10 @@ bool isUnsupported(int error)
     return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
 
-CrossMoveHook s_crossMoveHook = nullptr;
-
-void crossMoveStage(CrossMoveStage stage, const QString &source)
+void crossMoveStage(CrossMoveObserver *observer, CrossMoveStage stage, const QString &source)
 {
-    if (s_crossMoveHook)
-        s_crossMoveHook(stage, source);
+    if (observer)
+        observer->reached(stage, source);
 }
 
 bool sameTime(const timespec &a, const timespec &b)
@@ -490,12 +488,12 @@ void dropAside(DirectoryIndex &index, const QString &folder, int dir, const QByt
 // and leaves the source.
 FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
                                  const QString &dstFolder, const QString &dstName,
-                                 const struct stat *replaced)
+                                 const struct stat *replaced, CrossMoveObserver *observer)
 {
     CrossCopy copy;
     if (const FileResult copied = copyAcross(source, dstFolder, copy); !copied)
         return copied;
-    crossMoveStage(CrossMoveStage::Copied, source.path);
+    crossMoveStage(observer, CrossMoveStage::Copied, source.path);
 
     // Another program saving the source while it was copied: the copy holds the old content.
     const QByteArray sourcePath = nativePath(source.path);
@@ -583,7 +581,7 @@ FileResult moveAcrossFileSystems(DirectoryIndex &index, const Entry &source,
     copy.out.reset();
     sys::fsync(dir); // some file systems refuse to sync a folder; the copy is already safe
 
-    crossMoveStage(CrossMoveStage::Published, source.path);
+    crossMoveStage(observer, CrossMoveStage::Published, source.path);
 
     // The source goes only if it is still the file that was copied; when it changed, or cannot
     // be removed, the published copy goes again (never anything else at that name) and the
@@ -770,7 +768,7 @@ bool sameFolder(const QString &a, const QString &b)
 // just before the one rename that replaces it, and the fallbacks of file systems that take no
 // flags or lie elsewhere.
 FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const EntryName &to,
-                         const FileIdentity *replaced)
+                         const FileIdentity *replaced, CrossMoveObserver *observer)
 {
     const std::optional<Entry> found = resolveEntry(index, from);
     if (!found)
@@ -834,7 +832,7 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             // A rename within one folder never crosses file systems: there EXDEV is a refusal,
             // and a copy would give the file another identity for nothing.
             if (errno == EXDEV && !inPlace)
-                return moveAcrossFileSystems(index, source, dstFolder, dstName, &there);
+                return moveAcrossFileSystems(index, source, dstFolder, dstName, &there, observer);
             if (errno != EEXIST)
                 return failure(errno);
             Fd dir(
@@ -874,7 +872,7 @@ FileResult moveResolving(DirectoryIndex &index, const EntryName &from, const Ent
             return failure(EEXIST);
         }
         if (error == EXDEV && !inPlace)
-            return moveAcrossFileSystems(index, source, dstFolder, dstName, nullptr);
+            return moveAcrossFileSystems(index, source, dstFolder, dstName, nullptr, observer);
         if (error != EINVAL)
             return failure(error);
         // The file system takes no flags (network mounts, FUSE).
@@ -936,7 +934,7 @@ FileResult renameWithoutReplacing(int fromDir, const char *from, int toDir, cons
 }
 
 FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,
-                     const FileIdentity *replaced)
+                     const FileIdentity *replaced, CrossMoveObserver *observer)
 {
     if (!isEntryName(from) || !isEntryName(to))
         return failure(EINVAL);
@@ -953,7 +951,7 @@ FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryNa
     DirectoryIndex::Operation operation(index);
     if (!replaced && renameByIndex(index, source, destination))
         return {};
-    return moveResolving(index, source, destination, replaced);
+    return moveResolving(index, source, destination, replaced, observer);
 }
 
 namespace {
@@ -980,11 +978,6 @@ bool MoveFileA(const QString &existing, const QString &newName)
 bool MoveFileReplacing(const QString &existing, const QString &newName, FileIdentity replaced)
 {
     return reportResult(movePaths(existing, newName, &replaced));
-}
-
-void SetCrossMoveHook(CrossMoveHook hook)
-{
-    s_crossMoveHook = hook;
 }
 
 bool DeleteFileA(const QString &path)

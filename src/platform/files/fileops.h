@@ -52,11 +52,31 @@ struct EntryName
     QString name;
 };
 
+// Where a move across file systems stands when it tells its observer: the complete copy is
+// synced but unnamed or under its temporary name, or it is published under the new name and the
+// source is about to be checked and removed.
+enum class CrossMoveStage { Copied, Published };
+
+// Hears of each stage of a move across file systems as it is reached, on the thread of the
+// move, and may act there as another program might (change the source, fill the disk).
+class CrossMoveObserver
+{
+public:
+    virtual ~CrossMoveObserver() = default;
+    virtual void reached(CrossMoveStage stage, const QString &source) = 0;
+
+protected:
+    CrossMoveObserver() = default;
+    CrossMoveObserver(const CrossMoveObserver &) = default;
+    CrossMoveObserver &operator=(const CrossMoveObserver &) = default;
+};
+
 // The one move behind MoveFileA and MoveFileReplacing, for callers that hold the two ends apart
 // and have an index of their own: without `replaced` as MoveFileA, with it as MoveFileReplacing.
-// Fails with EINVAL when an end is no entry name.
+// A move across file systems tells `observer`, where given, of its stages. Fails with EINVAL
+// when an end is no entry name.
 FileResult moveEntry(DirectoryIndex &index, const EntryName &from, const EntryName &to,
-                     const FileIdentity *replaced = nullptr);
+                     const FileIdentity *replaced = nullptr, CrossMoveObserver *observer = nullptr);
 
 // A rename that never replaces, by the safest means the file system offers: renameat2 with
 // RENAME_NOREPLACE; where the file system takes no flags, a hard link and the removal of the
@@ -80,13 +100,5 @@ bool processGone(qint64 pid);
 
 // Deletes a file. Fails for a read-only file, a folder, or a missing path.
 bool DeleteFileA(const QString &path);
-
-// Where a move across file systems stands when the hook set here is called (nullptr: none):
-// the complete copy is synced but unnamed or under its temporary name, or it is published under
-// the new name and the source is about to be checked and removed. For tests, which change the
-// source there as another program might.
-enum class CrossMoveStage { Copied, Published };
-using CrossMoveHook = void (*)(CrossMoveStage stage, const QString &source);
-void SetCrossMoveHook(CrossMoveHook hook);
 
 } // namespace platform

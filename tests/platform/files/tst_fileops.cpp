@@ -119,20 +119,28 @@ void saveOver(const QString &path, const QByteArray &content)
     QCOMPARE(::rename(nativePath(temp).constData(), nativePath(path).constData()), 0);
 }
 
-struct SourceChange
+// Another program saving over the source of a move across file systems, once, when the move
+// reaches `stage`.
+class SourceChange : public CrossMoveObserver
 {
-    CrossMoveStage stage;
-    bool happened = false;
-};
-SourceChange *t_change = nullptr;
+public:
+    explicit SourceChange(CrossMoveStage stage)
+        : m_stage(stage)
+    { }
 
-void changeSourceAt(CrossMoveStage stage, const QString &source)
-{
-    if (t_change && t_change->stage == stage && !t_change->happened) {
-        t_change->happened = true;
-        saveOver(source, "saved meanwhile");
+    void reached(CrossMoveStage stage, const QString &source) override
+    {
+        if (stage == m_stage && !happened) {
+            happened = true;
+            saveOver(source, "saved meanwhile");
+        }
     }
-}
+
+    bool happened = false;
+
+private:
+    CrossMoveStage m_stage;
+};
 
 } // namespace
 
@@ -763,21 +771,17 @@ void TestFileOps::sourceChangedDuringCrossFileSystemMove()
         QSKIP("/dev/shm and the temporary folder share a file system");
     createNamed(memory, {QStringLiteral("a.jpg")});
     createNamed(disk, {QStringLiteral("b.jpg")});
-    const QString from = memory.path(QStringLiteral("a.jpg"));
-    const QString to = disk.path(replacing ? QStringLiteral("b.jpg") : QStringLiteral("new.jpg"));
+    const EntryName from{memory.root(), QStringLiteral("a.jpg")};
+    const EntryName to{disk.root(),
+                       replacing ? QStringLiteral("b.jpg") : QStringLiteral("new.jpg")};
+    const FileIdentity replaced = identityOf(disk.path(QStringLiteral("b.jpg")));
 
     SourceChange change{CrossMoveStage(stage)};
-    t_change = &change;
-    SetCrossMoveHook(changeSourceAt);
-    const bool moved = replacing
-        ? MoveFileReplacing(from, to, identityOf(disk.path(QStringLiteral("b.jpg"))))
-        : MoveFileA(from, to);
-    SetCrossMoveHook(nullptr);
-    t_change = nullptr;
+    const FileResult moved
+        = moveEntry(programIndex(), from, to, replacing ? &replaced : nullptr, &change);
 
     QVERIFY(change.happened);
-    QVERIFY(!moved);
-    QCOMPARE(GetLastError(), EAGAIN);
+    QCOMPARE(moved.code(), EAGAIN);
     QCOMPARE(memory.listing(), names({"a.jpg"}));
     QCOMPARE(memory.read(QStringLiteral("a.jpg")), QByteArray("saved meanwhile"));
     QCOMPARE(disk.listing(), targetAfter);
