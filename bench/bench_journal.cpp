@@ -48,12 +48,12 @@ QString seriesName(int number)
     return QStringLiteral("Holiday%1.JPG").arg(number, 6, 10, QLatin1Char('0'));
 }
 
-RenameOptions batchOptions()
+RenameSettings batchSettings()
 {
-    RenameOptions options;
-    options.cmbStub = QStringLiteral("Holiday");
-    options.txtDigits = QStringLiteral("6");
-    return options;
+    RenameSettings settings;
+    settings.stub = QStringLiteral("Holiday");
+    settings.digits = 6;
+    return settings;
 }
 
 struct Folder
@@ -101,7 +101,7 @@ enum class Journal { None, SeriesNames, EnginePlan };
 
 double runBatch(Folder &folder, Journal journaled, const QString &journalFolder)
 {
-    const RenameOptions options = batchOptions();
+    const RenameSettings options = batchSettings();
     const QString path = folder.dir.path();
     const auto start = Clock::now();
     BatchJournal journal(journalFolder);
@@ -111,12 +111,12 @@ double runBatch(Folder &folder, Journal journaled, const QString &journalFolder)
             planned = RenameEngine::plan(options, path, folder.names, 1);
         } else {
             // The names of the series, number by number, as the loop would write them.
-            const QString pattern = naming::zeroPattern(options.chkEnable, options.txtDigits);
+            const QString pattern = naming::zeroPattern(options.digits);
             planned.resize(folder.names.size());
             for (qsizetype i = 0; i < folder.names.size(); ++i) {
                 planned[i].folder = path;
                 planned[i].newName
-                    = naming::seriesName(options.cmbStub, qint32(i + 1), pattern, u"JPG");
+                    = naming::seriesName(options.stub, qint32(i + 1), pattern, u"JPG");
             }
         }
         if (!journal.begin(journalPlan(path, folder.names, planned)))

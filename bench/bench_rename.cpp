@@ -137,11 +137,11 @@ double seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-RenameOptions optionsFor(Scenario scenario);
+RenameSettings settingsFor(Scenario scenario);
 
 double runEngine(Setup &setup, Scenario scenario, platform::DirectoryIndex &index)
 {
-    const RenameOptions options = optionsFor(scenario);
+    const RenameSettings options = settingsFor(scenario);
 
     const auto start = Clock::now();
     RenameEngine engine(index);
@@ -153,22 +153,21 @@ double runEngine(Setup &setup, Scenario scenario, platform::DirectoryIndex &inde
     return seconds(start, end);
 }
 
-RenameOptions optionsFor(Scenario scenario)
+RenameSettings settingsFor(Scenario scenario)
 {
-    RenameOptions options;
-    options.cmbStub = QStringLiteral("Holiday");
-    options.chkEnable = 1;
-    options.txtDigits = QStringLiteral("6");
-    options.txtIncrement
-        = scenario == Scenario::Highest ? QStringLiteral("0") : QStringLiteral("1");
-    options.optDuplicate = scenario == Scenario::Highest ? 2 : 1;
-    return options;
+    RenameSettings settings;
+    settings.stub = QStringLiteral("Holiday");
+    settings.digits = 6;
+    settings.increment = scenario == Scenario::Highest ? 0 : 1;
+    settings.policy = scenario == Scenario::Highest ? DuplicatePolicy::FindHighestFree
+                                                    : DuplicatePolicy::NextAvailable;
+    return settings;
 }
 
 // The plan of the batch, checked against what the batch will do.
 double runPlan(Setup &setup, Scenario scenario, bool *right)
 {
-    const RenameOptions options = optionsFor(scenario);
+    const RenameSettings options = settingsFor(scenario);
     const auto start = Clock::now();
     const QList<RenameOutcome> plan = RenameEngine::plan(options, setup.folder, setup.names, 1);
     const auto end = Clock::now();

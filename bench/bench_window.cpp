@@ -144,9 +144,9 @@ double runWindowBatch(frmRename &window, Folder &folder, const QString &elsewher
 
 double runEngine(Folder &folder)
 {
-    RenameOptions options;
-    options.cmbStub = QStringLiteral("Holiday");
-    options.txtDigits = QStringLiteral("6");
+    RenameSettings options;
+    options.stub = QStringLiteral("Holiday");
+    options.digits = 6;
     const auto start = Clock::now();
     RenameEngine engine(platform::programIndex());
     engine.beginBatch(folder.path, folder.names);

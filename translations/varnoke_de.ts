@@ -354,6 +354,14 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <source>refused</source>
         <translation>abgelehnt</translation>
     </message>
+    <message>
+        <source>the step failed unexpectedly</source>
+        <translation>der Schritt ist unerwartet fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>failed unexpectedly</source>
+        <translation>unerwartet fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>PlanCounts</name>

@@ -84,7 +84,7 @@ struct BatchRunner::RenameJob : BatchRunner::Job
     {
         const qsizetype place = report.done;
         const QString &name = report.request.names.at(place);
-        RenameOutcome outcome = runner.m_engine->renameFile(legacyOptions(report.request.settings),
+        RenameOutcome outcome = runner.m_engine->renameFile(report.request.settings,
                                                             report.request.folder, name, number);
         ++report.done;
         if (report.journaled)
@@ -213,10 +213,10 @@ FileResult BatchRunner::prepare(const RenameRequest &request, bool keepEvery)
     // Elsewhere the undo finds a file whose step was not recorded by its identity in the folder
     // it was to go to.
     constexpr qsizetype kPlayedThrough = 10000;
-    const QString target = RenameEngine::targetFolder(legacyOptions(request.settings), folder);
+    const QString target = RenameEngine::targetFolder(request.settings, folder);
     const QList<RenameOutcome> planned
         = names.size() <= kPlayedThrough || !sameFileSystem(folder, target) || throughFuse(target)
-        ? RenameEngine::plan(legacyOptions(request.settings), folder, names, request.firstNumber)
+        ? RenameEngine::plan(request.settings, folder, names, request.firstNumber)
         : QList<RenameOutcome>();
     // A file that cannot be looked at now could not be told by the undo either.
     const FileResult journaled = names.isEmpty() ? FileResult()
@@ -265,7 +265,7 @@ void BatchRunner::startUndo(const JournalBatch &batch)
 RenameOutcome BatchRunner::renameOne(const RenameSettings &settings, const QString &folder,
                                      const QString &name, qint32 &number)
 {
-    return m_engine->renameFile(legacyOptions(settings), folder, name, number);
+    return m_engine->renameFile(settings, folder, name, number);
 }
 
 void BatchRunner::cancel()

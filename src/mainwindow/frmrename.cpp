@@ -11,6 +11,7 @@
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
 #include "journal/undomark.h"
+#include "mainwindow/controlsettings.h"
 #include "mainwindow/fieldstep.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/history.h"
@@ -1138,7 +1139,7 @@ void frmRename::showPlan()
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(legacyOptions(currentSettings()), filFiles->Path(), names,
+            plan = RenameEngine::plan(currentSettings(), filFiles->Path(), names,
                                       CLng(txtNext->Text()));
         QString first;
         QString last;
@@ -1342,37 +1343,9 @@ void frmRename::subRename(qint32 piIndex, qint32 &plNumber)
 
 RenameSettings frmRename::currentSettings() const
 {
-    RenameSettings settings;
-    settings.stub = cmbStub->Text();
-    if (chkEnable->Value() == 0) {
-        settings.digits.reset();
-    } else {
-        ErrorSkipper skip;
-        settings.digits.reset();
-        skip([&] {
-            if (const qint16 count = CInt(txtDigits->Text()); count >= 0)
-                settings.digits = count;
-        });
-    }
-    {
-        ErrorSkipper skip;
-        settings.increment.reset();
-        skip([&] { settings.increment = CLng(txtIncrement->Text()); });
-    }
-    switch (selectedDuplicate()) {
-    case 0:
-        settings.policy = DuplicatePolicy::OverwriteExisting;
-        break;
-    case 1:
-        settings.policy = DuplicatePolicy::NextAvailable;
-        break;
-    default:
-        settings.policy = DuplicatePolicy::FindHighestFree;
-        break;
-    }
-    if (chkMove->Value() != 0 && !cmbTarget->Text().isEmpty())
-        settings.moveTo = cmbTarget->Text();
-    return settings;
+    return settingsFromControls(chkMove->Value(), cmbTarget->Text(), cmbStub->Text(),
+                                chkEnable->Value(), txtDigits->Text(), selectedDuplicate(),
+                                txtIncrement->Text());
 }
 
 int frmRename::selectedDuplicate() const

@@ -98,6 +98,9 @@ Reason fixedReason(RenameStatus status)
     case RenameStatus::NoPermission:
         return {QT_TRANSLATE_NOOP("Outcome", "no permission"),
                 QT_TRANSLATE_NOOP("Outcome", "no permission")};
+    case RenameStatus::Unexpected:
+        return {QT_TRANSLATE_NOOP("Outcome", "the step failed unexpectedly"),
+                QT_TRANSLATE_NOOP("Outcome", "failed unexpectedly")};
     }
     return {};
 }

@@ -26,12 +26,17 @@ using namespace platform;
 
 namespace {
 
-std::optional<FileId> lstatId(const QByteArray &native)
+FileIdentity identityOf(const struct stat &st)
+{
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+std::optional<FileIdentity> lstatId(const QByteArray &native)
 {
     struct stat st;
     if (sys::lstat(native.constData(), &st) != 0)
         return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
+    return identityOf(st);
 }
 
 // Whether an enumeration of files lists the entry at `native` named `name`, whose listing gave
@@ -95,13 +100,14 @@ constexpr unsigned kMaxThreads = 8;
 
 // Takes the identities of names[from, to) in the folder `dir` into `out`; false when one of them
 // could not be taken.
-bool takeIdentities(int dir, const QStringList &names, qsizetype from, qsizetype to, FileId *out)
+bool takeIdentities(int dir, const QStringList &names, qsizetype from, qsizetype to,
+                    FileIdentity *out)
 {
     bool complete = true;
     for (qsizetype i = from; i < to; ++i) {
         struct stat st = {};
         if (sys::fstatat(dir, KernelName(names.at(i)).get(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            out[i] = FileId{st.st_dev, st.st_ino};
+            out[i] = identityOf(st);
         else
             complete = false;
     }
@@ -120,7 +126,7 @@ BatchMembers membersOnDisk(const QString &folder, const QStringList &names)
         members.complete = false;
         return members;
     }
-    std::vector<FileId> ids(size_t(names.size()));
+    std::vector<FileIdentity> ids(size_t(names.size()));
     const qsizetype parts = names.size() < kSpreadFrom
         ? 1
         : qsizetype(std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads));
@@ -148,8 +154,8 @@ BatchMembers membersOnDisk(const QString &folder, const QStringList &names)
         worker.join();
     members.complete = std::all_of(complete.cbegin(), complete.cend(), [](char c) { return c; });
     members.ids.reserve(names.size());
-    for (const FileId &id : ids) {
-        if (id != FileId{})
+    for (const FileIdentity &id : ids) {
+        if (id != FileIdentity{})
             members.ids.insert(id);
     }
     return members;
@@ -192,7 +198,7 @@ std::optional<QString> DiskFolders::find(const QString &folder, const QString &n
     return m_index.find(folder, name);
 }
 
-std::optional<FileId> DiskFolders::identity(const QString &folder, const QString &name)
+std::optional<FileIdentity> DiskFolders::identity(const QString &folder, const QString &name)
 {
     return lstatId(nativePath(joinPath(folder, name)));
 }
@@ -253,7 +259,7 @@ struct SnapshotFolders::Entry
     bool live = true; // false once moved away or replaced
     qsizetype at = 0; // its place in its folder's entries
     qsizetype next = -1; // the next live entry of the same folded name
-    std::optional<FileId> copy; // a file that a move to another file system made
+    std::optional<FileIdentity> copy; // a file that a move to another file system made
     // Read from the disk when first asked, and shared by the entry's later places.
     std::shared_ptr<std::optional<struct stat>> st;
 
@@ -424,7 +430,7 @@ std::optional<QString> SnapshotFolders::find(const QString &folderKey, const QSt
     return first;
 }
 
-std::optional<FileId> SnapshotFolders::identity(const QString &folderKey, const QString &name)
+std::optional<FileIdentity> SnapshotFolders::identity(const QString &folderKey, const QString &name)
 {
     Entry *entry = folder(folderKey)->exact(name);
     if (!entry)
@@ -432,7 +438,7 @@ std::optional<FileId> SnapshotFolders::identity(const QString &folderKey, const 
     if (entry->copy)
         return entry->copy;
     const struct stat *st = entry->status();
-    return st ? std::optional<FileId>(FileId{st->st_dev, st->st_ino}) : std::nullopt;
+    return st ? std::optional<FileIdentity>(identityOf(*st)) : std::nullopt;
 }
 
 quint64 SnapshotFolders::generation(const QString &folderKey)
@@ -489,9 +495,8 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
         return FileResult::failure(ENOENT);
 
     const auto isReplaced = [&](Entry *entry) {
-        const std::optional<FileId> id = identity(to.folder, entry->name);
-        return replaced && id && quint64(id->dev) == replaced->device
-            && quint64(id->ino) == replaced->inode;
+        const std::optional<FileIdentity> id = identity(to.folder, entry->name);
+        return replaced && id && *id == *replaced;
     };
     const Folder::Variants taken = target->variants(to.name);
     Entry *there = nullptr;
@@ -542,7 +547,7 @@ FileResult SnapshotFolders::move(const EntryName &from, const EntryName &to,
     Entry moved = *moving;
     moved.name = to.name;
     if (across)
-        moved.copy = FileId{target->device, ino_t(~quint64(0) - ++m_copies)};
+        moved.copy = FileIdentity{quint64(target->device), ~quint64(0) - ++m_copies};
     source->remove(moving);
     if (replaced)
         target->remove(there);

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 
 // What the rename engine asks of the folders it works in, and does to them. Folder keys are
 // absolute, normalized paths without a trailing "/" ("/" for the root), in their stored
@@ -21,26 +20,14 @@
 // SnapshotFolders, a copy of the folders read once, on which a batch can be played through to
 // learn what it would do without changing anything on disk.
 
-// One file, however many paths lead to it (a linked folder, a bind mount, a hard link).
-struct FileId
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-    friend bool operator==(const FileId &, const FileId &) = default;
-};
-
-inline size_t qHash(const FileId &id, size_t seed = 0)
-{
-    return qHashMulti(seed, quint64(id.dev), quint64(id.ino));
-}
-
 // The stored spelling of an existing folder (see FolderAccess::storedFolder).
 std::optional<QString> storedFolderOnDisk(const QString &path);
 
-// The files of a batch by identity, as they were when it began.
+// The files of a batch by identity, as they were when it began: one file however many paths
+// lead to it (a linked folder, a bind mount, a hard link).
 struct BatchMembers
 {
-    QSet<FileId> ids;
+    QSet<platform::FileIdentity> ids;
     // Every named file was there to be looked at. A file that was not (gone since it was chosen,
     // or on a failing disk) may have become any file under another name.
     bool complete = true;
@@ -64,7 +51,9 @@ public:
     virtual std::optional<QString> find(const QString &folder, const QString &name) = 0;
 
     // The identity of the entry itself (a link is not followed); nullopt when it is not there.
-    virtual std::optional<FileId> identity(const QString &folder, const QString &name) = 0;
+    virtual std::optional<platform::FileIdentity> identity(const QString &folder,
+                                                           const QString &name)
+        = 0;
 
     // Changes whenever the folder changed by other hands than these calls' own (see
     // DirectoryIndex::generation); 0 when unknown.
@@ -106,7 +95,8 @@ public:
 
     std::optional<QString> storedFolder(const QString &path) override;
     std::optional<QString> find(const QString &folder, const QString &name) override;
-    std::optional<FileId> identity(const QString &folder, const QString &name) override;
+    std::optional<platform::FileIdentity> identity(const QString &folder,
+                                                   const QString &name) override;
     quint64 generation(const QString &folder) override;
     QStringList listFiles(const QString &folder, const QString &pattern) override;
     bool listedAsFile(const QString &folder, const QString &name) override;
@@ -140,7 +130,8 @@ public:
 
     std::optional<QString> storedFolder(const QString &path) override;
     std::optional<QString> find(const QString &folder, const QString &name) override;
-    std::optional<FileId> identity(const QString &folder, const QString &name) override;
+    std::optional<platform::FileIdentity> identity(const QString &folder,
+                                                   const QString &name) override;
     quint64 generation(const QString &folder) override;
     QStringList listFiles(const QString &folder, const QString &pattern) override;
     bool listedAsFile(const QString &folder, const QString &name) override;

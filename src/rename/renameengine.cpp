@@ -10,14 +10,17 @@
 #include "rename/folderaccess.h"
 #include "rename/renamenames.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 
 #include <cerrno>
 
+#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 
@@ -158,6 +161,44 @@ RenameOutcome outcome(RenameStatus status)
     return result;
 }
 
+// Logs a failure that no step expects, with what the exception says where it says anything.
+void logUnexpected(const QString &fileName, const char *what)
+{
+    try {
+        qCritical().noquote() << "varnoke: renaming" << displayName(fileName)
+                              << "failed unexpectedly:"
+                              << (what ? QString::fromLocal8Bit(what)
+                                       : QStringLiteral("an exception of no standard type"));
+    } catch (...) {
+        // The step's outcome tells it still.
+    }
+}
+
+// What a step that threw reports, from inside the handler that caught it: memory that ran out is
+// a refusal like the file system's own; anything else is a failure no step expects, and logged,
+// so that the fault behind it can be found.
+RenameOutcome failedStep(const QString &fileName)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        RenameOutcome result = outcome(RenameStatus::FileSystemRefused);
+        result.error = FileResult::failure(ENOMEM);
+        return result;
+    } catch (const std::exception &error) {
+        logUnexpected(fileName, error.what());
+    } catch (...) {
+        logUnexpected(fileName, nullptr);
+    }
+    return outcome(RenameStatus::Unexpected);
+}
+
+// The folder the files go into, as typed: an empty text names none, and the files stay.
+const QString &targetFolderText(const RenameSettings &settings, const QString &sourceFolder)
+{
+    return settings.moveTo && !settings.moveTo->isEmpty() ? *settings.moveTo : sourceFolder;
+}
+
 } // namespace
 
 struct RenameEngine::Private
@@ -188,17 +229,13 @@ struct RenameEngine::Private
     bool holding = false;
     qsizetype remaining = 0;
 
-    // The last conversions, so that a batch does not read the same texts for every file.
-    bool patternRead = false;
-    int patternSwitch = 0;
-    QString patternDigits;
+    // What the last settings made, so that a batch does not make it again for every file.
     QString pattern;
-    bool incrementRead = false;
-    bool stubRead = false;
     QString stubText;
+    std::optional<int> patternDigits;
+    bool patternMade = false;
+    bool stubRead = false;
     bool stubLeaves = false;
-    QString incrementText;
-    std::optional<qint32> incrementValue;
 
     void reset()
     {
@@ -214,8 +251,7 @@ struct RenameEngine::Private
         stubRead = false;
         endHolding();
         remaining = 0;
-        patternRead = false;
-        incrementRead = false;
+        patternMade = false;
     }
 
     void endHolding()
@@ -225,13 +261,12 @@ struct RenameEngine::Private
         holding = false;
     }
 
-    const QString &zeroPattern(int chkEnable, const QString &txtDigits)
+    const QString &zeroPattern(std::optional<int> digits)
     {
-        if (!patternRead || chkEnable != patternSwitch || txtDigits != patternDigits) {
-            pattern = naming::zeroPattern(chkEnable, txtDigits);
-            patternSwitch = chkEnable;
-            patternDigits = txtDigits;
-            patternRead = true;
+        if (!patternMade || digits != patternDigits) {
+            pattern = naming::zeroPattern(digits);
+            patternDigits = digits;
+            patternMade = true;
         }
         return pattern;
     }
@@ -244,16 +279,6 @@ struct RenameEngine::Private
             stubRead = true;
         }
         return stubLeaves;
-    }
-
-    std::optional<qint32> increment(const QString &txtIncrement)
-    {
-        if (!incrementRead || txtIncrement != incrementText) {
-            incrementValue = naming::increment(txtIncrement);
-            incrementText = txtIncrement;
-            incrementRead = true;
-        }
-        return incrementValue;
     }
 
     const Folder &folder(const QString &text)
@@ -344,10 +369,11 @@ struct RenameEngine::Private
     // "Overwrite existing" never deletes a file of the batch: one still waiting to be renamed,
     // one that stayed, one that the batch produced, or the file being renamed, under any path
     // and under any name another program gave it since the batch began.
-    bool isBatchFile(const FileId &id, const Entry &source)
+    bool isBatchFile(const FileIdentity &id, const Entry &source)
     {
         if (source.valid) {
-            if (const std::optional<FileId> self = access.identity(source.home->key, source.name);
+            if (const std::optional<FileIdentity> self
+                = access.identity(source.home->key, source.name);
                 self && *self == id)
                 return true;
         }
@@ -432,7 +458,7 @@ struct RenameEngine::Private
     {
         if (overwriting) {
             // A copy to another file system is a new file; one gone at once may be any file.
-            if (const std::optional<FileId> id = access.identity(to.key, dest.name))
+            if (const std::optional<FileIdentity> id = access.identity(to.key, dest.name))
                 members.ids.insert(*id);
             else
                 members.complete = false;
@@ -443,7 +469,7 @@ struct RenameEngine::Private
         seriesAdded(to.key, dest);
     }
 
-    RenameOutcome renameStep(const RenameOptions &o, const QString &sourceFolder,
+    RenameOutcome renameStep(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, const QString &targetText,
                              const QString &pattern, qint32 &plNumber)
     {
@@ -455,7 +481,7 @@ struct RenameEngine::Private
 
         const Folder &to = folder(targetText);
         const auto nameOf = [&](qint32 number) {
-            return naming::seriesName(o.cmbStub, number, pattern, extension);
+            return naming::seriesName(settings.stub, number, pattern, extension);
         };
         Entry dest = lookUp(to, nameOf(plNumber));
         RenameOutcome result;
@@ -476,10 +502,10 @@ struct RenameEngine::Private
 
         // The file "Overwrite existing" replaces, by identity: it goes only when the moved file
         // takes its name, and only if it is still this file then.
-        std::optional<FileId> replaced;
+        std::optional<FileIdentity> replaced;
         const qint32 firstNumber = plNumber;
         if (dest.exists) {
-            switch (duplicatePolicy(o.optDuplicate)) {
+            switch (settings.policy) {
             case DuplicatePolicy::OverwriteExisting:
                 // A file gone since the lookup leaves the name free.
                 replaced = access.identity(to.key, dest.name);
@@ -500,7 +526,7 @@ struct RenameEngine::Private
                 } while (dest.valid && dest.exists);
                 break;
             case DuplicatePolicy::FindHighestFree:
-                plNumber = highestFree(to, o.cmbStub, extension, plNumber);
+                plNumber = highestFree(to, settings.stub, extension, plNumber);
                 dest = lookUp(to, nameOf(plNumber), false); // not looked up again
                 break;
             }
@@ -518,8 +544,7 @@ struct RenameEngine::Private
         const EntryName toEntry{to.key, dest.name};
         FileResult moved;
         if (replaced) {
-            const FileIdentity identity{quint64(replaced->dev), quint64(replaced->ino)};
-            moved = access.move(fromEntry, toEntry, &identity);
+            moved = access.move(fromEntry, toEntry, &*replaced);
             // A failure after the replacing rename (the source changed, or stayed) leaves the
             // name without the other file.
             const bool otherGone = moved.ok() || access.identity(to.key, dest.name) != replaced;
@@ -534,24 +559,22 @@ struct RenameEngine::Private
             result.error = moved;
             return placed(access.refusal(moved, fromEntry, to.key));
         }
-        noteMoved(from, source, to, dest,
-                  duplicatePolicy(o.optDuplicate) == DuplicatePolicy::OverwriteExisting);
+        noteMoved(from, source, to, dest, settings.policy == DuplicatePolicy::OverwriteExisting);
         return placed(RenameStatus::Renamed);
     }
 
-    RenameOutcome renameFile(const RenameOptions &o, const QString &sourceFolder,
+    RenameOutcome renameFile(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber)
     {
-        const bool moving = o.chkMove != 0 && !o.cmbTarget.isEmpty();
-        const QString &targetText = moving ? o.cmbTarget : sourceFolder;
-        const QString &pattern = zeroPattern(o.chkEnable, o.txtDigits);
+        const QString &pattern = zeroPattern(settings.digits);
 
         RenameOutcome result = outcome(RenameStatus::StubLeavesFolder);
-        if (!stubLeavesFolder(o.cmbStub)) {
+        if (!stubLeavesFolder(settings.stub)) {
             // The step's lookups and its move share one check of each folder.
             access.beginStep();
             try {
-                result = renameStep(o, sourceFolder, fileName, targetText, pattern, plNumber);
+                result = renameStep(settings, sourceFolder, fileName,
+                                    targetFolderText(settings, sourceFolder), pattern, plNumber);
             } catch (...) {
                 access.endStep();
                 throw;
@@ -561,10 +584,10 @@ struct RenameEngine::Private
         if (result.status == RenameStatus::SameName)
             return result;
 
-        // The advance runs whether or not the rename worked; a step that cannot be read, or a
-        // sum beyond the range, leaves the number as the collision step left it.
-        if (const std::optional<qint32> step = increment(o.txtIncrement)) {
-            if (const std::optional<qint32> next = naming::addLong(plNumber, *step))
+        // The advance runs whether or not the rename worked; no step, or a sum beyond the
+        // range, leaves the number as the collision step left it.
+        if (settings.increment) {
+            if (const std::optional<qint32> next = naming::addLong(plNumber, *settings.increment))
                 plNumber = *next;
         }
         return result;
@@ -574,6 +597,10 @@ struct RenameEngine::Private
 RenameEngine::RenameEngine(DirectoryIndex &index)
     : m_disk(std::make_unique<DiskFolders>(index))
     , d(std::make_unique<Private>(*m_disk))
+{ }
+
+RenameEngine::RenameEngine(FolderAccess &folders)
+    : d(std::make_unique<Private>(folders))
 { }
 
 RenameEngine::~RenameEngine() = default;
@@ -611,7 +638,7 @@ void RenameEngine::beginBatch(const QString &sourceFolder, const QStringList &fi
         if (identity == FileIdentity{})
             d->members.complete = false; // not taken: the file may be any file now
         else
-            d->members.ids.insert(FileId{dev_t(identity.device), ino_t(identity.inode)});
+            d->members.ids.insert(identity);
     }
 }
 
@@ -620,16 +647,15 @@ void RenameEngine::endBatch()
     d->reset();
 }
 
-RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QString &sourceFolder,
+RenameOutcome RenameEngine::renameFile(const RenameSettings &settings, const QString &sourceFolder,
                                        const QString &fileName, qint32 &plNumber)
 {
     RenameOutcome result = outcome(RenameStatus::FileSystemRefused);
     try {
-        result = d->renameFile(options, sourceFolder, fileName, plNumber);
+        result = d->renameFile(settings, sourceFolder, fileName, plNumber);
     } catch (...) {
         // Nothing reaches the caller: one file that cannot be renamed never stops a batch.
-        result = outcome(RenameStatus::FileSystemRefused);
-        result.error = FileResult::failure(ENOMEM);
+        result = failedStep(fileName);
     }
     // After the batch's last file the program keeps no folder open, nor what it knew of the
     // batch's files: 100,000 names and where they went are 10 MB.
@@ -638,7 +664,7 @@ RenameOutcome RenameEngine::renameFile(const RenameOptions &options, const QStri
     return result;
 }
 
-QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QString &sourceFolder,
+QList<RenameOutcome> RenameEngine::plan(const RenameSettings &settings, const QString &sourceFolder,
                                         const QStringList &fileNames, qint32 firstNumber)
 {
     SnapshotFolders snapshot;
@@ -650,21 +676,18 @@ QList<RenameOutcome> RenameEngine::plan(const RenameOptions &options, const QStr
     qint32 number = firstNumber;
     for (const QString &name : fileNames) {
         try {
-            steps.append(batch.renameFile(options, sourceFolder, name, number));
+            steps.append(batch.renameFile(settings, sourceFolder, name, number));
         } catch (...) {
-            RenameOutcome failed = outcome(RenameStatus::FileSystemRefused);
-            failed.error = FileResult::failure(ENOMEM);
-            steps.append(failed);
+            steps.append(failedStep(name));
         }
     }
     return steps;
 }
 
-QString RenameEngine::targetFolder(const RenameOptions &options, const QString &sourceFolder)
+QString RenameEngine::targetFolder(const RenameSettings &settings, const QString &sourceFolder)
 {
-    const bool moving = options.chkMove != 0 && !options.cmbTarget.isEmpty();
     const std::optional<QString> normalized
-        = GetFullPathNameA((moving ? options.cmbTarget : sourceFolder) + QLatin1Char('/'));
+        = GetFullPathNameA(targetFolderText(settings, sourceFolder) + QLatin1Char('/'));
     if (!normalized)
         return {};
     if (normalized->size() <= 1)

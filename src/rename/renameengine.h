@@ -14,6 +14,7 @@ class DirectoryIndex;
 struct FileIdentity;
 } // namespace platform
 class DiskFolders;
+class FolderAccess;
 
 // Renames files to the names of a numbered series (stub, padded number, the file's own
 // extension), settling a taken name by the duplicate policy and optionally moving the file into
@@ -21,9 +22,10 @@ class DiskFolders;
 // batch is about to rename, then renameFile runs once per file with the running number.
 //
 // Every failing step is abandoned on its own and the next one runs; nothing is shown, no
-// exception reaches the caller, and the step's outcome tells what happened. Nothing is ever
-// replaced: the move fails rather than overwrite, and under "Overwrite existing" only a file
-// outside the batch is deleted. No folder is created.
+// exception reaches the caller, and the step's outcome tells what happened: memory that ran out
+// as the refusal ENOMEM, and any other failure that no step expects as Unexpected, logged. Nothing
+// is ever replaced: the move fails rather than overwrite, and under "Overwrite existing" only a
+// file outside the batch is deleted. No folder is created.
 //
 // A batch of N files costs O(N) file system work under every policy: names are looked up in the
 // folder index, and the scan of "Find highest free number" is read once and then kept current
@@ -39,6 +41,9 @@ class RenameEngine
 public:
     // Looks names up in `index` and keeps it current with the batch's own changes.
     explicit RenameEngine(platform::DirectoryIndex &index);
+    // Works on `folders` in place of the disk, for a caller that stands between the engine and
+    // the disk (a test's folders that fail on purpose). `folders` outlives the engine.
+    explicit RenameEngine(FolderAccess &folders);
     ~RenameEngine();
     RenameEngine(const RenameEngine &) = delete;
     RenameEngine &operator=(const RenameEngine &) = delete;
@@ -61,22 +66,22 @@ public:
     // When the new name is the file's own name (letter case aside) nothing happens and the
     // number stays. Returns what happened to the file: true as a bool when it was renamed or
     // moved.
-    RenameOutcome renameFile(const RenameOptions &options, const QString &sourceFolder,
+    RenameOutcome renameFile(const RenameSettings &settings, const QString &sourceFolder,
                              const QString &fileName, qint32 &plNumber);
 
     // Ends the batch before its last file (a batch cancelled): the folders it kept open are let
     // go, and what it kept for "Overwrite existing" with them.
     void endBatch();
 
-    // What a batch of `fileNames` in `sourceFolder` with these options would do, file by file,
+    // What a batch of `fileNames` in `sourceFolder` with these settings would do, file by file,
     // as beginBatch and renameFile for each name in turn (numbered from `firstNumber`) would
     // do it now, worked out on a snapshot of the folders: nothing on disk changes.
-    static QList<RenameOutcome> plan(const RenameOptions &options, const QString &sourceFolder,
+    static QList<RenameOutcome> plan(const RenameSettings &settings, const QString &sourceFolder,
                                      const QStringList &fileNames, qint32 firstNumber);
 
-    // The folder a batch with these options puts its files in, as its outcomes name it (the
+    // The folder a batch with these settings puts its files in, as its outcomes name it (the
     // stored spelling); empty where the text names no folder.
-    static QString targetFolder(const RenameOptions &options, const QString &sourceFolder);
+    static QString targetFolder(const RenameSettings &settings, const QString &sourceFolder);
 
 private:
     struct Private;

@@ -1,7 +1,6 @@
 #include "rename/renamenames.h"
 
 #include "platform/runtime/conversions.h"
-#include "platform/runtime/vberror.h"
 
 #include <QStringBuilder>
 
@@ -12,19 +11,9 @@ using namespace platform;
 
 namespace naming {
 
-QString zeroPattern(int chkEnable, const QString &txtDigits)
+QString zeroPattern(std::optional<int> digits)
 {
-    if (chkEnable == 0)
-        return QStringLiteral("0");
-    QString pattern;
-    ErrorSkipper skip;
-    skip([&] {
-        const qint16 count = CInt(txtDigits);
-        if (count < 0)
-            raiseError(5); // no string of negative length
-        pattern = QString(count, QLatin1Char('0'));
-    });
-    return pattern;
+    return QString(std::max(digits.value_or(0), 0), QLatin1Char('0'));
 }
 
 QString seriesName(const QString &stub, qint32 number, const QString &pattern,
@@ -64,18 +53,7 @@ QString seriesName(const QString &stub, qint32 number, const QString &pattern,
 
 std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength)
 {
-    std::optional<qint32> number;
-    ErrorSkipper skip;
-    skip([&] { number = CLng(Val(fileName.mid(stubLength))); });
-    return number;
-}
-
-std::optional<qint32> increment(const QString &txtIncrement)
-{
-    std::optional<qint32> step;
-    ErrorSkipper skip;
-    skip([&] { step = CLng(txtIncrement); });
-    return step;
+    return valAsLong(fileName.mid(stubLength));
 }
 
 std::optional<qint32> addLong(qint32 a, qint32 b)

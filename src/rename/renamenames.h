@@ -8,10 +8,9 @@
 // path, and the number read back from a name of the series.
 namespace naming {
 
-// The zero pattern from the leading-zeros switch and the digits text: a single "0" (plain
-// decimal) when the switch is unchecked; otherwise as many "0" as the text reads as a 16-bit
-// integer, and empty (plain decimal too) when it cannot be read or is negative.
-QString zeroPattern(int chkEnable, const QString &txtDigits);
+// The zero pattern of a digit count: that many "0", and empty (plain decimal) for none or a
+// count below 1.
+QString zeroPattern(std::optional<int> digits);
 
 // The name of `number` in the series: stub (blanks kept), the number written with the pattern,
 // "." and the extension; without an extension, no period either. A pattern of k "0" gives at
@@ -24,10 +23,6 @@ QString seriesName(const QString &stub, qint32 number, const QString &pattern,
 // characters, read as a leading number (blanks anywhere ignored, sign, fraction, exponent,
 // &H/&O) and rounded half to even. nullopt when the read fails or leaves the 32-bit range.
 std::optional<qint32> scannedNumber(const QString &fileName, qsizetype stubLength);
-
-// The step added after each file: the increment text as a 32-bit integer, nullopt when it
-// cannot be read.
-std::optional<qint32> increment(const QString &txtIncrement);
 
 // a + b, or nullopt when the sum leaves the signed 32-bit range.
 std::optional<qint32> addLong(qint32 a, qint32 b);

@@ -16,6 +16,7 @@ enum class RenameStatus : quint8 {
     TargetFolderMissing, // the folder it would go into is not there
     NoPermission, // the system refused for want of a right
     FileSystemRefused, // another refusal; `error` tells which
+    Unexpected, // the step failed in a way no step expects (a fault of the program); logged
 };
 
 struct RenameOutcome

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     double value = 0;
     tolerated([&] { value = platform::Val(text); });
+    std::optional<qint32> raising;
+    tolerated([&] { raising = platform::CLng(platform::Val(text)); });
+    fuzz::check(platform::valAsLong(text) == raising, "valAsLong is CLng(Val()) without the error");
     tolerated([&] { platform::CInt(text); });
     tolerated([&] { platform::CLng(text); });
     tolerated([&] { platform::CSng(text); });

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(RenameOptions)
+Q_DECLARE_METATYPE(RenameSettings)
 
 using namespace Qt::StringLiterals;
 using testsupport::asNobody;
@@ -141,19 +141,18 @@ QStringList snapshot(const QString &root)
     return entries;
 }
 
-RenameOptions options(const QString &stub, int policy = 1)
+RenameSettings options(const QString &stub, DuplicatePolicy policy = DuplicatePolicy::NextAvailable)
 {
-    RenameOptions o;
-    o.cmbStub = stub;
-    o.optDuplicate = policy;
+    RenameSettings o;
+    o.stub = stub;
+    o.policy = policy;
     return o;
 }
 
-RenameOptions movingTo(const QString &target)
+RenameSettings movingTo(const QString &target)
 {
-    RenameOptions o = options(QStringLiteral("Holiday"));
-    o.chkMove = 1;
-    o.cmbTarget = target;
+    RenameSettings o = options(QStringLiteral("Holiday"));
+    o.moveTo = target;
     return o;
 }
 
@@ -168,7 +167,7 @@ struct BatchRun
 };
 
 void runBatch(BatchJournal &journal, const QString &folder, const QStringList &names,
-              const RenameOptions &o, const BatchRun &run = {})
+              const RenameSettings &o, const BatchRun &run = {})
 {
     const QList<RenameOutcome> planned = RenameEngine::plan(o, folder, names, 1);
     QVERIFY(journal.begin(journalPlan(folder, names, planned)));
@@ -323,7 +322,7 @@ void TestBatchJournal::undo_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("batch");
-    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<RenameSettings>("options");
     QTest::addColumn<QStringList>("createdAfterPlan");
     QTest::addColumn<QStringList>("afterBatch");
     QTest::addColumn<Meddle>("meddle");
@@ -356,7 +355,8 @@ void TestBatchJournal::undo_data()
         << QStringList{u"Holiday002.jpg"_s, u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s} << QStringList();
     QTest::newRow("numbers above the highest come back")
         << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"a.jpg"_s, u"b.jpg"_s}
-        << options(holiday, 2) << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s}
+        << options(holiday, DuplicatePolicy::FindHighestFree)
+        << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s}
         << QStringList{u"Holiday001.jpg"_s, u"Holiday005.jpg"_s, u"Holiday006.jpg <- a.jpg"_s,
                        u"Holiday007.jpg <- b.jpg"_s}
         << Meddle::None << QString()
@@ -389,7 +389,8 @@ void TestBatchJournal::undo_data()
         << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList();
     QTest::newRow("a file overwritten by the batch is reported deleted")
         << QStringList{u"Holiday001.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}
-        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << options(holiday, 0) << QStringList()
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+        << options(holiday, DuplicatePolicy::OverwriteExisting) << QStringList()
         << QStringList{u"Holiday001.jpg <- a.jpg"_s, u"Holiday002.jpg <- b.jpg"_s} << Meddle::None
         << QString() << QStringList{u"a.jpg"_s, u"b.jpg"_s}
         << QStringList{u"DeletedPermanently Holiday001.jpg"_s};
@@ -434,7 +435,7 @@ void TestBatchJournal::undo()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, batch);
-    QFETCH(RenameOptions, options);
+    QFETCH(RenameSettings, options);
     QFETCH(QStringList, createdAfterPlan);
     QFETCH(QStringList, afterBatch);
     QFETCH(Meddle, meddle);
@@ -447,8 +448,8 @@ void TestBatchJournal::undo()
     QVERIFY(tree.isValid() && state.isValid());
     for (const QString &file : std::as_const(files))
         makeNamed(tree.path(), file);
-    if (options.chkMove)
-        options.cmbTarget = join(tree.path(), options.cmbTarget);
+    if (options.moveTo)
+        options.moveTo = join(tree.path(), *options.moveTo);
     BatchJournal journal(state.path());
     runBatch(journal, tree.path(), batch, options, {-1, -1, createdAfterPlan});
     QCOMPARE(snapshot(tree.path()), afterBatch);

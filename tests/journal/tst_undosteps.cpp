@@ -172,13 +172,11 @@ void tst_UndoSteps::cancelledUndoIsFinishedByTheNext()
     const QMap<QByteArray, QString> before = byContent();
     QCOMPARE(before.size(), kFiles);
 
-    RenameOptions options;
-    options.cmbStub = u"Holiday"_s;
-    options.optDuplicate = 1;
-    if (target != Target::SameFolder) {
-        options.chkMove = 1;
-        options.cmbTarget = to;
-    }
+    RenameSettings options;
+    options.stub = u"Holiday"_s;
+    options.policy = DuplicatePolicy::NextAvailable;
+    if (target != Target::SameFolder)
+        options.moveTo = to;
     {
         BatchJournal journal(state.path());
         QVERIFY(journal.begin(folder, names, RenameEngine::plan(options, folder, names, 1)));

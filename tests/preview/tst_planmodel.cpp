@@ -110,6 +110,8 @@ void tst_PlanModel::whatHappens_data()
     row("target folder missing", failed(RenameStatus::TargetFolderMissing, h),
         "Not renamed: the target folder is missing");
     row("no permission", failed(RenameStatus::NoPermission, h), "Not renamed: no permission");
+    row("a failure no step expects", failed(RenameStatus::Unexpected, h),
+        "Not renamed: the step failed unexpectedly");
     row("another refusal in the system's words",
         failed(RenameStatus::FileSystemRefused, h, platform::FileResult::failure(EIO)),
         "Not renamed: Input/output error");
@@ -250,8 +252,8 @@ void tst_PlanModel::aDryRunOfTheEngineReads()
     tree.create({QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_2.JPG"),
                  QStringLiteral("Holiday001.JPG")});
     const QStringList batch{QStringLiteral("IMG_1.JPG"), QStringLiteral("IMG_2.JPG")};
-    RenameOptions options;
-    options.cmbStub = QStringLiteral("Holiday");
+    RenameSettings options;
+    options.stub = QStringLiteral("Holiday");
 
     PlanModel model;
     model.setPlan(batch, RenameEngine::plan(options, tree.root(), batch, 1));
@@ -260,7 +262,7 @@ void tst_PlanModel::aDryRunOfTheEngineReads()
     QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Holiday003.JPG"));
     QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("Renamed"));
 
-    options.optDuplicate = 0; // overwrite existing
+    options.policy = DuplicatePolicy::OverwriteExisting;
     model.setPlan(batch, RenameEngine::plan(options, tree.root(), batch, 1));
     QCOMPARE(model.index(0, 2).data().toString(),
              QStringLiteral("Replaces \"Holiday001.JPG\" permanently"));

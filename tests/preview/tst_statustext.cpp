@@ -164,6 +164,9 @@ void tst_StatusText::resultLine_data()
         << QStringLiteral("0 renamed, 6 not renamed (1 input/output error, 1 no permission, 1 "
                           "name too long, 1 target folder missing, 1 numbers used up, 1 name "
                           "holds \"/\")");
+    QTest::newRow("a failure no step expects is told as such")
+        << Outcomes{renamed, failed(RenameStatus::Unexpected)}
+        << QStringLiteral("1 renamed, 1 not renamed (failed unexpectedly)");
     QTest::newRow("replaced files are told")
         << Outcomes{renamed, done(QStringLiteral("b")).replacing(QStringLiteral("x"))}
         << QStringLiteral("2 renamed, 1 other file replaced");

@@ -105,7 +105,7 @@ private slots:
 
 private:
     Fixture makeFixture(Operation operation);
-    static Run drive(const Fixture &fixture, const RenameOptions &options);
+    static Run drive(const Fixture &fixture, const RenameSettings &options);
     static QStringList check(const Fixture &fixture, const Run &run);
 
     std::optional<MountedFileSystem> m_main;
@@ -172,7 +172,7 @@ Fixture tst_FaultWalk::makeFixture(Operation operation)
 
 // The batch as the window runs it: the plan played through and written to the journal before
 // the first file is touched, each file renamed and its step recorded, then the end.
-Run tst_FaultWalk::drive(const Fixture &fixture, const RenameOptions &options)
+Run tst_FaultWalk::drive(const Fixture &fixture, const RenameSettings &options)
 {
     Run run;
     DirectoryIndex index;
@@ -286,7 +286,7 @@ QStringList tst_FaultWalk::check(const Fixture &fixture, const Run &run)
 void tst_FaultWalk::batchLosesNothing_data()
 {
     QTest::addColumn<Operation>("operation");
-    QTest::addColumn<int>("policy");
+    QTest::addColumn<DuplicatePolicy>("policy");
     const struct
     {
         const char *name;
@@ -296,30 +296,36 @@ void tst_FaultWalk::batchLosesNothing_data()
         {"move into another folder", Operation::IntoFolder},
         {"move to another file system", Operation::AcrossFileSystems},
     };
-    const char *policies[] = {"overwrite existing", "next available", "find highest free"};
+    const struct
+    {
+        const char *name;
+        DuplicatePolicy policy;
+    } policies[] = {
+        {"overwrite existing", DuplicatePolicy::OverwriteExisting},
+        {"next available", DuplicatePolicy::NextAvailable},
+        {"find highest free", DuplicatePolicy::FindHighestFree},
+    };
     for (const auto &operation : operations) {
-        for (int policy = 0; policy < 3; ++policy)
-            QTest::addRow("%s, %s", operation.name, policies[policy])
-                << operation.operation << policy;
+        for (const auto &policy : policies)
+            QTest::addRow("%s, %s", operation.name, policy.name)
+                << operation.operation << policy.policy;
     }
 }
 
 void tst_FaultWalk::batchLosesNothing()
 {
     QFETCH(Operation, operation);
-    QFETCH(int, policy);
+    QFETCH(DuplicatePolicy, policy);
     if (operation == Operation::AcrossFileSystems && !m_other->isValid())
         QSKIP(qPrintable(m_other->skipReason()));
 
     const auto optionsFor = [&](const Fixture &fixture) {
-        RenameOptions options;
-        options.cmbStub = u"x"_s;
-        options.optDuplicate = policy;
-        if (operation != Operation::InFolder) {
-            options.chkMove = 1;
-            options.cmbTarget = fixture.target;
-        }
-        return options;
+        RenameSettings settings;
+        settings.stub = u"x"_s;
+        settings.policy = policy;
+        if (operation != Operation::InFolder)
+            settings.moveTo = fixture.target;
+        return settings;
     };
 
     // The calls of an undisturbed run, which must itself lose nothing.

@@ -3,6 +3,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
+#include "rename/folderaccess.h"
 #include "rename/renameengine.h"
 #include "rename/renamenames.h"
 #include "support/mountedfs.h"
@@ -12,20 +13,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(RenameOptions)
+Q_DECLARE_METATYPE(RenameSettings)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 using namespace Qt::StringLiterals;
 
@@ -47,28 +52,23 @@ QString whyNotTwoFileSystems(const TestTree &disk, const TestTree &memory)
     return {};
 }
 
-// Options as the window holds them, stub Holiday and the window's initial contents otherwise.
+// Settings of a batch: stub Holiday, and the defaults otherwise (three digits, increment 1,
+// next available, no move).
 struct Opt
 {
-    RenameOptions o;
-    Opt() { o.cmbStub = QStringLiteral("Holiday"); }
-    Opt &stub(const QString &text) { return o.cmbStub = text, *this; }
-    Opt &zeros(int state) { return o.chkEnable = state, *this; }
-    Opt &digits(const QString &text) { return o.txtDigits = text, *this; }
-    Opt &policy(int index) { return o.optDuplicate = index, *this; }
-    Opt &increment(const QString &text) { return o.txtIncrement = text, *this; }
-    Opt &moveTo(const QString &target, int state = 1)
-    {
-        o.chkMove = state;
-        o.cmbTarget = target;
-        return *this;
-    }
-    operator RenameOptions() const { return o; }
+    RenameSettings o;
+    Opt() { o.stub = QStringLiteral("Holiday"); }
+    Opt &stub(const QString &text) { return o.stub = text, *this; }
+    Opt &digits(std::optional<int> count) { return o.digits = count, *this; }
+    Opt &policy(DuplicatePolicy policy) { return o.policy = policy, *this; }
+    Opt &increment(std::optional<qint32> step) { return o.increment = step, *this; }
+    Opt &moveTo(const QString &target) { return o.moveTo = target, *this; }
+    operator RenameSettings() const { return o; }
 };
 
-constexpr int kOverwrite = 0;
-constexpr int kNextAvailable = 1;
-constexpr int kFindHighest = 2;
+constexpr DuplicatePolicy kOverwrite = DuplicatePolicy::OverwriteExisting;
+constexpr DuplicatePolicy kNextAvailable = DuplicatePolicy::NextAvailable;
+constexpr DuplicatePolicy kFindHighest = DuplicatePolicy::FindHighestFree;
 
 QString s(const char *text)
 {
@@ -115,15 +115,38 @@ QStringList provenance(const TestTree &tree)
 }
 
 // A relative target becomes a folder of the tree; an absolute one, or none, stays as it is.
-RenameOptions inTree(RenameOptions options, const TestTree &tree)
+RenameSettings inTree(RenameSettings settings, const TestTree &tree)
 {
-    if (!options.cmbTarget.isEmpty() && !options.cmbTarget.startsWith(QLatin1Char('/')))
-        options.cmbTarget = tree.root() + QLatin1Char('/') + options.cmbTarget;
-    return options;
+    if (settings.moveTo && !settings.moveTo->isEmpty()
+        && !settings.moveTo->startsWith(QLatin1Char('/')))
+        settings.moveTo = tree.root() + QLatin1Char('/') + *settings.moveTo;
+    return settings;
 }
 
+// The folders on disk, except that looking up one name throws.
+class ThrowingFolders : public DiskFolders
+{
+public:
+    ThrowingFolders(platform::DirectoryIndex &index, QString name, std::function<void()> raise)
+        : DiskFolders(index)
+        , m_name(std::move(name))
+        , m_raise(std::move(raise))
+    { }
+
+    std::optional<QString> find(const QString &folder, const QString &name) override
+    {
+        if (name == m_name)
+            m_raise();
+        return DiskFolders::find(folder, name);
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_raise;
+};
+
 // The batch command's loop: the batch is announced, then each file gets the running number.
-qint32 runBatch(const QString &folder, const QStringList &files, const RenameOptions &options,
+qint32 runBatch(const QString &folder, const QStringList &files, const RenameSettings &options,
                 qint32 start)
 {
     platform::DirectoryIndex index;
@@ -151,6 +174,8 @@ private slots:
     void planIsTheBatch_data();
     void planIsTheBatch();
     void noPermissionIsTold();
+    void failuresNoStepExpectsAreTold_data();
+    void failuresNoStepExpectsAreTold();
     void readOnlyDestinationSurvivesOverwrite();
     void otherPathsToTheSourceSurviveOverwrite();
     void overwriteSparesFilesRenamedUnderAnotherPolicy();
@@ -173,7 +198,7 @@ private slots:
 void TestRenameEngine::batch_data()
 {
     QTest::addColumn<QStringList>("initial");
-    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<RenameSettings>("options");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<qint32>("start");
     QTest::addColumn<QStringList>("files");
@@ -181,79 +206,67 @@ void TestRenameEngine::batch_data()
     QTest::addColumn<qint32>("number");
 
     const QStringList img1 = list({"IMG_1.JPG"});
-    const RenameOptions next = Opt().policy(kNextAvailable);
-    const RenameOptions highest = Opt().policy(kFindHighest);
-    const RenameOptions overwrite = Opt().policy(kOverwrite);
+    const RenameSettings next = Opt().policy(kNextAvailable);
+    const RenameSettings highest = Opt().policy(kFindHighest);
+    const RenameSettings overwrite = Opt().policy(kOverwrite);
 
     // The new name.
     QTest::newRow("pads to three digits")
-        << list({"IMG_0001.JPG"}) << RenameOptions(Opt()) << QString() << 1
+        << list({"IMG_0001.JPG"}) << RenameSettings(Opt()) << QString() << 1
         << list({"IMG_0001.JPG"}) << list({"Holiday001.JPG<-IMG_0001.JPG"}) << 2;
     QTest::newRow("advances by the increment")
-        << img1 << RenameOptions(Opt().increment(s("5"))) << QString() << 1 << img1
+        << img1 << RenameSettings(Opt().increment(5)) << QString() << 1 << img1
         << list({"Holiday001.JPG<-IMG_1.JPG"}) << 6;
-    QTest::newRow("leading zeros off writes plain decimal")
-        << img1 << RenameOptions(Opt().zeros(0)) << QString() << 1 << img1
+    QTest::newRow("no padding writes plain decimal")
+        << img1 << RenameSettings(Opt().digits(std::nullopt)) << QString() << 1 << img1
         << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("grey leading-zeros switch pads")
-        << img1 << RenameOptions(Opt().zeros(2)) << QString() << 1 << img1
-        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("a longer number is never truncated")
-        << img1 << RenameOptions(Opt()) << QString() << 1234 << img1
+        << img1 << RenameSettings(Opt()) << QString() << 1234 << img1
         << list({"Holiday1234.JPG<-IMG_1.JPG"}) << 1235;
     QTest::newRow("the sign goes before the zeros")
-        << img1 << RenameOptions(Opt()) << QString() << -5 << img1
+        << img1 << RenameSettings(Opt()) << QString() << -5 << img1
         << list({"Holiday-005.JPG<-IMG_1.JPG"}) << -4;
     QTest::newRow("the lowest number keeps all its digits")
-        << img1 << RenameOptions(Opt()) << QString() << std::numeric_limits<qint32>::min() << img1
+        << img1 << RenameSettings(Opt()) << QString() << std::numeric_limits<qint32>::min() << img1
         << list({"Holiday-2147483648.JPG<-IMG_1.JPG"}) << std::numeric_limits<qint32>::min() + 1;
     QTest::newRow("zero digits write plain decimal")
-        << img1 << RenameOptions(Opt().digits(s("0"))) << QString() << 1 << img1
-        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("digits that are no number write plain decimal")
-        << img1 << RenameOptions(Opt().digits(s("abc"))) << QString() << 1 << img1
+        << img1 << RenameSettings(Opt().digits(0)) << QString() << 1 << img1
         << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("negative digits write plain decimal")
-        << img1 << RenameOptions(Opt().digits(s("-2"))) << QString() << 1 << img1
+        << img1 << RenameSettings(Opt().digits(-2)) << QString() << 1 << img1
         << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("digits beyond 16 bits write plain decimal")
-        << img1 << RenameOptions(Opt().digits(s("40000"))) << QString() << 1 << img1
-        << list({"Holiday1.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("digits round half to even, blanks allowed")
-        << list({"a.JPG", "b.JPG"}) << RenameOptions(Opt().digits(s(" 2.5 "))) << QString() << 1
+    QTest::newRow("two digits pad to two")
+        << list({"a.JPG", "b.JPG"}) << RenameSettings(Opt().digits(2)) << QString() << 1
         << list({"a.JPG"}) << list({"Holiday01.JPG<-a.JPG", "b.JPG"}) << 2;
     QTest::newRow("no extension leaves none")
-        << list({"README"}) << RenameOptions(Opt()) << QString() << 1 << list({"README"})
+        << list({"README"}) << RenameSettings(Opt()) << QString() << 1 << list({"README"})
         << list({"Holiday001<-README"}) << 2;
     QTest::newRow("only the last extension survives")
-        << list({"archive.tar.gz"}) << RenameOptions(Opt()) << QString() << 1
+        << list({"archive.tar.gz"}) << RenameSettings(Opt()) << QString() << 1
         << list({"archive.tar.gz"}) << list({"Holiday001.gz<-archive.tar.gz"}) << 2;
     QTest::newRow("a blank in the stub is kept")
-        << img1 << RenameOptions(Opt().stub(s("Holiday "))) << QString() << 1 << img1
+        << img1 << RenameSettings(Opt().stub(s("Holiday "))) << QString() << 1 << img1
         << list({"Holiday 001.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("a source that is gone: nothing renamed, the number advances")
-        << list({"other.JPG"}) << RenameOptions(Opt()) << QString() << 1 << list({"GONE.JPG"})
+        << list({"other.JPG"}) << RenameSettings(Opt()) << QString() << 1 << list({"GONE.JPG"})
         << list({"other.JPG"}) << 2;
-    QTest::newRow("unreadable increment keeps the number")
-        << img1 << RenameOptions(Opt().increment(s("abc"))) << QString() << 1 << img1
+    QTest::newRow("no increment keeps the number")
+        << img1 << RenameSettings(Opt().increment(std::nullopt)) << QString() << 1 << img1
         << list({"Holiday001.JPG<-IMG_1.JPG"}) << 1;
-    QTest::newRow("increment rounds half to even")
-        << img1 << RenameOptions(Opt().increment(s("2.5"))) << QString() << 1 << img1
-        << list({"Holiday001.JPG<-IMG_1.JPG"}) << 3;
     QTest::newRow("an increment past the range is dropped")
-        << img1 << RenameOptions(Opt()) << QString() << kMaxLong << img1
+        << img1 << RenameSettings(Opt()) << QString() << kMaxLong << img1
         << list({"Holiday2147483647.JPG<-IMG_1.JPG"}) << kMaxLong;
 
     // Characters a name cannot hold.
     QTest::newRow("a stub with a separator touches nothing beside that folder")
-        << list({"IMG_1.JPG", "sub/"}) << RenameOptions(Opt().stub(s("sub/Holiday"))) << QString()
+        << list({"IMG_1.JPG", "sub/"}) << RenameSettings(Opt().stub(s("sub/Holiday"))) << QString()
         << 1 << img1 << list({"IMG_1.JPG", "sub/"}) << 2;
     QTest::newRow("a stub with a NUL touches nothing")
         << list({"IMG_1.JPG", "Holi"})
-        << RenameOptions(Opt().stub(QStringLiteral("Holi") + QChar(u'\0') + s("day"))) << QString()
+        << RenameSettings(Opt().stub(QStringLiteral("Holi") + QChar(u'\0') + s("day"))) << QString()
         << 1 << img1 << list({"Holi", "IMG_1.JPG"}) << 2;
     QTest::newRow("a name too long for the file system fails, the number advances")
-        << img1 << RenameOptions(Opt().stub(QString(300, QLatin1Char('h')))) << QString() << 1
+        << img1 << RenameSettings(Opt().stub(QString(300, QLatin1Char('h')))) << QString() << 1
         << img1 << img1 << 2;
 
     // The file's own name.
@@ -291,7 +304,7 @@ void TestRenameEngine::batch_data()
         << list({"Holiday2147483646.JPG", "Holiday2147483647.JPG<-IMG_1.JPG"}) << kMaxLong;
     QTest::newRow("increment 0: each later file takes the next free number")
         << list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
-        << RenameOptions(Opt().policy(kNextAvailable).increment(s("0"))) << QString() << 1
+        << RenameSettings(Opt().policy(kNextAvailable).increment(0)) << QString() << 1
         << list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
         << list({"Holiday001.JPG<-IMG_1.JPG", "Holiday002.JPG<-IMG_2.JPG",
                  "Holiday003.JPG<-IMG_3.JPG"})
@@ -338,17 +351,17 @@ void TestRenameEngine::batch_data()
         << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday2147483647.JPG"}) << 3;
     QTest::newRow("find highest with increment 0 climbs for every file")
         << list({"Holiday001.JPG", "IMG_1.JPG", "IMG_2.JPG"})
-        << RenameOptions(Opt().policy(kFindHighest).increment(s("0"))) << QString() << 1
+        << RenameSettings(Opt().policy(kFindHighest).increment(0)) << QString() << 1
         << list({"IMG_1.JPG", "IMG_2.JPG"})
         << list({"Holiday001.JPG", "Holiday002.JPG<-IMG_1.JPG", "Holiday003.JPG<-IMG_2.JPG"}) << 3;
     QTest::newRow("find highest never counts a folder the batch moved into the series")
         << list({"Holiday001.JPG", "IMG_2.JPG", "IMG_9.JPG/"})
-        << RenameOptions(Opt().policy(kFindHighest).increment(s("0"))) << QString() << 1
+        << RenameSettings(Opt().policy(kFindHighest).increment(0)) << QString() << 1
         << list({"IMG_9.JPG", "IMG_2.JPG"})
         << list({"Holiday001.JPG", "Holiday002.JPG/", "IMG_2.JPG"}) << 2;
     QTest::newRow("find highest takes the stub as a pattern, the name literally")
         << list({"Hol?day001.JPG", "Holiday005.JPG", "IMG_1.JPG"})
-        << RenameOptions(Opt().policy(kFindHighest).stub(s("Hol?day"))) << QString() << 1 << img1
+        << RenameSettings(Opt().policy(kFindHighest).stub(s("Hol?day"))) << QString() << 1 << img1
         << list({"Hol?day001.JPG", "Hol?day006.JPG<-IMG_1.JPG", "Holiday005.JPG"}) << 7;
 
     // Overwrite existing.
@@ -363,13 +376,12 @@ void TestRenameEngine::batch_data()
         << list({"Holiday001.JPG", "IMG_1.JPG"}) << overwrite << QString() << 1
         << list({"Holiday001.JPG", "IMG_1.JPG"}) << list({"Holiday001.JPG", "IMG_1.JPG"}) << 2;
     QTest::newRow("overwrite with increment 0 spares what the batch produced")
-        << list({"IMG_1.JPG", "IMG_2.JPG"})
-        << RenameOptions(Opt().policy(kOverwrite).increment(s("0"))) << QString() << 1
-        << list({"IMG_1.JPG", "IMG_2.JPG"}) << list({"Holiday001.JPG<-IMG_1.JPG", "IMG_2.JPG"})
-        << 1;
+        << list({"IMG_1.JPG", "IMG_2.JPG"}) << RenameSettings(Opt().policy(kOverwrite).increment(0))
+        << QString() << 1 << list({"IMG_1.JPG", "IMG_2.JPG"})
+        << list({"Holiday001.JPG<-IMG_1.JPG", "IMG_2.JPG"}) << 1;
     QTest::newRow("overwrite never takes a wildcard stub as a pattern")
         << list({"Holiday001.JPG", "IMG_1.JPG"})
-        << RenameOptions(Opt().policy(kOverwrite).stub(s("Hol*"))) << QString() << 1 << img1
+        << RenameSettings(Opt().policy(kOverwrite).stub(s("Hol*"))) << QString() << 1 << img1
         << list({"Hol*001.JPG<-IMG_1.JPG", "Holiday001.JPG"}) << 2;
     QTest::newRow("overwrite keeps both case twins that hold the name")
         << list({"Holiday001.JPG", "IMG_1.JPG", "holiday001.jpg"}) << overwrite << QString() << 1
@@ -380,62 +392,56 @@ void TestRenameEngine::batch_data()
 
     // Moving.
     QTest::newRow("moves into the target")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"))) << QString()
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameSettings(Opt().moveTo(s("Sorted"))) << QString()
         << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("a trailing separator on the target makes no difference")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted/"))) << QString()
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameSettings(Opt().moveTo(s("Sorted/"))) << QString()
         << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("a target typed in other letter case finds its folder")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("sorted"))) << QString()
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameSettings(Opt().moveTo(s("sorted"))) << QString()
         << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("a grey move switch moves")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"), 2))
-        << QString() << 1 << img1 << list({"Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
-    QTest::newRow("move switch on with an empty target renames in place")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(QString())) << QString()
+    QTest::newRow("an empty target renames in place")
+        << list({"IMG_1.JPG", "Sorted/"}) << RenameSettings(Opt().moveTo(QString())) << QString()
         << 1 << img1 << list({"Holiday001.JPG<-IMG_1.JPG", "Sorted/"}) << 2;
-    QTest::newRow("the target is ignored while the move switch is off")
-        << list({"IMG_1.JPG", "Sorted/"}) << RenameOptions(Opt().moveTo(s("Sorted"), 0))
-        << QString() << 1 << img1 << list({"Holiday001.JPG<-IMG_1.JPG", "Sorted/"}) << 2;
     QTest::newRow("a missing target: nothing renamed, no folder made, the number advances")
-        << list({"IMG_1.JPG"}) << RenameOptions(Opt().moveTo(s("Missing"))) << QString() << 1
+        << list({"IMG_1.JPG"}) << RenameSettings(Opt().moveTo(s("Missing"))) << QString() << 1
         << img1 << img1 << 2;
     QTest::newRow("next available looks in the target")
         << list({"Holiday002.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG"})
-        << RenameOptions(Opt().moveTo(s("Sorted/"))) << QString() << 1 << img1
+        << RenameSettings(Opt().moveTo(s("Sorted/"))) << QString() << 1 << img1
         << list({"Holiday002.JPG", "Sorted/", "Sorted/Holiday001.JPG",
                  "Sorted/Holiday002.JPG<-IMG_1.JPG"})
         << 3;
     QTest::newRow("find highest looks in the target")
         << list({"Holiday009.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG", "Sorted/Holiday004.JPG"})
-        << RenameOptions(Opt().policy(kFindHighest).moveTo(s("Sorted"))) << QString() << 1 << img1
+        << RenameSettings(Opt().policy(kFindHighest).moveTo(s("Sorted"))) << QString() << 1 << img1
         << list({"Holiday009.JPG", "Sorted/", "Sorted/Holiday001.JPG", "Sorted/Holiday004.JPG",
                  "Sorted/Holiday005.JPG<-IMG_1.JPG"})
         << 6;
     QTest::newRow("overwrite replaces in the target, not beside the source")
         << list({"Holiday001.JPG", "IMG_1.JPG", "Sorted/Holiday001.JPG"})
-        << RenameOptions(Opt().policy(kOverwrite).moveTo(s("Sorted"))) << QString() << 1 << img1
+        << RenameSettings(Opt().policy(kOverwrite).moveTo(s("Sorted"))) << QString() << 1 << img1
         << list({"Holiday001.JPG", "Sorted/", "Sorted/Holiday001.JPG<-IMG_1.JPG"}) << 2;
     QTest::newRow("a target naming the source folder another way keeps the name")
-        << list({"Sorted/Holiday001.JPG"}) << RenameOptions(Opt().moveTo(s("Sorted/./")))
+        << list({"Sorted/Holiday001.JPG"}) << RenameSettings(Opt().moveTo(s("Sorted/./")))
         << s("Sorted") << 1 << list({"Holiday001.JPG"})
         << list({"Sorted/", "Sorted/Holiday001.JPG"}) << 1;
 
     // A trailing period or blank is part of a name: such a name is a file or folder of its own.
     QTest::newRow("a name with a trailing period is its own file")
-        << list({"IMG_1.JPG", "IMG_1.JPG."}) << RenameOptions(Opt()) << QString() << 1
+        << list({"IMG_1.JPG", "IMG_1.JPG."}) << RenameSettings(Opt()) << QString() << 1
         << list({"IMG_1.JPG."}) << list({"Holiday001<-IMG_1.JPG.", "IMG_1.JPG"}) << 2;
     QTest::newRow("a name with a trailing blank is its own file and keeps it in the extension")
-        << list({"x.jpg", "x.jpg "}) << RenameOptions(Opt()) << QString() << 1 << list({"x.jpg "})
+        << list({"x.jpg", "x.jpg "}) << RenameSettings(Opt()) << QString() << 1 << list({"x.jpg "})
         << list({"Holiday001.jpg <-x.jpg ", "x.jpg"}) << 2;
     QTest::newRow("a folder with a trailing period is its own folder")
-        << list({"Photos/IMG_1.JPG", "Photos./IMG_2.JPG"}) << RenameOptions(Opt()) << s("Photos.")
+        << list({"Photos/IMG_1.JPG", "Photos./IMG_2.JPG"}) << RenameSettings(Opt()) << s("Photos.")
         << 1 << list({"IMG_2.JPG"})
         << list({"Photos./", "Photos./Holiday001.JPG<-Photos./IMG_2.JPG", "Photos/",
                  "Photos/IMG_1.JPG"})
         << 2;
     QTest::newRow("a target with a trailing period is its own folder")
-        << list({"IMG_1.JPG", "Backup/", "Backup./"}) << RenameOptions(Opt().moveTo(s("Backup.")))
+        << list({"IMG_1.JPG", "Backup/", "Backup./"}) << RenameSettings(Opt().moveTo(s("Backup.")))
         << QString() << 1 << img1
         << list({"Backup./", "Backup./Holiday001.JPG<-IMG_1.JPG", "Backup/"}) << 2;
 }
@@ -443,7 +449,7 @@ void TestRenameEngine::batch_data()
 void TestRenameEngine::batch()
 {
     QFETCH(QStringList, initial);
-    QFETCH(RenameOptions, options);
+    QFETCH(RenameSettings, options);
     QFETCH(QString, folder);
     QFETCH(qint32, start);
     QFETCH(QStringList, files);
@@ -489,7 +495,7 @@ void TestRenameEngine::outcomes_data()
     // One file of a batch, and what the step says happened to it.
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("batch"); // the first one is the file renamed
-    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<RenameSettings>("options");
     QTest::addColumn<qint32>("start");
     QTest::addColumn<RenameStatus>("status");
     QTest::addColumn<QString>("newName");
@@ -502,49 +508,49 @@ void TestRenameEngine::outcomes_data()
     const QStringList one = list({"IMG_1.JPG"});
     const QString longStub(300, u'x');
     QTest::newRow("renamed in place")
-        << one << one << RenameOptions(Opt()) << 1 << RenameStatus::Renamed << s("Holiday001.JPG")
+        << one << one << RenameSettings(Opt()) << 1 << RenameStatus::Renamed << s("Holiday001.JPG")
         << s(".") << false << -1 << QString() << 0;
     QTest::newRow("moved into the target")
-        << list({"IMG_1.JPG", "sub/"}) << one << RenameOptions(Opt().moveTo(s("sub"))) << 1
+        << list({"IMG_1.JPG", "sub/"}) << one << RenameSettings(Opt().moveTo(s("sub"))) << 1
         << RenameStatus::Renamed << s("Holiday001.JPG") << s("sub") << true << -1 << QString() << 0;
     QTest::newRow("number raised past taken names")
         << list({"IMG_1.JPG", "Holiday001.JPG", "Holiday002.JPG"}) << one
-        << RenameOptions(Opt().policy(kNextAvailable)) << 1 << RenameStatus::Renamed
+        << RenameSettings(Opt().policy(kNextAvailable)) << 1 << RenameStatus::Renamed
         << s("Holiday003.JPG") << s(".") << false << 1 << QString() << 0;
     QTest::newRow("highest free number")
         << list({"IMG_1.JPG", "Holiday001.JPG", "Holiday007.JPG"}) << one
-        << RenameOptions(Opt().policy(kFindHighest)) << 1 << RenameStatus::Renamed
+        << RenameSettings(Opt().policy(kFindHighest)) << 1 << RenameStatus::Renamed
         << s("Holiday008.JPG") << s(".") << false << 1 << QString() << 0;
     QTest::newRow("other file replaced")
-        << list({"IMG_1.JPG", "Holiday001.JPG"}) << one << RenameOptions(Opt().policy(kOverwrite))
+        << list({"IMG_1.JPG", "Holiday001.JPG"}) << one << RenameSettings(Opt().policy(kOverwrite))
         << 1 << RenameStatus::Renamed << s("Holiday001.JPG") << s(".") << false << -1
         << s("Holiday001.JPG") << 0;
     QTest::newRow("name taken by a file of the batch")
         << list({"IMG_1.JPG", "Holiday001.JPG"}) << list({"IMG_1.JPG", "Holiday001.JPG"})
-        << RenameOptions(Opt().policy(kOverwrite)) << 1 << RenameStatus::NameTakenByBatch
+        << RenameSettings(Opt().policy(kOverwrite)) << 1 << RenameStatus::NameTakenByBatch
         << s("Holiday001.JPG") << s(".") << false << -1 << QString() << 0;
     QTest::newRow("already named so")
-        << list({"Holiday001.JPG"}) << list({"Holiday001.JPG"}) << RenameOptions(Opt()) << 1
+        << list({"Holiday001.JPG"}) << list({"Holiday001.JPG"}) << RenameSettings(Opt()) << 1
         << RenameStatus::SameName << s("Holiday001.JPG") << s(".") << false << -1 << QString() << 0;
     QTest::newRow("stub with a slash")
-        << one << one << RenameOptions(Opt().stub(s("a/b"))) << 1 << RenameStatus::StubLeavesFolder
+        << one << one << RenameSettings(Opt().stub(s("a/b"))) << 1 << RenameStatus::StubLeavesFolder
         << QString() << QString() << false << -1 << QString() << 0;
     QTest::newRow("name too long")
-        << one << one << RenameOptions(Opt().stub(longStub)) << 1 << RenameStatus::NameTooLong
+        << one << one << RenameSettings(Opt().stub(longStub)) << 1 << RenameStatus::NameTooLong
         << QString() << QString() << false << -1 << QString() << 0;
     QTest::newRow("numbers used up")
         << list({"IMG_1.JPG", "Holiday2147483647.JPG"}) << one
-        << RenameOptions(Opt().policy(kNextAvailable)) << kMaxLong << RenameStatus::NumbersUsedUp
+        << RenameSettings(Opt().policy(kNextAvailable)) << kMaxLong << RenameStatus::NumbersUsedUp
         << s("Holiday2147483647.JPG") << s(".") << false << -1 << QString() << 0;
-    QTest::newRow("source gone") << list({"other.JPG"}) << one << RenameOptions(Opt()) << 1
+    QTest::newRow("source gone") << list({"other.JPG"}) << one << RenameSettings(Opt()) << 1
                                  << RenameStatus::SourceGone << s("Holiday001") << s(".") << false
                                  << -1 << QString() << ENOENT;
     QTest::newRow("target folder missing")
-        << one << one << RenameOptions(Opt().moveTo(s("nowhere"))) << 1
+        << one << one << RenameSettings(Opt().moveTo(s("nowhere"))) << 1
         << RenameStatus::TargetFolderMissing << s("Holiday001.JPG") << s("nowhere") << true << -1
         << QString() << ENOENT;
     QTest::newRow("file system refused: a folder under the name")
-        << list({"IMG_1.JPG", "Holiday001.JPG/"}) << one << RenameOptions(Opt().policy(kOverwrite))
+        << list({"IMG_1.JPG", "Holiday001.JPG/"}) << one << RenameSettings(Opt().policy(kOverwrite))
         << 1 << RenameStatus::FileSystemRefused << s("Holiday001.JPG") << s(".") << false << -1
         << QString() << EISDIR;
 }
@@ -553,7 +559,7 @@ void TestRenameEngine::outcomes()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, batch);
-    QFETCH(RenameOptions, options);
+    QFETCH(RenameSettings, options);
     QFETCH(qint32, start);
     QFETCH(RenameStatus, status);
     QFETCH(QString, newName);
@@ -589,7 +595,7 @@ void TestRenameEngine::outcomes()
 
 void TestRenameEngine::planIsTheBatch_data()
 {
-    QTest::addColumn<int>("policy");
+    QTest::addColumn<DuplicatePolicy>("policy");
     QTest::newRow("overwrite existing") << kOverwrite;
     QTest::newRow("next available") << kNextAvailable;
     QTest::newRow("find highest free number") << kFindHighest;
@@ -601,7 +607,7 @@ void TestRenameEngine::planIsTheBatch()
     // extensions, other files, folders and hidden files under series names, a move target with
     // names of its own. For each, the plan made first must be what the batch then does, file
     // by file. VARNOKE_PLAN_SEED gives another run.
-    QFETCH(int, policy);
+    QFETCH(DuplicatePolicy, policy);
     const quint32 seed = qEnvironmentVariableIsSet("VARNOKE_PLAN_SEED")
         ? quint32(qEnvironmentVariableIntValue("VARNOKE_PLAN_SEED"))
         : 20261225u + quint32(policy);
@@ -688,14 +694,17 @@ void TestRenameEngine::planIsTheBatch()
         if (batch.isEmpty())
             continue;
 
-        RenameOptions options = Opt()
-                                    .stub(pick(stubs))
-                                    .zeros(int(random.bounded(2)))
-                                    .digits(QString::number(random.bounded(1, 5)))
-                                    .policy(policy)
-                                    .increment(QString::number(random.bounded(0, 4)));
+        // Drawn in this order, so that a seed makes the same batch as it always did.
+        const QString stub = pick(stubs);
+        const bool padded = random.bounded(2) != 0;
+        const int digits = int(random.bounded(1, 5));
+        RenameSettings options = Opt()
+                                     .stub(stub)
+                                     .digits(padded ? std::optional<int>(digits) : std::nullopt)
+                                     .policy(policy)
+                                     .increment(qint32(random.bounded(0, 4)));
         if (moving)
-            options.chkMove = 1, options.cmbTarget = tree.path(s("target"));
+            options.moveTo = tree.path(s("target"));
         const qint32 start = qint32(random.bounded(1, 30));
 
         const QList<RenameOutcome> plan = RenameEngine::plan(options, tree.root(), batch, start);
@@ -762,6 +771,50 @@ void TestRenameEngine::noPermissionIsTold()
     QCOMPARE(tree.listing(), list({"locked/", "locked/IMG_1.JPG"}));
 }
 
+void TestRenameEngine::failuresNoStepExpectsAreTold_data()
+{
+    QTest::addColumn<std::function<void()>>("raise");
+    QTest::addColumn<RenameStatus>("status");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("logged"); // a pattern of the message; empty for none
+
+    QTest::newRow("memory running out is a refusal")
+        << std::function<void()>([] { throw std::bad_alloc(); }) << RenameStatus::FileSystemRefused
+        << ENOMEM << QString();
+    QTest::newRow("a standard exception is unexpected, logged with what it says")
+        << std::function<void()>([] { throw std::runtime_error("the index fell apart"); })
+        << RenameStatus::Unexpected << 0
+        << u"renaming IMG_1\\.JPG failed unexpectedly: the index fell apart$"_s;
+    QTest::newRow("any other exception is unexpected, logged")
+        << std::function<void()>([] { throw 42; }) << RenameStatus::Unexpected << 0
+        << u"renaming IMG_1\\.JPG failed unexpectedly: an exception of no standard type$"_s;
+}
+
+void TestRenameEngine::failuresNoStepExpectsAreTold()
+{
+    // The step that throws is abandoned with its outcome, and the batch goes on.
+    QFETCH(std::function<void()>, raise);
+    QFETCH(RenameStatus, status);
+    QFETCH(int, error);
+    QFETCH(QString, logged);
+    TestTree tree;
+    createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
+    platform::DirectoryIndex index;
+    ThrowingFolders folders(index, s("IMG_1.JPG"), raise);
+    RenameEngine engine(folders);
+    engine.beginBatch(tree.root(), list({"IMG_1.JPG", "IMG_2.JPG"}));
+
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
+    qint32 number = 1;
+    const RenameOutcome failed = engine.renameFile(Opt(), tree.root(), s("IMG_1.JPG"), number);
+    QCOMPARE(failed.status, status);
+    QCOMPARE(failed.error.code(), error);
+    QCOMPARE(engine.renameFile(Opt(), tree.root(), s("IMG_2.JPG"), number).status,
+             RenameStatus::Renamed);
+    QCOMPARE(provenance(tree), list({"Holiday001.JPG<-IMG_2.JPG", "IMG_1.JPG"}));
+}
+
 void TestRenameEngine::readOnlyDestinationSurvivesOverwrite()
 {
     TestTree tree;
@@ -785,7 +838,7 @@ void TestRenameEngine::otherPathsToTheSourceSurviveOverwrite()
     QCOMPARE(::link(QFile::encodeName(tree.path(s("real/IMG_1.JPG"))).constData(),
                     QFile::encodeName(tree.path(s("real/Holiday002.JPG"))).constData()),
              0);
-    const RenameOptions options = inTree(Opt().policy(kOverwrite).moveTo(s("alias")), tree);
+    const RenameSettings options = inTree(Opt().policy(kOverwrite).moveTo(s("alias")), tree);
 
     platform::DirectoryIndex index;
     RenameEngine engine(index);
@@ -884,7 +937,7 @@ void TestRenameEngine::overwriteKnowsTheBatchByIdentity()
         engine.beginBatch(tree.root(), files);
     if (when == OtherRename::AfterBegin)
         otherRename();
-    const RenameOptions options = Opt().policy(kOverwrite);
+    const RenameSettings options = Opt().policy(kOverwrite);
     qint32 number = 1;
     QCOMPARE(engine.renameFile(options, tree.root(), s("a.JPG"), number).status, status);
     engine.renameFile(options, tree.root(), s("b.JPG"), number);
@@ -903,7 +956,7 @@ void TestRenameEngine::overwriteSparesWhatItCopiedAfterAnotherRename()
     if (const QString why = whyNotTwoFileSystems(disk, memory); !why.isEmpty())
         QSKIP(qPrintable(why));
     createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
-    const RenameOptions options = Opt().policy(kOverwrite).moveTo(disk.root());
+    const RenameSettings options = Opt().policy(kOverwrite).moveTo(disk.root());
 
     platform::DirectoryIndex index;
     RenameEngine engine(index);
@@ -946,7 +999,7 @@ void TestRenameEngine::keptScanNoticesChangesByOthers()
     TestTree tree(QDir(s("/dev/shm")).exists() ? s("/dev/shm") : QString());
     QVERIFY(tree.isValid());
     createTree(tree, list({"Holiday005.JPG", "IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"}));
-    const RenameOptions options = Opt().policy(kFindHighest).increment(s("0"));
+    const RenameSettings options = Opt().policy(kFindHighest).increment(0);
     const QStringList files = list({"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"});
 
     platform::DirectoryIndex index;
@@ -981,7 +1034,7 @@ void TestRenameEngine::seesCaseVariantsMadeByOthers()
     QFETCH(bool, oneBatch);
     TestTree tree;
     createTree(tree, list({"IMG_1.JPG", "IMG_2.JPG"}));
-    const RenameOptions options = Opt().policy(kNextAvailable);
+    const RenameSettings options = Opt().policy(kNextAvailable);
 
     platform::DirectoryIndex index;
     RenameEngine engine(index);
@@ -1038,7 +1091,7 @@ void TestRenameEngine::movesAcrossFileSystems()
 
     createTree(memory, list({"IMG_1.JPG", "IMG_2.JPG"}));
     createTree(disk, list({"Holiday001.JPG"}));
-    const RenameOptions options = Opt().moveTo(disk.root());
+    const RenameSettings options = Opt().moveTo(disk.root());
 
     const qint32 reached = runBatch(memory.root(), list({"IMG_1.JPG", "IMG_2.JPG"}), options, 1);
 
@@ -1146,23 +1199,23 @@ QList<QByteArray> rawListing(const QString &folder)
 void TestRenameEngine::namesThatAreNotUtf8AreRenamed_data()
 {
     QTest::addColumn<QList<QByteArray>>("initial");
-    QTest::addColumn<RenameOptions>("options");
+    QTest::addColumn<RenameSettings>("options");
     QTest::addColumn<QList<QByteArray>>("selected"); // in this order
     QTest::addColumn<QList<QByteArray>>("expected");
     QTest::addColumn<qint32>("number");
 
     // 0xE9 is "\u00e9" in Latin-1, never valid UTF-8 on its own.
     QTest::newRow("renamed in turn, the bytes of the extension kept")
-        << QList<QByteArray>{"caf\xe9.jpg", "x.j\xe9g", "IMG_1.JPG"} << RenameOptions(Opt())
+        << QList<QByteArray>{"caf\xe9.jpg", "x.j\xe9g", "IMG_1.JPG"} << RenameSettings(Opt())
         << QList<QByteArray>{"caf\xe9.jpg", "x.j\xe9g", "IMG_1.JPG"}
         << QList<QByteArray>{"Holiday001.jpg", "Holiday002.j\xe9g", "Holiday003.JPG"} << 4;
     QTest::newRow("next available sees a taken name that is not UTF-8")
         << QList<QByteArray>{"Holiday001.j\xe9g", "x.j\xe9g"}
-        << RenameOptions(Opt().policy(kNextAvailable)) << QList<QByteArray>{"x.j\xe9g"}
+        << RenameSettings(Opt().policy(kNextAvailable)) << QList<QByteArray>{"x.j\xe9g"}
         << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday002.j\xe9g"} << 3;
     QTest::newRow("find highest reads the series of an extension that is not UTF-8")
         << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday009.jpg", "x.j\xe9g"}
-        << RenameOptions(Opt().policy(kFindHighest)) << QList<QByteArray>{"x.j\xe9g"}
+        << RenameSettings(Opt().policy(kFindHighest)) << QList<QByteArray>{"x.j\xe9g"}
         << QList<QByteArray>{"Holiday001.j\xe9g", "Holiday007.j\xe9g", "Holiday008.j\xe9g",
                              "Holiday009.jpg"}
         << 9;
@@ -1172,7 +1225,7 @@ void TestRenameEngine::namesThatAreNotUtf8AreRenamed_data()
 void TestRenameEngine::namesThatAreNotUtf8AreRenamed()
 {
     QFETCH(QList<QByteArray>, initial);
-    QFETCH(RenameOptions, options);
+    QFETCH(RenameSettings, options);
     QFETCH(QList<QByteArray>, selected);
     QFETCH(QList<QByteArray>, expected);
     QFETCH(qint32, number);

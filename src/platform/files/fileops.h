@@ -3,6 +3,7 @@
 #include "platform/files/fileresult.h"
 #include "platform/files/lasterror.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 namespace platform {
@@ -32,6 +33,11 @@ struct FileIdentity
     quint64 inode = 0;
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
+
+inline size_t qHash(const FileIdentity &identity, size_t seed = 0)
+{
+    return qHashMulti(seed, identity.device, identity.inode);
+}
 
 // Moves or renames a file onto `newName`, replacing the entry there, which must still be the
 // file `replaced` (its identity as taken when the caller decided to replace it). The replaced

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <iterator>
 #include <numeric>
@@ -120,67 +121,188 @@ QStringList inListOrder(const QStringList &names, const QLocale &locale)
         names, [&names](qsizetype a, qsizetype b) { return compareFolded(names[a], names[b]); });
 }
 
-} // namespace
-
-std::optional<QString> listableFolder(const QString &path)
+// The folder that `path` names, when it can be listed; otherwise nullopt and the reason.
+std::optional<QString> openableFolder(const QString &path, FileResult *why)
 {
     std::optional<QString> full = platform::GetFullPathNameA(path);
-    if (!full)
+    if (!full) {
+        *why = FileResult::failure(ENOENT); // an empty text names nothing, as for open(2)
         return std::nullopt;
+    }
     while (full->size() > 1 && full->endsWith(u'/'))
         full->chop(1);
     DIR *dir = sys::opendir(platform::nativePath(*full).constData());
-    if (!dir)
+    if (!dir) {
+        *why = FileResult::failure(errno != 0 ? errno : ENOENT);
         return std::nullopt;
+    }
     ::closedir(dir);
     return full;
 }
 
+// The files of a folder that can be listed whose names match any of `pieces`, in list order.
 // The folder's names come from the folder index, which reads the folder only when it changed
 // (the engine's batch then starts from the same reading), and keeps the hidden and system
 // attributes it read, so a new mask or a refresh after a batch reads no attribute again. A
 // change of those attributes alone by another program (which leaves the folder's names as they
-// are) shows when the folder changes by another hand or is chosen again
-// (`fresh`, which reads them all again).
+// are) shows when the folder changes by another hand or is chosen again (`fresh`, which reads
+// them all again).
 //
-// The sorted names of the last folder are kept while its names stay as they are, so that each
-// key typed in the mask only filters them; a folder with links is sorted again every time,
-// since where a link leads can change without the folder changing.
-std::optional<QStringList> listedFiles(const QString &path, const QString &pattern, bool fresh)
+// `kept` is the sorted reading kept from before: used while the folder's names stay as they
+// are, and replaced by the new reading otherwise, so that each key typed in the mask only
+// filters them. A folder with links keeps nothing.
+std::optional<QStringList> matchingFiles(DirectoryIndex &index, const QString &folder,
+                                         const QStringList &pieces, bool fresh, SortedFolder &kept,
+                                         FileResult *why)
 {
-    struct Sorted
-    {
-        QString folder;
-        QString locale;
-        quint64 version = 0;
-        QStringList names;
-    };
-    static Sorted kept;
-
-    const std::optional<QString> folder = listableFolder(path);
-    if (!folder)
-        return std::nullopt;
-    const QStringList pieces = patternPieces(pattern);
     if (pieces.isEmpty())
         return QStringList();
     const QLocale locale = QLocale::system();
-    DirectoryIndex &index = platform::programIndex();
-    const quint64 version = index.contentVersion(*folder);
-    if (fresh || version == 0 || kept.version != version || kept.folder != *folder
+    const quint64 version = index.contentVersion(folder);
+    if (fresh || version == 0 || kept.version != version || kept.folder != folder
         || kept.locale != locale.name()) {
         // The old names go before the new are read.
-        kept = Sorted();
+        kept = SortedFolder();
         bool followedLinks = false;
-        std::optional<QStringList> names = index.visibleFiles(*folder, fresh, &followedLinks);
-        if (!names)
+        errno = 0;
+        std::optional<QStringList> names = index.visibleFiles(folder, fresh, &followedLinks);
+        if (!names) {
+            *why = FileResult::failure(errno != 0 ? errno : ENOENT);
             return std::nullopt;
+        }
         QStringList sorted = inListOrder(*names, locale);
         names.reset();
         if (!followedLinks)
-            kept = Sorted{*folder, locale.name(), index.contentVersion(*folder), sorted};
+            kept = SortedFolder{folder, locale.name(), index.contentVersion(folder), sorted};
         return filtered(std::move(sorted), pieces);
     }
     return filtered(kept.names, pieces);
+}
+
+bool refusedPattern(const QString &pattern)
+{
+    return pattern.contains(u'/') || pattern.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+std::optional<QString> listableFolder(const QString &path)
+{
+    FileResult why;
+    return openableFolder(path, &why);
+}
+
+std::optional<QStringList> listedFiles(const QString &path, const QString &pattern, bool fresh)
+{
+    FileResult why;
+    const std::optional<QString> folder = openableFolder(path, &why);
+    if (!folder)
+        return std::nullopt;
+    SortedFolder none;
+    return matchingFiles(platform::programIndex(), *folder, patternPieces(pattern), fresh, none,
+                         &why);
+}
+
+FolderListing::FolderListing(QObject *parent)
+    : FolderListing(platform::programIndex(), parent)
+{ }
+
+FolderListing::FolderListing(DirectoryIndex &index, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_index(index)
+{ }
+
+FolderListing::FolderListing(DirectoryIndex &index, const QString &folder, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_index(index)
+    , m_folder(folder)
+{
+    FileResult why;
+    const std::optional<QString> listable = openableFolder(folder, &why);
+    if (listable) {
+        if (std::optional<QStringList> names
+            = matchingFiles(m_index, *listable, patternPieces(m_pattern), false, m_sorted, &why))
+            m_names = std::move(*names);
+    }
+}
+
+FileResult FolderListing::setFolder(const QString &path)
+{
+    FileResult why;
+    const std::optional<QString> folder = openableFolder(path, &why);
+    if (!folder)
+        return failed(path, why);
+    std::optional<QStringList> names
+        = matchingFiles(m_index, *folder, patternPieces(m_pattern), true, m_sorted, &why);
+    if (!names)
+        return failed(*folder, why);
+    beginResetModel();
+    m_folder = *folder;
+    m_names = std::move(*names);
+    endResetModel();
+    return FileResult::success();
+}
+
+FileResult FolderListing::setPattern(const QString &pattern)
+{
+    if (refusedPattern(pattern))
+        return failed(m_folder, FileResult::failure(EINVAL));
+    FileResult why;
+    const std::optional<QString> folder = openableFolder(m_folder, &why);
+    if (!folder)
+        return failed(m_folder, why);
+    std::optional<QStringList> names
+        = matchingFiles(m_index, *folder, patternPieces(pattern), false, m_sorted, &why);
+    if (!names)
+        return failed(m_folder, why);
+    beginResetModel();
+    m_pattern = pattern;
+    m_names = std::move(*names);
+    endResetModel();
+    return FileResult::success();
+}
+
+FileResult FolderListing::refresh()
+{
+    // The old names go first, so that the model never holds two readings at once.
+    beginResetModel();
+    m_names = QStringList();
+    FileResult why;
+    std::optional<QStringList> names;
+    if (const std::optional<QString> folder = openableFolder(m_folder, &why))
+        names = matchingFiles(m_index, *folder, patternPieces(m_pattern), false, m_sorted, &why);
+    if (names)
+        m_names = std::move(*names);
+    else
+        m_sorted = SortedFolder();
+    endResetModel();
+    return names ? FileResult::success() : failed(m_folder, why);
+}
+
+FileResult FolderListing::failed(const QString &folder, FileResult why)
+{
+    emit listingFailed(folder, why);
+    return why;
+}
+
+int FolderListing::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant FolderListing::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_names.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+        return m_names.at(index.row());
+    return {};
+}
+
+Qt::ItemFlags FolderListing::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 } // namespace platform

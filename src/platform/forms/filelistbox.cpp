@@ -1,5 +1,6 @@
 #include "platform/forms/filelistbox.h"
 
+#include "platform/files/directoryindex.h"
 #include "platform/files/folderlisting.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/keycodes.h"
@@ -9,7 +10,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
-#include <optional>
+#include <cerrno>
 #include <unistd.h>
 
 namespace platform {
@@ -31,57 +32,54 @@ public:
     }
 };
 
+// The folder the list starts on: the current one.
+QString startFolder()
+{
+    char current[kMaxPathBytes];
+    return ::getcwd(current, sizeof current) ? fromNativePath(current) : QDir::currentPath();
+}
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
-    : ListControl(parent)
+    : FileListBox(new FolderListing(programIndex(), startFolder()), parent)
+{ }
+
+FileListBox::FileListBox(FolderListing *listing, QWidget *parent)
+    : ListControl(listing, listing->names(), parent)
+    , m_listing(listing)
 {
     setItemDelegate(new NameDelegate(this));
     setMultiSelect(vbMultiSelectExtended);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListBox::DblClick);
-    // The list starts on the current folder.
-    char current[kMaxPathBytes];
-    m_path = ::getcwd(current, sizeof current) ? fromNativePath(current) : QDir::currentPath();
-    if (const std::optional<QStringList> names = listedFiles(m_path, m_pattern))
-        showNames(*names);
+}
+
+QString FileListBox::Path() const
+{
+    return m_listing->folder();
 }
 
 void FileListBox::setPath(const QString &NewVal)
 {
-    const std::optional<QString> folder = listableFolder(NewVal);
-    const std::optional<QStringList> names
-        = folder ? listedFiles(*folder, m_pattern, true) : std::nullopt;
-    if (!names)
+    if (!m_listing->setFolder(NewVal))
         raiseError(76);
-    m_path = *folder;
-    showNames(*names);
+}
+
+QString FileListBox::Pattern() const
+{
+    return m_listing->pattern();
 }
 
 void FileListBox::setPattern(const QString &NewVal)
 {
-    // "/" separates folders, so no file name can match a pattern that holds it.
-    if (NewVal.contains(u'/') || NewVal.contains(QChar(u'\0')))
-        raiseError(380);
-    const std::optional<QStringList> names = listedFiles(m_path, NewVal);
-    if (!names)
-        raiseError(76);
-    m_pattern = NewVal;
-    showNames(*names);
+    if (const FileResult result = m_listing->setPattern(NewVal); !result)
+        raiseError(result.code() == EINVAL ? 380 : 76);
 }
 
 void FileListBox::Refresh()
 {
-    // The old names go first, so that the list never holds two readings at once.
-    setItems({});
-    const std::optional<QStringList> names = listedFiles(m_path, m_pattern);
-    showNames(names.value_or(QStringList()));
-    if (!names)
+    if (!m_listing->refresh())
         raiseError(76);
-}
-
-void FileListBox::showNames(const QStringList &names)
-{
-    setItems(names);
 }
 
 void FileListBox::keyReleaseEvent(QKeyEvent *event)

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class FolderListing;
+
 // The files of one folder (Path) whose names match Pattern, sorted alphabetically without
 // regard to case in the user's locale, with extended selection. Pattern holds one or more
 // wildcard patterns separated by ";" (blanks around each are ignored); a file is listed when it
@@ -13,6 +15,9 @@ namespace platform {
 // is not UTF-8 is carried as fromNativePath carries it, and shows as the replacement mark.
 //
 // Setting Path or Pattern, and Refresh, read the folder again; the selection is not kept.
+//
+// The list shows a FolderListing, which does the reading and holds the folder, the pattern and
+// the names; the list's errors are raised here, from the listing's results.
 class FileListBox : public ListControl
 {
     Q_OBJECT
@@ -20,11 +25,11 @@ public:
     explicit FileListBox(QWidget *parent = nullptr);
 
     // The folder shown, without a trailing separator (except for "/").
-    QString Path() const { return m_path; }
+    QString Path() const;
     // A folder that cannot be listed raises error 76 ("Path not found") and changes nothing.
     void setPath(const QString &NewVal);
 
-    QString Pattern() const { return m_pattern; }
+    QString Pattern() const;
     // A pattern holding "/" raises error 380 ("Invalid property value") and changes nothing.
     void setPattern(const QString &NewVal);
 
@@ -34,6 +39,9 @@ public:
 
     // The current entry's name; empty when there is none.
     QString FileName() const { return List(ListIndex()); }
+
+    // The listing shown, owned by the list.
+    FolderListing *listing() const { return m_listing; }
 
 signals:
     void DblClick();
@@ -45,10 +53,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void showNames(const QStringList &names);
+    FileListBox(FolderListing *listing, QWidget *parent);
 
-    QString m_path;
-    QString m_pattern = QStringLiteral("*.*");
+    FolderListing *m_listing = nullptr;
 };
 
 } // namespace platform

@@ -60,10 +60,21 @@ public:
 };
 
 ListControl::ListControl(QWidget *parent)
-    : QListView(parent)
-    , m_model(new NameListModel(this))
+    : ListControl(new NameListModel, parent)
+{ }
+
+ListControl::ListControl(NameListModel *own, QWidget *parent)
+    : ListControl(own, own->texts, parent)
 {
-    setModel(m_model);
+    m_own = own;
+}
+
+ListControl::ListControl(QAbstractItemModel *shown, const QStringList &texts, QWidget *parent)
+    : QListView(parent)
+    , m_texts(&texts)
+{
+    shown->setParent(this);
+    setModel(shown);
     // Every row has the same height, which keeps the layout of a list of 100,000 names cheap.
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -74,17 +85,17 @@ ListControl::ListControl(QWidget *parent)
 
 qint32 ListControl::ListCount() const
 {
-    return qint32(m_model->texts.size());
+    return qint32(m_texts->size());
 }
 
 QString ListControl::List(qint32 index) const
 {
-    return index >= 0 && index < m_model->texts.size() ? m_model->texts.at(index) : QString();
+    return index >= 0 && index < m_texts->size() ? m_texts->at(index) : QString();
 }
 
 const QStringList &ListControl::items() const
 {
-    return m_model->texts;
+    return *m_texts;
 }
 
 qint32 ListControl::ListIndex() const
@@ -95,7 +106,7 @@ qint32 ListControl::ListIndex() const
 
 QModelIndex ListControl::itemIndex(qint32 index) const
 {
-    return m_model->index(index, 0);
+    return model()->index(index, 0);
 }
 
 void ListControl::makeCurrent(qint32 index, QItemSelectionModel::SelectionFlags how)
@@ -221,22 +232,26 @@ QList<qint32> ListControl::selectedIndexes32() const
 
 void ListControl::setItems(QStringList texts)
 {
-    m_model->reset(std::move(texts));
+    Q_ASSERT(m_own);
+    m_own->reset(std::move(texts));
 }
 
 void ListControl::insertItem(qint32 index, const QString &text)
 {
-    m_model->insert(index, text);
+    Q_ASSERT(m_own);
+    m_own->insert(index, text);
 }
 
 void ListControl::removeItem(qint32 index)
 {
-    m_model->remove(index);
+    Q_ASSERT(m_own);
+    m_own->remove(index);
 }
 
 void ListControl::clearItems()
 {
-    m_model->reset({});
+    Q_ASSERT(m_own);
+    m_own->reset({});
 }
 
 bool ListControl::event(QEvent *event)

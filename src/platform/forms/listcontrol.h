@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QStringList>
@@ -13,7 +14,8 @@ class NameListModel;
 // files is an ordinary list.
 //
 // The items are one list of texts behind a view: no object per item, so a list of 100,000
-// names costs little more than the names.
+// names costs little more than the names. A list holds its items itself, or shows a model of
+// one column that holds them (a folder's listing).
 class ListControl : public QListView
 {
     Q_OBJECT
@@ -65,6 +67,11 @@ signals:
     void itemSelectionChanged();
 
 protected:
+    // A list that shows `shown`, whose rows are `texts`: a list that stays where it is while the
+    // model lives, and changes only within the model's own reset and row signals. The list takes
+    // the model as its child; the item calls below are for a list that holds its items itself.
+    ListControl(QAbstractItemModel *shown, const QStringList &texts, QWidget *parent);
+
     bool event(QEvent *event) override;
     void checkIndex(qint32 index) const;
     // Replaces every item in one change: one reset of the view, painted once.
@@ -74,7 +81,10 @@ protected:
     void clearItems();
 
 private:
-    NameListModel *m_model = nullptr;
+    ListControl(NameListModel *own, QWidget *parent);
+
+    NameListModel *m_own = nullptr; // the items, where the list holds them itself
+    const QStringList *m_texts = nullptr; // the texts of the rows shown
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <locale.h>
+#include <optional>
 #include <stdlib.h>
 #include <string>
 
@@ -46,11 +47,11 @@ int radixOfPrefixLetter(QChar c)
 
 // Hex and octal literals take the narrowest signed width that holds their bits: up to 16 bits
 // they wrap as an Integer (&HFFFF is -1), up to 32 bits as a Long (&HFFFFFFFF is -1). A Long
-// suffix forces the wider width (&HFFFF& is 65535).
-double wrapRadixValue(quint64 value, bool asLong)
+// suffix forces the wider width (&HFFFF& is 65535). Beyond 32 bits, nullopt: an overflow.
+std::optional<double> wrapRadixValue(quint64 value, bool asLong)
 {
     if (value > 0xFFFFFFFFu)
-        raiseError(6);
+        return std::nullopt;
     if (value <= 0xFFFFu && !asLong)
         return qint16(quint16(value));
     return qint32(quint32(value));
@@ -86,7 +87,8 @@ private:
     qsizetype m_pos = 0;
 };
 
-void checkIntegerSuffix(double value, QChar suffix)
+// The error an integer type suffix after the number raises; 0 for none.
+qint32 integerSuffixError(double value, QChar suffix)
 {
     double low = 0;
     double high = 0;
@@ -97,23 +99,32 @@ void checkIntegerSuffix(double value, QChar suffix)
         low = -2147483648.0;
         high = 2147483647.0;
     } else {
-        return;
+        return 0;
     }
     if (value != std::trunc(value))
-        raiseError(13);
+        return 13;
     if (value < low || value > high)
-        raiseError(6);
+        return 6;
+    return 0;
 }
 
-double valRadix(ValReader &reader, int radix)
+// A number Val has read, or the error it raises instead.
+struct ValRead
+{
+    double value = 0;
+    qint32 error = 0;
+};
+
+ValRead valRadix(ValReader &reader, int radix)
 {
     quint64 value = 0;
     for (int digit; (digit = radixDigit(reader.peek(), radix)) >= 0; reader.take())
         value = qMin<quint64>(value * radix + digit, Q_UINT64_C(0x100000000));
     const QChar suffix = reader.peek();
     if (suffix == u'%' && value > 0xFFFFu)
-        raiseError(6);
-    return wrapRadixValue(value, suffix == u'&');
+        return {0, 6};
+    const std::optional<double> wrapped = wrapRadixValue(value, suffix == u'&');
+    return wrapped ? ValRead{*wrapped, 0} : ValRead{0, 6};
 }
 
 // The whole-text number grammar of CInt, CLng and CSng, in the user's locale.
@@ -164,7 +175,10 @@ private:
                 raiseError(13);
             value = qMin<quint64>(value * radix + digit, Q_UINT64_C(0x100000000));
         }
-        return wrapRadixValue(value, false);
+        const std::optional<double> wrapped = wrapRadixValue(value, false);
+        if (!wrapped)
+            raiseError(6);
+        return *wrapped;
     }
 
     // Blanks, one sign or a pair of parentheses, and the currency symbol, before or after the
@@ -254,17 +268,26 @@ private:
     bool m_digitsRead = false;
 };
 
-double roundedInRange(double value, double low, double high)
+// Rounded half to even; nullopt, an overflow, outside [low, high].
+std::optional<double> roundedInRange(double value, double low, double high)
 {
     const double rounded = std::nearbyint(value); // the default mode rounds halves to even
     if (!(rounded >= low && rounded <= high)) // NaN fails too
-        raiseError(6);
+        return std::nullopt;
     return rounded;
 }
 
-} // namespace
+double roundedOrRaise(double value, double low, double high)
+{
+    const std::optional<double> rounded = roundedInRange(value, low, high);
+    if (!rounded)
+        raiseError(6);
+    return *rounded;
+}
 
-double Val(const QString &text)
+// Val's reading, its error told instead of raised: a scan of many names that cannot be read
+// would otherwise throw for each.
+ValRead readVal(const QString &text)
 {
     ValReader reader(text);
     QChar c = reader.peek();
@@ -272,7 +295,7 @@ double Val(const QString &text)
         reader.take();
         const int radix = radixOfPrefixLetter(reader.peek());
         if (radix == 0)
-            return 0;
+            return {};
         reader.take();
         return valRadix(reader, radix);
     }
@@ -298,7 +321,7 @@ double Val(const QString &text)
         }
     }
     if (!digit)
-        return 0;
+        return {};
 
     c = reader.peek();
     if (c == u'e' || c == u'E' || c == u'd' || c == u'D') {
@@ -317,11 +340,33 @@ double Val(const QString &text)
 
     double value = decimalToDouble(clean);
     if (std::isinf(value))
-        raiseError(6);
+        return {0, 6};
     if (negative)
         value = -value;
-    checkIntegerSuffix(value, reader.peek());
-    return value + 0.0; // no negative zero
+    if (const qint32 error = integerSuffixError(value, reader.peek()))
+        return {0, error};
+    return {value + 0.0, 0}; // no negative zero
+}
+
+} // namespace
+
+double Val(const QString &text)
+{
+    const ValRead read = readVal(text);
+    if (read.error != 0)
+        raiseError(read.error);
+    return read.value;
+}
+
+std::optional<qint32> valAsLong(const QString &text)
+{
+    const ValRead read = readVal(text);
+    if (read.error != 0)
+        return std::nullopt;
+    const std::optional<double> rounded = roundedInRange(read.value, -2147483648.0, 2147483647.0);
+    if (!rounded)
+        return std::nullopt;
+    return qint32(*rounded);
 }
 
 qint16 CInt(const QString &text)
@@ -344,12 +389,12 @@ float CSng(const QString &text)
 
 qint16 CInt(double value)
 {
-    return qint16(roundedInRange(value, -32768.0, 32767.0));
+    return qint16(roundedOrRaise(value, -32768.0, 32767.0));
 }
 
 qint32 CLng(double value)
 {
-    return qint32(roundedInRange(value, -2147483648.0, 2147483647.0));
+    return qint32(roundedOrRaise(value, -2147483648.0, 2147483647.0));
 }
 
 QString Trim(const QString &text)

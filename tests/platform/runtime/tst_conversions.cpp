@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -33,6 +34,8 @@ class TestConversions : public QObject
 private slots:
     void val_data();
     void val();
+    void valAsLong_data();
+    void valAsLong();
     void cintOfText_data();
     void cintOfText();
     void clngOfText_data();
@@ -122,6 +125,39 @@ void TestConversions::val()
         QCOMPARE(value, expected);
         QVERIFY(!std::signbit(value) || expected < 0);
     }
+}
+
+void TestConversions::valAsLong_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<qint32>>("expected");
+
+    using N = std::optional<qint32>;
+    QTest::newRow("ordinary") << u"007.jpg"_s << N(7);
+    QTest::newRow("empty reads 0") << QString() << N(0);
+    QTest::newRow("no number reads 0") << u"abc"_s << N(0);
+    QTest::newRow("negative") << u"-5x"_s << N(-5);
+    QTest::newRow("a fraction rounds half to even, down") << u"12.5"_s << N(12);
+    QTest::newRow("a fraction rounds half to even, up") << u"13.5"_s << N(14);
+    QTest::newRow("the top of the range") << u"2147483647"_s << N(2147483647);
+    QTest::newRow("the bottom of the range") << u"-2147483648"_s << N(-2147483647 - 1);
+    QTest::newRow("one beyond the top") << u"2147483648"_s << N();
+    QTest::newRow("huge") << u"99999999999"_s << N();
+    QTest::newRow("infinite") << u"1e400"_s << N();
+    QTest::newRow("a type suffix Val refuses") << u"5.5%"_s << N();
+    QTest::newRow("hex wraps") << u"&HFFFF"_s << N(-1);
+}
+
+// The same number as the two conversions that raise, and nothing where they raise.
+void TestConversions::valAsLong()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<qint32>, expected);
+    std::optional<qint32> raising;
+    if (errorOf([&] { raising = CLng(Val(text)); }) != 0)
+        raising.reset();
+    QCOMPARE(raising, expected);
+    QCOMPARE(platform::valAsLong(text), expected);
 }
 
 void TestConversions::cintOfText_data()
