@@ -109,7 +109,7 @@ int runRenameCommand(const QStringList &arguments, QTextStream &out, QTextStream
     qsizetype plainRenamed = 0;
     bool stopped = false;
     if (given.dryRun) {
-        told = RenameEngine::plan(legacyOptions(request.settings), request.folder, request.names,
+        told = RenameEngine::plan(request.settings, request.folder, request.names,
                                   request.firstNumber);
         for (qsizetype i = 0; i < told.size(); ++i)
             out << outcomeLine(request.names.at(i), told.at(i)) << '\n';
