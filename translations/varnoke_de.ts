@@ -42,80 +42,6 @@
 </context>
 <context>
     <name>CommandLine</name>
-    <message>
-        <source>Usage: varnoke [FOLDER | FILE...]
-       varnoke --undo | --help | --version
-
-Renames a batch of files in one folder to a common name followed by a running
-number, keeping each file&apos;s extension.
-
-  varnoke            opens the window on the folder selected when it last closed
-  varnoke FOLDER     opens it on FOLDER with every file of the list selected
-  varnoke FILE...    opens it on the folder of the first FILE with each named
-                     file selected; a FILE of another folder, or one the list
-                     does not show, selects nothing and is named in the status
-                     line and on the standard error
-
-Started on a folder or on files, Varnoke ends by itself after one rename. When the
-first folder or file named does not exist, it ends at once without a window.
-
-  --undo       put the files of the last rename back under their old names, without
-               a window, and print what could not go back; the exit status is 0 when
-               every file went back, 1 when some did not, 2 when there is nothing to
-               undo, 3 when the journal is not the user&apos;s alone and is not obeyed,
-               4 when the journal could not record the undo (a second --undo
-               undoes the rename before)
-  --help       print this help and exit
-  --version    print the version and exit
-
-Each is an option only as the one argument; a file named --help is reached as
-./--help, or after --, which ends the options. Every other argument names a
-file or folder, also one that begins with -; the toolkit&apos;s own options are set
-through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
-
-The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME
-when that is set), the journal of the last 20 renames, which makes them
-undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
-</source>
-        <translation>Aufruf: varnoke [ORDNER | DATEI...]
-        varnoke --undo | --help | --version
-
-Benennt mehrere Dateien eines Ordners in einen gemeinsamen Namen mit fortlaufender
-Nummer um; die Endung jeder Datei bleibt erhalten.
-
-  varnoke            öffnet das Fenster auf dem Ordner, der beim letzten Schließen
-                     ausgewählt war
-  varnoke ORDNER     öffnet es auf ORDNER, mit allen Dateien der Liste ausgewählt
-  varnoke DATEI...   öffnet es auf dem Ordner der ersten DATEI, mit jeder genannten
-                     Datei ausgewählt; eine DATEI eines anderen Ordners oder eine,
-                     die die Liste nicht zeigt, wählt nichts aus und wird in der
-                     Statuszeile und auf der Standardfehlerausgabe genannt
-
-Auf einem Ordner oder auf Dateien gestartet, beendet sich Varnoke nach einer
-Umbenennung von selbst. Gibt es den ersten genannten Ordner oder die erste Datei
-nicht, endet es sofort ohne Fenster.
-
-  --undo       gibt den Dateien der letzten Umbenennung ihre alten Namen zurück,
-               ohne Fenster, und meldet, was nicht zurück konnte; der Rückgabewert
-               ist 0, wenn alle Dateien zurück sind, 1, wenn einige nicht zurück
-               konnten, 2, wenn nichts rückgängig zu machen ist, 3, wenn das
-               Journal nicht allein dem Benutzer gehört und nicht befolgt wird, und 4,
-               wenn das Journal das Rückgängigmachen nicht festhalten konnte (ein
-               zweites --undo macht die Umbenennung davor rückgängig)
-  --help       zeigt diese Hilfe und beendet das Programm
-  --version    zeigt die Version und beendet das Programm
-
-Jede Option gilt nur als einziges Argument; eine Datei namens --help erreicht man
-als ./--help oder nach --, das die Optionen beendet. Jedes andere Argument nennt
-eine Datei oder einen Ordner, auch wenn der Name mit - beginnt; die eigenen
-Optionen der Oberfläche setzt man stattdessen über ihre Umgebung
-(QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).
-
-Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter $XDG_CONFIG_HOME,
-wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen, das sie
-rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
-</translation>
-    </message>
     <message numerus="yes">
         <source>%Ln named file not selected:</source>
         <translation>
@@ -167,6 +93,126 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
     <message>
         <source>not in the list</source>
         <translation>nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Usage: varnoke [FOLDER | FILE...]
+       varnoke --rename NAME [OPTION...] [--] FOLDER | FILE...
+       varnoke --undo | --help | --version
+
+Renames a batch of files in one folder to a common name followed by a running
+number, keeping each file&apos;s extension.
+
+  varnoke            opens the window on the folder selected when it last closed
+  varnoke FOLDER     opens it on FOLDER with every file of the list selected
+  varnoke FILE...    opens it on the folder of the first FILE with each named
+                     file selected; a FILE of another folder, or one the list
+                     does not show, selects nothing and is named in the status
+                     line and on the standard error
+
+Started on a folder or on files, Varnoke ends by itself after one rename. When the
+first folder or file named does not exist, it ends at once without a window.
+
+Without a window, and without a display, --rename NAME renames the files that
+FOLDER or FILE... choose (as the window would select them) to NAME and a
+running number, and prints a line for each file, &quot;old -&gt; new&quot; or &quot;old: why
+it was left&quot;; --rename comes first, and its options follow, each with its
+value as the next argument or after = (--next=5):
+
+  --next N        the first number (1)
+  --increment N   added to the number after each file (1)
+  --digits N      pad the number with zeros to N digits, 0 to 255 (no padding)
+  --policy P      for a name that is taken: next, the next free number (the
+                  default); highest, above the highest number taken; or
+                  overwrite, which replaces the other file for good
+  --move-to DIR   move the files into DIR
+  --dry-run       print the lines of the rename, and change nothing
+
+The rename is journaled, so --undo undoes it; where the journal cannot record
+it, nothing is renamed. Its exit status is 0 when every file has its new name,
+1 when some were left, 2 for a usage error.
+
+  --undo       put the files of the last rename back under their old names, without
+               a window, and print what could not go back; the exit status is 0 when
+               every file went back, 1 when some did not, 2 when there is nothing to
+               undo, 3 when the journal is not the user&apos;s alone and is not obeyed,
+               4 when the journal could not record the undo (a second --undo
+               undoes the rename before)
+  --help       print this help and exit
+  --version    print the version and exit
+
+These three are options only as the one argument; a file named --help is
+reached as ./--help, or after --, which ends the options. Every other argument
+for the window names a file or folder, also one that begins with -; the
+toolkit&apos;s own options are set through its environment instead
+(QT_STYLE_OVERRIDE, QT_QPA_PLATFORM). After --rename an argument that begins
+with - and is no option is an error, so that a mistyped one never renames:
+a file named so comes after --.
+
+The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME
+when that is set), the journal of the last 20 renames, which makes them
+undoable, in ~/.local/state/varnoke (under $XDG_STATE_HOME).
+</source>
+        <translation>Aufruf: varnoke [ORDNER | DATEI...]
+        varnoke --rename NAME [OPTION...] [--] ORDNER | DATEI...
+        varnoke --undo | --help | --version
+
+Benennt mehrere Dateien eines Ordners in einen gemeinsamen Namen mit fortlaufender
+Nummer um; die Endung jeder Datei bleibt erhalten.
+
+  varnoke            öffnet das Fenster auf dem Ordner, der beim letzten Schließen
+                     ausgewählt war
+  varnoke ORDNER     öffnet es auf ORDNER, mit allen Dateien der Liste ausgewählt
+  varnoke DATEI...   öffnet es auf dem Ordner der ersten DATEI, mit jeder genannten
+                     Datei ausgewählt; eine DATEI eines anderen Ordners oder eine,
+                     die die Liste nicht zeigt, wählt nichts aus und wird in der
+                     Statuszeile und auf der Standardfehlerausgabe genannt
+
+Auf einem Ordner oder auf Dateien gestartet, beendet sich Varnoke nach einer
+Umbenennung von selbst. Gibt es den ersten genannten Ordner oder die erste Datei
+nicht, endet es sofort ohne Fenster.
+
+Ohne Fenster und ohne Bildschirm benennt --rename NAME die Dateien, die ORDNER
+oder DATEI... wählen (so, wie das Fenster sie auswählen würde), in NAME und eine
+fortlaufende Nummer um und gibt für jede Datei eine Zeile aus, „alt -&gt; neu“ oder
+„alt: warum sie blieb“; --rename steht als Erstes, seine Optionen folgen, jede
+mit ihrem Wert als nächstem Argument oder nach = (--next=5):
+
+  --next N        die erste Nummer (1)
+  --increment N   wird nach jeder Datei zur Nummer addiert (1)
+  --digits N      füllt die Nummer mit Nullen auf N Stellen auf, 0 bis 255 (keine)
+  --policy P      für einen vergebenen Namen: next, die nächste freie Nummer
+                  (die Vorgabe); highest, über der höchsten vergebenen Nummer;
+                  oder overwrite, das die andere Datei endgültig ersetzt
+  --move-to DIR   verschiebt die Dateien nach DIR
+  --dry-run       gibt die Zeilen der Umbenennung aus und ändert nichts
+
+Die Umbenennung steht im Journal, also macht --undo sie rückgängig; kann das
+Journal sie nicht festhalten, wird nichts umbenannt. Der Rückgabewert ist 0, wenn
+jede Datei ihren neuen Namen hat, 1, wenn einige blieben, 2 bei einem Fehler im
+Aufruf.
+
+  --undo       gibt den Dateien der letzten Umbenennung ihre alten Namen zurück,
+               ohne Fenster, und meldet, was nicht zurück konnte; der Rückgabewert
+               ist 0, wenn alle Dateien zurück sind, 1, wenn einige nicht zurück
+               konnten, 2, wenn nichts rückgängig zu machen ist, 3, wenn das
+               Journal nicht allein dem Benutzer gehört und nicht befolgt wird, und 4,
+               wenn das Journal das Rückgängigmachen nicht festhalten konnte (ein
+               zweites --undo macht die Umbenennung davor rückgängig)
+  --help       zeigt diese Hilfe und beendet das Programm
+  --version    zeigt die Version und beendet das Programm
+
+Diese drei gelten nur als einziges Argument als Option; eine Datei namens --help
+erreicht man als ./--help oder nach --, das die Optionen beendet. Jedes andere
+Argument für das Fenster nennt eine Datei oder einen Ordner, auch wenn der Name
+mit - beginnt; die eigenen Optionen der Oberfläche setzt man stattdessen über
+ihre Umgebung (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM). Nach --rename ist ein
+Argument, das mit - beginnt und keine Option ist, ein Fehler, damit eine
+vertippte Option nie umbenennt: eine Datei dieses Namens steht nach --.
+
+Die Einstellungen stehen in ~/.config/varnoke/user.reg (unter $XDG_CONFIG_HOME,
+wenn das gesetzt ist), das Journal der letzten 20 Umbenennungen, das sie
+rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
+</translation>
     </message>
 </context>
 <context>
@@ -433,6 +479,87 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
     <message>
         <source>What happens</source>
         <translation>Was geschieht</translation>
+    </message>
+</context>
+<context>
+    <name>RenameCommand</name>
+    <message numerus="yes">
+        <source>%Ln named item not selected</source>
+        <translation>
+            <numerusform>%Ln genanntes Element nicht ausgewählt</numerusform>
+            <numerusform>%Ln genannte Elemente nicht ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln named items not selected</source>
+        <translation>
+            <numerusform>%Ln genanntes Element nicht ausgewählt</numerusform>
+            <numerusform>%Ln genannte Elemente nicht ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>--rename must come first</source>
+        <translation>--rename muss als Erstes stehen</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>%1 nimmt eine ganze Zahl von %2 bis %3, nicht „%4“</translation>
+    </message>
+    <message>
+        <source>--policy takes overwrite, next or highest, not &quot;%1&quot;</source>
+        <translation>--policy nimmt overwrite, next oder highest, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--move-to needs a folder</source>
+        <translation>--move-to braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>no file or folder is named</source>
+        <translation>keine Datei und kein Ordner genannt</translation>
+    </message>
+    <message>
+        <source>Usage: varnoke --rename NAME [--next N] [--increment N] [--digits N]
+           [--policy overwrite|next|highest] [--move-to DIR] [--dry-run]
+           [--] FOLDER | FILE...
+Try varnoke --help for more.
+</source>
+        <translation>Aufruf: varnoke --rename NAME [--next N] [--increment N] [--digits N]
+            [--policy overwrite|next|highest] [--move-to ORDNER] [--dry-run]
+            [--] ORDNER | DATEI...
+Mehr unter varnoke --help.
+</translation>
+    </message>
+    <message>
+        <source>the folder cannot be listed</source>
+        <translation>der Ordner lässt sich nicht auflisten</translation>
+    </message>
+    <message>
+        <source>nothing renamed: the journal in %1 cannot record the batch (%2)</source>
+        <translation>nichts umbenannt: Das Journal in %1 kann die Umbenennung nicht festhalten (%2)</translation>
+    </message>
+    <message>
+        <source>not renamed, the batch stopped before it</source>
+        <translation>nicht umbenannt, die Umbenennung brach vorher ab</translation>
+    </message>
+    <message>
+        <source>the batch stopped: %1</source>
+        <translation>die Umbenennung brach ab: %1</translation>
+    </message>
+    <message>
+        <source>%1 (replacing %2 for good)</source>
+        <translation>%1 (ersetzt %2 endgültig)</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "headless/renamearguments.h"
+#include "headless/renamecommand.h"
 #include "journal/undocommand.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/translations.h"
@@ -6,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +45,30 @@ int main(int argc, char *argv[])
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runUndoCommand(out, err);
+    }
+    // A rename from the command line needs neither a display nor the session bus: a core
+    // application holds the translators, and is given the program's name alone, as the window's
+    // toolkit is, so that no file name is taken for one of its options.
+    if (argc >= 2 && isRenameCommand({QString::fromLocal8Bit(argv[1])})) {
+        int coreArgc = 1;
+        char *coreArgv[] = {argv[0], nullptr};
+        QCoreApplication core(coreArgc, coreArgv);
+        installTranslations(core);
+        // A reader that goes away (| head) must not end the program half-way through a batch:
+        // the lines are lost then, the batch still runs to its end and its journal is closed.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int code = runRenameCommand(argumentItems(argc, argv), out, err);
+#ifndef __SANITIZE_ADDRESS__
+        // As after the window: what is left are caches in memory, which the system takes back
+        // at once.
+        std::fflush(nullptr);
+        std::_Exit(code);
+#endif
+        return code;
     }
     // The arguments are read again below, once the toolkit is up: 100,000 file names from a
     // file manager are 14 MB, not to be held twice.

@@ -1,11 +1,6 @@
 #include "mainwindow/commandline.h"
 
-#include "platform/files/pathname.h"
-
 #include <QCoreApplication>
-
-#include <algorithm>
-#include <climits>
 
 namespace commandline {
 
@@ -28,65 +23,12 @@ QStringList windowItems(QStringList arguments)
     return arguments;
 }
 
-QString unselectedNote(const QList<UnselectedItem> &items, int maxNames)
-{
-    if (items.isEmpty())
-        return QString();
-    // Each count picks the text for one or for many, so that the English texts read right
-    // without a translation.
-    const int count = int(std::min<qsizetype>(items.size(), INT_MAX));
-    QString note = count == 1
-        ? QCoreApplication::translate("CommandLine", "%Ln named file not selected:", nullptr, count)
-        : QCoreApplication::translate("CommandLine", "%Ln named files not selected:", nullptr,
-                                      count);
-    QStringList names;
-    for (qsizetype i = 0; i < items.size() && i < maxNames; ++i)
-        names << platform::displayName(items.at(i).shown);
-    note += u' ' + names.join(QStringLiteral(", "));
-    if (items.size() > maxNames) {
-        const int more = int(std::min<qsizetype>(items.size() - maxNames, INT_MAX));
-        note += QCoreApplication::translate("CommandLine", " and %Ln more", nullptr, more);
-    }
-    return note;
-}
-
-QString unselectedDetails(const QList<UnselectedItem> &items, int maxLines)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < items.size() && i < maxLines; ++i) {
-        const UnselectedItem &item = items.at(i);
-        lines << QCoreApplication::translate("CommandLine", "%1: %2")
-                     .arg(platform::displayName(item.shown), unselectedReason(item.why));
-    }
-    if (items.size() > maxLines) {
-        const int more = int(std::min<qsizetype>(items.size() - maxLines, INT_MAX));
-        lines << QCoreApplication::translate("CommandLine", "and %Ln more", nullptr, more);
-    }
-    return lines.join(u'\n');
-}
-
-QString unselectedReason(Unselected why)
-{
-    switch (why) {
-    case Unselected::NoSuchFile:
-        return QCoreApplication::translate("CommandLine", "no such file");
-    case Unselected::OtherFolder:
-        return QCoreApplication::translate("CommandLine", "in another folder than the first");
-    case Unselected::Folder:
-        return QCoreApplication::translate("CommandLine", "a folder, not a file");
-    case Unselected::Hidden:
-        return QCoreApplication::translate("CommandLine", "hidden, so not in the list");
-    case Unselected::NotListed:
-        break;
-    }
-    return QCoreApplication::translate("CommandLine", "not in the list");
-}
-
 QString usageText()
 {
     return QCoreApplication::translate(
         "CommandLine",
         "Usage: varnoke [FOLDER | FILE...]\n"
+        "       varnoke --rename NAME [OPTION...] [--] FOLDER | FILE...\n"
         "       varnoke --undo | --help | --version\n"
         "\n"
         "Renames a batch of files in one folder to a common name followed by a running\n"
@@ -102,6 +44,25 @@ QString usageText()
         "Started on a folder or on files, Varnoke ends by itself after one rename. When the\n"
         "first folder or file named does not exist, it ends at once without a window.\n"
         "\n"
+        "Without a window, and without a display, --rename NAME renames the files that\n"
+        "FOLDER or FILE... choose (as the window would select them) to NAME and a\n"
+        "running number, and prints a line for each file, \"old -> new\" or \"old: why\n"
+        "it was left\"; --rename comes first, and its options follow, each with its\n"
+        "value as the next argument or after = (--next=5):\n"
+        "\n"
+        "  --next N        the first number (1)\n"
+        "  --increment N   added to the number after each file (1)\n"
+        "  --digits N      pad the number with zeros to N digits, 0 to 255 (no padding)\n"
+        "  --policy P      for a name that is taken: next, the next free number (the\n"
+        "                  default); highest, above the highest number taken; or\n"
+        "                  overwrite, which replaces the other file for good\n"
+        "  --move-to DIR   move the files into DIR\n"
+        "  --dry-run       print the lines of the rename, and change nothing\n"
+        "\n"
+        "The rename is journaled, so --undo undoes it; where the journal cannot record\n"
+        "it, nothing is renamed. Its exit status is 0 when every file has its new name,\n"
+        "1 when some were left, 2 for a usage error.\n"
+        "\n"
         "  --undo       put the files of the last rename back under their old names, without\n"
         "               a window, and print what could not go back; the exit status is 0 when\n"
         "               every file went back, 1 when some did not, 2 when there is nothing to\n"
@@ -111,10 +72,13 @@ QString usageText()
         "  --help       print this help and exit\n"
         "  --version    print the version and exit\n"
         "\n"
-        "Each is an option only as the one argument; a file named --help is reached as\n"
-        "./--help, or after --, which ends the options. Every other argument names a\n"
-        "file or folder, also one that begins with -; the toolkit's own options are set\n"
-        "through its environment instead (QT_STYLE_OVERRIDE, QT_QPA_PLATFORM).\n"
+        "These three are options only as the one argument; a file named --help is\n"
+        "reached as ./--help, or after --, which ends the options. Every other argument\n"
+        "for the window names a file or folder, also one that begins with -; the\n"
+        "toolkit's own options are set through its environment instead\n"
+        "(QT_STYLE_OVERRIDE, QT_QPA_PLATFORM). After --rename an argument that begins\n"
+        "with - and is no option is an error, so that a mistyped one never renames:\n"
+        "a file named so comes after --.\n"
         "\n"
         "The settings are kept in ~/.config/varnoke/user.reg (under $XDG_CONFIG_HOME\n"
         "when that is set), the journal of the last 20 renames, which makes them\n"

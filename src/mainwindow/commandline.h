@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/itemchoice.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,32 +22,6 @@ std::optional<QString> informationRequested(const QStringList &arguments);
 // toolkit's own ("-style", "-platform") are names of files here, as a shell's "*" makes them,
 // and the toolkit is set through its environment variables instead.
 QStringList windowItems(QStringList arguments);
-
-// Why an item named on the command line, or dropped, selected no entry of the file list.
-enum class Unselected {
-    NoSuchFile, // nothing of that name, in any letter case
-    OtherFolder, // an entry of another folder than the list's
-    Folder, // a folder beside the named files
-    Hidden, // a hidden or system file, which the list does not show
-    NotListed, // anything else the list does not show: a FIFO, a dangling link, the mask
-};
-
-struct UnselectedItem
-{
-    QString item; // as it was given
-    QString shown; // relative to the list's folder where it is inside it, else as given
-    Unselected why = Unselected::NoSuchFile;
-};
-
-// The status line's note on them: "2 named files not selected: Photos, sub/a.txt", at most
-// `maxNames` names and then how many more. Empty when there are none.
-QString unselectedNote(const QList<UnselectedItem> &items, int maxNames = 3);
-
-// One a line as "Photos: no such file", at most `maxLines` lines and then how many more.
-QString unselectedDetails(const QList<UnselectedItem> &items, int maxLines = 20);
-
-// The reason as those texts give it.
-QString unselectedReason(Unselected why);
 
 // The texts themselves, each ending in a line break.
 QString usageText();
