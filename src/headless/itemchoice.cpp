@@ -141,11 +141,11 @@ QString unselectedDetails(const QList<UnselectedItem> &items, int maxLines)
     return lines.join(u'\n');
 }
 
-ItemChoice chooseItems(QStringList items, const QString &pattern)
+NamedItems namedItems(QStringList items)
 {
-    ItemChoice choice;
+    NamedItems named;
     if (items.isEmpty())
-        return choice;
+        return named;
     // A shell completes a folder's name with a separator after it; the item still names that
     // folder, so the separator is not the lookup's "not found".
     for (QString &item : items) {
@@ -155,43 +155,51 @@ ItemChoice chooseItems(QStringList items, const QString &pattern)
     CFileInfo info;
     info.setFullPathName(items.at(0));
     if (!info.FileExists())
-        return choice;
-    choice.found = true;
-
-    const bool wholeFolder
-        = items.size() == 1 && (info.Attributes() & qint32(FILE_ATTRIBUTE_DIRECTORY));
+        return named;
+    named.found = true;
+    named.wholeFolder = items.size() == 1 && (info.Attributes() & qint32(FILE_ATTRIBUTE_DIRECTORY));
     // The folder in its stored spelling: the lookup found it whatever the letter case of the
     // item, and the file system tells the spellings apart.
-    const std::optional<QString> folder
-        = platform::listableFolder(wholeFolder ? info.FullPathName() : info.FilePath());
-    std::optional<QStringList> listed
-        = folder ? platform::listedFiles(*folder, pattern) : std::nullopt;
-    if (!listed)
+    named.folder = named.wholeFolder ? info.FullPathName() : info.FilePath();
+    while (named.folder.size() > 1 && named.folder.endsWith(u'/'))
+        named.folder.chop(1);
+    named.items = std::move(items);
+    return named;
+}
+
+ItemChoice chooseAmong(const NamedItems &named, const QStringList &names)
+{
+    ItemChoice choice;
+    choice.found = named.found;
+    if (!named.found)
         return choice;
     choice.listed = true;
-    choice.folder = *folder;
-    if (wholeFolder) {
-        choice.names = std::move(*listed);
+    choice.folder = named.folder;
+    if (named.wholeFolder) {
+        choice.rows.reserve(names.size());
+        for (qint32 row = 0; row < names.size() && row < INT_MAX; ++row)
+            choice.rows.append(row);
+        choice.names = names;
         return choice;
     }
 
     // An item chooses the entry of its own name, in the spelling the lookup gives it, and only
     // in the list's folder: renaming a file the user did not name (one that merely begins with
     // the name, or has it in another folder) is never right.
-    const QStringList &names = *listed;
+    const QString &folder = named.folder;
     const std::vector<NameRow> rows = rowsByName(names);
     std::vector<qint32> chosen;
-    chosen.reserve(size_t(items.size()));
+    chosen.reserve(size_t(named.items.size()));
     // Items of one folder come together: its verdict is kept for the next item.
     QString lastFolder;
     bool lastInList = false;
-    for (const QString &item : std::as_const(items)) {
+    for (const QString &item : named.items) {
         if (item.isEmpty())
             continue;
         const std::optional<QString> full = platform::GetFullPathNameA(item);
         const std::optional<QString> stored = full ? platform::storedName(*full) : std::nullopt;
         const auto miss = [&](Unselected why) {
-            choice.unselected.append({item, shownItem(full.value_or(item), *folder), why});
+            choice.unselected.append({item, shownItem(full.value_or(item), folder), why});
         };
         if (!stored) {
             miss(Unselected::NoSuchFile);
@@ -201,7 +209,7 @@ ItemChoice chooseItems(QStringList items, const QString &pattern)
         const QStringView itemFolder = QStringView(*full).left(std::max<qsizetype>(slash, 1));
         if (itemFolder != lastFolder) {
             lastFolder = itemFolder.toString();
-            lastInList = lastFolder == *folder || platform::sameFolder(lastFolder, *folder);
+            lastInList = lastFolder == folder || platform::sameFolder(lastFolder, folder);
         }
         if (!lastInList) {
             miss(Unselected::OtherFolder);
@@ -211,15 +219,36 @@ ItemChoice chooseItems(QStringList items, const QString &pattern)
         if (row >= 0)
             chosen.push_back(row);
         else
-            miss(unlistedReason(platform::joinPath(*folder, *stored)));
+            miss(unlistedReason(platform::joinPath(folder, *stored)));
     }
     // The list's order, as a selection of its rows gives it, and a file named twice once.
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    choice.rows.reserve(qsizetype(chosen.size()));
     choice.names.reserve(qsizetype(chosen.size()));
-    for (const qint32 row : chosen)
+    for (const qint32 row : chosen) {
+        choice.rows.append(row);
         choice.names.append(names.at(row));
+    }
     return choice;
+}
+
+ItemChoice chooseItems(QStringList items, const QString &pattern)
+{
+    const NamedItems named = namedItems(std::move(items));
+    if (!named.found)
+        return {};
+    const std::optional<QString> folder = platform::listableFolder(named.folder);
+    const std::optional<QStringList> listed
+        = folder ? platform::listedFiles(*folder, pattern) : std::nullopt;
+    if (!listed) {
+        ItemChoice choice;
+        choice.found = true;
+        return choice;
+    }
+    NamedItems there = named;
+    there.folder = *folder;
+    return chooseAmong(there, *listed);
 }
 
 } // namespace commandline

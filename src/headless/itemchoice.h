@@ -43,8 +43,24 @@ struct ItemChoice
     bool listed = false; // the folder could be listed; nothing is chosen when it could not
     QString folder; // the folder of the files, absolute, in its stored spelling
     QStringList names; // bare names, in the list's order
+    QList<qint32> rows; // their places in the listing they were chosen from, ascending
     QList<UnselectedItem> unselected;
 };
+
+// What named items name before any folder is listed: the folder the files are looked up in
+// (the one item's own where it is a folder, else the first item's), and the items, each less a
+// trailing separator.
+struct NamedItems
+{
+    bool found = false; // the first item names an entry
+    bool wholeFolder = false; // the one item is a folder: every file of its list
+    QString folder; // absolute, in its stored spelling, without a trailing separator
+    QStringList items;
+};
+NamedItems namedItems(QStringList items);
+
+// The choice among `names`, the listing of `named.folder` in its order (a file list's entries).
+ItemChoice chooseAmong(const NamedItems &named, const QStringList &names);
 
 // `pattern` is the list's mask (wildcards separated by ";"); the window's current one, or "*.*"
 // for every file.

@@ -605,132 +605,28 @@ bool frmRename::openCommandLine()
 bool frmRename::selectNamedItems(QStringList items)
 {
     m_unselected.clear();
-    if (items.isEmpty())
+    const commandline::NamedItems named = commandline::namedItems(std::move(items));
+    if (!named.found)
         return false;
-    // A shell completes a folder's name with a separator after it; the item still names that
-    // folder, so the separator is not the lookup's "not found".
-    for (QString &item : items) {
-        while (item.size() > 1 && item.endsWith(u'/'))
-            item.chop(1);
+    FolderTreeview1->setSelectedPath(named.folder);
+    // The tree's change of folder has reached the list before anything is selected.
+    DoEvents();
+    // A folder the list could not open leaves the tree on the folder shown before; the files of
+    // that one are not what was named, so nothing is selected.
+    if (!listShowsFolder(named.folder))
+        return true;
+    if (named.wholeFolder) {
+        int KeyCode = 65;
+        int Shift = vbCtrlMask;
+        filFiles_KeyUp(KeyCode, Shift);
+        return true;
     }
-    CFileInfo info;
-    info.setFullPathName(items.at(0));
-    if (!info.FileExists())
-        return false;
-
-    if (items.size() == 1 && info.TypeName() == kFolderTypeName) {
-        // The folder in its stored spelling: the lookup found it whatever the letter case of
-        // the item, and the tree, like the file system, tells the spellings apart.
-        const QString folder = info.FullPathName();
-        FolderTreeview1->setSelectedPath(folder);
-        // The tree's change of folder has reached the list before anything is selected.
-        DoEvents();
-        // A folder the list could not open leaves the tree on the folder shown before; the
-        // files of that one are not what was named, so nothing is selected.
-        if (listShowsFolder(folder)) {
-            int KeyCode = 65;
-            int Shift = vbCtrlMask;
-            filFiles_KeyUp(KeyCode, Shift);
-        }
-    } else {
-        const QString folder = info.FilePath();
-        FolderTreeview1->setSelectedPath(folder);
-        DoEvents();
-        if (listShowsFolder(folder)) {
-            // An item selects the entry of its own name, in the spelling the lookup gives it,
-            // and only in the list's folder: renaming a file the user did not name (one that
-            // merely begins with the name, or has it in another folder) is never right. The
-            // list's rows are ordered by their names' hashes once, and all rows are selected in
-            // one change: a search of the list and a change of the selection for each item
-            // made 10,000 items take 15 s. (A hash table of the names would hold 5 MB more at
-            // 100,000 files.)
-            const std::vector<NameRow> rows = rowsByName(*filFiles);
-            QList<qint32> selected;
-            selected.reserve(items.size());
-            const QString shown = filFiles->Path();
-            // Items of one folder come together: its verdict is kept for the next item.
-            QString lastFolder;
-            bool lastInList = false;
-            for (const QString &item : items) {
-                // An empty item names nothing.
-                if (item.isEmpty())
-                    continue;
-                const std::optional<QString> full = GetFullPathNameA(item);
-                const std::optional<QString> stored = full ? storedName(*full) : std::nullopt;
-                const auto miss = [&](commandline::Unselected why) {
-                    m_unselected.append({item, shownItem(full.value_or(item), shown), why});
-                };
-                if (!stored) {
-                    miss(commandline::Unselected::NoSuchFile);
-                    continue;
-                }
-                const qsizetype slash = full->lastIndexOf(u'/');
-                const QStringView itemFolder
-                    = QStringView(*full).left(std::max<qsizetype>(slash, 1));
-                if (itemFolder != lastFolder) {
-                    lastFolder = itemFolder.toString();
-                    lastInList = lastFolder == shown || sameFolder(lastFolder, shown);
-                }
-                if (!lastInList) {
-                    miss(commandline::Unselected::OtherFolder);
-                    continue;
-                }
-                const qint32 index = commandLineEntry(*stored, rows);
-                if (index >= 0)
-                    selected.append(index);
-                else
-                    miss(unlistedReason(joinPath(shown, *stored)));
-            }
-            filFiles->selectItems(selected);
-        }
-    }
+    // The items choose among the list's own entries, as the command line's rename chooses
+    // among the same listing, and all rows are selected in one change.
+    commandline::ItemChoice choice = commandline::chooseAmong(named, filFiles->items());
+    m_unselected = std::move(choice.unselected);
+    filFiles->selectItems(std::move(choice.rows));
     return true;
-}
-
-QString frmRename::shownItem(const QString &full, const QString &folder)
-{
-    const QString inside = joinPath(folder, {});
-    return full.startsWith(inside) && full.size() > inside.size() ? full.mid(inside.size()) : full;
-}
-
-commandline::Unselected frmRename::unlistedReason(const QString &path)
-{
-    const std::optional<FindData> found = FindFirstFileA(path);
-    if (!found)
-        return commandline::Unselected::NoSuchFile;
-    if (found->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return commandline::Unselected::Folder;
-    if (found->dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
-        return commandline::Unselected::Hidden;
-    return commandline::Unselected::NotListed;
-}
-
-// The list's rows by a hash of their names, in the order of the hashes and then of the rows:
-// one sorted array of numbers, 8 bytes a row. The hash is seeded per run, so that names chosen
-// to collide cannot make every lookup a search.
-std::vector<frmRename::NameRow> frmRename::rowsByName(const FileListBox &list)
-{
-    const QStringList &names = list.items();
-    std::vector<NameRow> rows;
-    rows.reserve(size_t(std::min<qsizetype>(names.size(), INT_MAX)));
-    for (qint32 row = 0; row < names.size() && row < INT_MAX; ++row)
-        rows.push_back({quint32(qHash(names.at(row), QHashSeed::globalSeed())), row});
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-qint32 frmRename::commandLineEntry(const QString &name, const std::vector<NameRow> &byName) const
-{
-    // The entry of exactly that name, the first of equal names: a case twin that sorts before it
-    // (A.jpg beside a.jpg) is another file.
-    const QStringList &names = filFiles->items();
-    const quint32 hash = quint32(qHash(name, QHashSeed::globalSeed()));
-    for (auto it = std::lower_bound(byName.cbegin(), byName.cend(), NameRow{hash, 0});
-         it != byName.cend() && it->hash == hash; ++it) {
-        if (names.at(it->row) == name)
-            return it->row;
-    }
-    return -1;
 }
 
 bool frmRename::listShowsFolder(const QString &folder) const

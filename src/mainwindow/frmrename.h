@@ -204,25 +204,6 @@ private:
     // Goes to the folder of the first item and selects the items there, all files of the folder
     // when the one item is a folder; false when the first item does not exist.
     bool selectNamedItems(QStringList items);
-    // A row of the file list by a hash of its name.
-    struct NameRow
-    {
-        quint32 hash = 0;
-        qint32 row = 0;
-        bool operator<(const NameRow &other) const
-        {
-            return hash != other.hash ? hash < other.hash : row < other.row;
-        }
-    };
-    static std::vector<NameRow> rowsByName(const platform::FileListBox &list);
-    // The row of the entry of exactly this name; -1 when the list has none. `byName`: the
-    // list's rows by their names' hashes (rowsByName).
-    qint32 commandLineEntry(const QString &name, const std::vector<NameRow> &byName) const;
-    // A named path as the status line shows it: relative to the list's folder where it is
-    // inside it, else as it is.
-    static QString shownItem(const QString &full, const QString &folder);
-    // Why the entry at this path, in the list's folder, is not in the list.
-    static commandline::Unselected unlistedReason(const QString &path);
     // The items the last command line or drop named that selected nothing, while the list
     // shows the folder they were looked up in.
     QList<commandline::UnselectedItem> m_unselected;
