@@ -177,6 +177,9 @@ void tst_Notify::initTestCase()
             handed.notify_one(); // under the lock: the waiting thread's locals end with its wait
         }
         QEventLoop().exec();
+        // Unregistered here, the service is let go of on this thread; left to the disconnection,
+        // it would be on Qt D-Bus's own, through a hand-over the sanitizer cannot see.
+        QDBusConnection(u"service"_s).unregisterObject(kPath);
         QDBusConnection::disconnectFromBus(u"service"_s);
         // The test read the service last under its lock: taking it orders those reads before the
         // service goes, for the sanitizer too, which does not see QThread::wait.
