@@ -13,9 +13,18 @@ if(VARNOKE_WERROR)
     target_compile_options(varnoke_flags INTERFACE -Werror)
 endif()
 
-# The sanitizer build also checks bounds and preconditions in the standard library
-# (_GLIBCXX_ASSERTIONS) and keeps Qt's Q_ASSERT on in every build type (QT_FORCE_ASSERTS).
-if(VARNOKE_SANITIZE)
+# The sanitizer builds also check bounds and preconditions in the standard library
+# (_GLIBCXX_ASSERTIONS) and keep Qt's Q_ASSERT on in every build type (QT_FORCE_ASSERTS).
+# VARNOKE_SANITIZE=thread is the ThreadSanitizer build, at -O1 as the sanitizer's documentation
+# advises for a bearable speed. scripts/build.sh builds it with g++: the runtime of clang 14
+# fails a check of its own in its clone interceptor at every QProcess start, where g++'s needs
+# only the preload of scripts/tsan/vforkclone.cpp.
+if(VARNOKE_SANITIZE STREQUAL "thread")
+    set(_varnoke_san -fsanitize=thread -fno-omit-frame-pointer)
+    target_compile_options(varnoke_flags INTERFACE ${_varnoke_san} -O1)
+    target_link_options(varnoke_flags INTERFACE ${_varnoke_san})
+    target_compile_definitions(varnoke_flags INTERFACE _GLIBCXX_ASSERTIONS QT_FORCE_ASSERTS)
+elseif(VARNOKE_SANITIZE)
     set(_varnoke_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
                      -fno-omit-frame-pointer)
     target_compile_options(varnoke_flags INTERFACE ${_varnoke_san})

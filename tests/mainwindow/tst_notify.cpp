@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDir>
+#include <QEventLoop>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,7 +13,9 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -141,7 +144,7 @@ private:
     QStringList received();
 
     QProcess m_bus;
-    QThread m_serviceThread;
+    std::unique_ptr<QThread> m_serviceThread;
     NotificationService *m_service = nullptr;
 };
 
@@ -157,21 +160,37 @@ void tst_Notify::initTestCase()
     QVERIFY(!address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
-    // The service answers on a thread of its own, since the program's call waits for it.
-    m_service = new NotificationService;
-    m_service->moveToThread(&m_serviceThread);
-    m_serviceThread.start();
+    // The service answers on a thread of its own, since the program's call waits for it. That
+    // thread makes and registers it, and hands it over under a lock of the standard library's:
+    // the thread sanitizer follows that hand-over, not one through Qt's event queue.
+    std::mutex handover;
+    std::condition_variable handed;
+    bool ready = false;
     bool registered = false;
-    QMetaObject::invokeMethod(
-        m_service,
-        [this, address, &registered] {
+    m_serviceThread.reset(QThread::create([&, address] {
+        NotificationService service;
+        {
             QDBusConnection bus
                 = QDBusConnection::connectToBus(QString::fromLatin1(address), u"service"_s);
+            const std::lock_guard locked(handover);
             registered = bus.registerService(kInterface)
-                && bus.registerObject(kPath, kInterface, m_service,
-                                      QDBusConnection::ExportAllSlots);
-        },
-        Qt::BlockingQueuedConnection);
+                && bus.registerObject(kPath, kInterface, &service, QDBusConnection::ExportAllSlots);
+            m_service = &service;
+            ready = true;
+            handed.notify_one(); // under the lock: the waiting thread's locals end with its wait
+        }
+        QEventLoop().exec();
+        // Unregistered here, the service is let go of on this thread; left to the disconnection,
+        // it would be on Qt D-Bus's own, through a hand-over the sanitizer cannot see.
+        QDBusConnection(u"service"_s).unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(u"service"_s);
+        // The test read the service last under its lock: taking it orders those reads before the
+        // service goes, for the sanitizer too, which does not see QThread::wait.
+        const QMutexLocker locked(&service.lock);
+    }));
+    m_serviceThread->start();
+    std::unique_lock locked(handover);
+    handed.wait(locked, [&ready] { return ready; });
     QVERIFY(registered);
 }
 
@@ -182,14 +201,10 @@ void tst_Notify::init()
 
 void tst_Notify::cleanupTestCase()
 {
-    if (m_service) {
-        QMetaObject::invokeMethod(
-            m_service, [] { QDBusConnection::disconnectFromBus(u"service"_s); },
-            Qt::BlockingQueuedConnection);
-        m_service->deleteLater();
+    if (m_serviceThread) {
+        m_serviceThread->quit();
+        m_serviceThread->wait();
     }
-    m_serviceThread.quit();
-    m_serviceThread.wait();
     m_bus.kill();
     m_bus.waitForFinished();
 }
