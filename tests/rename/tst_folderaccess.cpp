@@ -57,13 +57,13 @@ void TestFolderAccess::membersOnDisk()
                  0);
     }
 
-    QSet<FileId> expected;
+    QSet<platform::FileIdentity> expected;
     for (int i = 0; i < count; ++i) {
         if (i == gone)
             continue;
         struct stat st = {};
         QCOMPARE(::lstat(QFile::encodeName(tree.path(names.at(i))).constData(), &st), 0);
-        expected.insert(FileId{st.st_dev, st.st_ino});
+        expected.insert(platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
     }
 
     const BatchMembers members = ::membersOnDisk(tree.root(), names);
