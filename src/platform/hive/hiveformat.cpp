@@ -37,19 +37,25 @@ bool readQuoted(const QString &line, qsizetype &pos, QString *out)
 {
     out->clear();
     ++pos;
+    // Taken a run at a time between the escapes: a character at a time, the text grew its
+    // room again and again (a file of 10,000 values spent a fifth of its reading there).
+    qsizetype run = pos;
+    const auto takeRun = [&] { out->append(QStringView(line).sliced(run, pos - run)); };
     while (pos < line.size()) {
         const QChar c = line[pos];
         if (c == u'"') {
+            takeRun();
             ++pos;
             return true;
         }
         if (c == u'\\' && pos + 1 < line.size()
             && (line[pos + 1] == u'\\' || line[pos + 1] == u'"')) {
+            takeRun();
             out->append(line[pos + 1]);
             pos += 2;
+            run = pos;
             continue;
         }
-        out->append(c);
         ++pos;
     }
     return false;
@@ -306,18 +312,22 @@ std::optional<RegistryKey> parseHive(const QByteArray &bytes, const QString &roo
 
     RegistryKey *current = nullptr;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        line = line.mid(skipBlanks(line, 0));
+        // Cut to size in one copy where it needs cutting at all: a chop of the shared line
+        // copied it, and the blanks' cut copied it again.
+        const QString &whole = lines[i];
+        const qsizetype end = whole.endsWith(u'\r') ? whole.size() - 1 : whole.size();
+        const qsizetype start = std::min(skipBlanks(whole, 0), end);
+        const QString line
+            = start == 0 && end == whole.size() ? whole : whole.mid(start, end - start);
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[')) {
-            while (!line.isEmpty() && isBlank(line.back()))
-                line.chop(1);
-            if (!line.endsWith(u']'))
+            qsizetype last = line.size();
+            while (last > 0 && isBlank(line[last - 1]))
+                --last;
+            if (last < 2 || line[last - 1] != u']')
                 return std::nullopt;
-            QStringList names = line.mid(1, line.size() - 2).split(u'\\');
+            QStringList names = line.mid(1, last - 2).split(u'\\');
             if (!namesEqualFolded(names.takeFirst(), rootName))
                 return std::nullopt;
             names.removeAll(QString());
@@ -339,10 +349,7 @@ std::optional<RegistryKey> parseHive(const QByteArray &bytes, const QString &roo
             return std::nullopt;
         if (!readData(line.mid(skipBlanks(line, pos + 1)), lines, i, legacy, &value))
             return std::nullopt;
-        if (RegistryValue *existing = current->findValue(value.name))
-            *existing = std::move(value);
-        else
-            current->addValue(std::move(value));
+        current->putValue(std::move(value));
     }
     return root;
 }

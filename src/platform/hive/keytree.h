@@ -105,6 +105,26 @@ struct RegistryKey
         }
     }
 
+    // The value under its name: it replaces the value of that name in any letter case, else it
+    // is added. The name is folded once, where a look-up and an addition folded it twice.
+    void putValue(RegistryValue value)
+    {
+        if (valueIndex.isEmpty()) {
+            if (RegistryValue *existing = findValue(value.name))
+                *existing = std::move(value);
+            else
+                addValue(std::move(value));
+            return;
+        }
+        QString folded = foldName(value.name);
+        if (const auto found = valueIndex.constFind(folded); found != valueIndex.cend()) {
+            values[size_t(*found)] = std::move(value);
+            return;
+        }
+        values.push_back(std::move(value));
+        valueIndex.insert(std::move(folded), qsizetype(values.size() - 1));
+    }
+
     bool removeValue(const QString &valueName)
     {
         const qsizetype position = valuePosition(valueName);
