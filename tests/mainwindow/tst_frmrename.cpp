@@ -39,6 +39,7 @@ private slots:
     void tabOrderFollowsTheDesign();
     void firstFocusIsOnTheFolderTree();
     void menus();
+    void everyNameFindsOneObject();
     void enterPressesRenameAndEscPressesExit_data();
     void enterPressesRenameAndEscPressesExit();
     void focusedButtonTakesEnterItself();
@@ -252,10 +253,37 @@ void tst_frmRename::menus()
     QCOMPARE(bar.at(0)->menu(), mnuFile(*m_window));
     QCOMPARE(bar.at(1)->menu(), mnuView(*m_window));
     QCOMPARE(bar.at(2)->menu(), mnuHelp(*m_window));
+    // Every item, separators too, is found by its design name.
+    QStringList names;
+    for (const QAction *action : mnuFile(*m_window)->actions())
+        names.append(action->objectName());
+    QCOMPARE(names,
+             (QStringList{u"mnuFileUndo"_s, u"mnuFileUndoSep"_s, u"mnuFileClearNameHistory"_s,
+                          u"mnuFileClearDirectoryHistory"_s, u"mnuFileSep"_s, u"mnuFileExit"_s}));
 
     // The menu's Exit closes the window as the Exit button does.
     mnuFileExit(*m_window)->trigger();
     QVERIFY(!m_window->isVisible());
+}
+
+void tst_frmRename::everyNameFindsOneObject()
+{
+    // A tool that looks a control up by its name finds that control and nothing else, in the
+    // window and in the preview it holds. Qt's own parts, named qt_..., repeat in every view.
+    mnuViewPreview(*m_window)->trigger();
+    QVERIFY(m_window->preview());
+    QMap<QString, int> seen;
+    for (const QObject *object : m_window->findChildren<QObject *>()) {
+        if (!object->objectName().isEmpty() && !object->objectName().startsWith(u"qt_"_s))
+            ++seen[object->objectName()];
+    }
+    QStringList twice;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value() > 1)
+            twice.append(it.key());
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u", "_s)));
+    QVERIFY(seen.contains(u"tblPlan"_s));
 }
 
 void tst_frmRename::enterPressesRenameAndEscPressesExit_data()
