@@ -16,6 +16,7 @@
 #include "platform/forms/filelistbox.h"
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/textbox.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,15 +81,6 @@ private:
     bool m_on = false;
 };
 
-template<typename T>
-T *control(QWidget &window, const char *name)
-{
-    T *found = window.findChild<T *>(QLatin1String(name));
-    if (!found)
-        throw BenchFailure(std::string("no control ") + name);
-    return found;
-}
-
 // Runs events until `done` answers true.
 template<typename Done>
 void waitFor(Done done)
@@ -121,16 +113,16 @@ Round runRound(frmRename &window, PaintGaps &gaps, const QString &from, const QS
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     platform::programIndex().clear();
 
-    control<platform::FolderTreeview>(window, "FolderTreeview1")->setSelectedPath(source.path());
-    auto *list = control<platform::FileListBox>(window, "filFiles");
+    FolderTreeview1(window)->setSelectedPath(source.path());
+    auto *list = filFiles(window);
     waitFor([&] { return list->Path() == source.path() && list->ListCount() == files; });
     int keyCode = 65;
     int shift = 2;
     window.filFiles_KeyUp(keyCode, shift);
-    control<platform::ComboBox>(window, "cmbStub")->setText(QStringLiteral("Moved"));
-    control<platform::CheckBox>(window, "chkMove")->setValue(1);
-    control<platform::ComboBox>(window, "cmbTarget")->setText(target.path());
-    auto *status = control<QLabel>(window, "lblStatus");
+    cmbStub(window)->setText(QStringLiteral("Moved"));
+    chkMove(window)->setValue(1);
+    cmbTarget(window)->setText(target.path());
+    auto *status = lblStatus(window);
 
     Round round;
     QTimer ticks;
@@ -140,7 +132,7 @@ Round runRound(frmRename &window, PaintGaps &gaps, const QString &from, const QS
 
     status->setText(QString());
     gaps.start();
-    control<QPushButton>(window, "cmdRename")->click();
+    cmdRename(window)->click();
     // The status line tells the end; the folders are counted after it, not while it runs.
     waitFor([&] { return !status->text().isEmpty(); });
     gaps.stop();
@@ -159,8 +151,8 @@ Round runRound(frmRename &window, PaintGaps &gaps, const QString &from, const QS
     ticks.stop();
     if (countIn(source.path()) != files || countIn(target.path()) != 0)
         throw BenchFailure("the undo did not put every file back");
-    control<platform::CheckBox>(window, "chkMove")->setValue(0);
-    control<platform::FolderTreeview>(window, "FolderTreeview1")->setSelectedPath(from);
+    chkMove(window)->setValue(0);
+    FolderTreeview1(window)->setSelectedPath(from);
     return round;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/textbox.h"
 #include "rename/renameengine.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,15 +96,17 @@ void settle()
 // full list and the time of the selection.
 std::pair<double, double> showAndSelectAll(frmRename &window, const QString &folder)
 {
+    platform::FolderTreeview *tree = FolderTreeview1(window);
+    platform::FileListBox *list = filFiles(window);
     const auto start = Clock::now();
-    window.FolderTreeview1->setSelectedPath(folder);
+    tree->setSelectedPath(folder);
     QCoreApplication::processEvents();
-    window.filFiles->repaint();
+    list->repaint();
     const auto filled = Clock::now();
     int keyCode = 65;
     int shift = 2;
     window.filFiles_KeyUp(keyCode, shift);
-    window.filFiles->repaint();
+    list->repaint();
     const auto selected = Clock::now();
     return {seconds(start, filled), seconds(filled, selected)};
 }
@@ -118,22 +121,22 @@ void settleTree(frmRename &window, const QString &folder)
         quiet.start();
         while (quiet.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (window.filFiles->Path() == folder && window.FolderTreeview1->SelectedPath() == folder)
+        if (filFiles(window)->Path() == folder && FolderTreeview1(window)->SelectedPath() == folder)
             return;
-        window.FolderTreeview1->setSelectedPath(folder);
+        FolderTreeview1(window)->setSelectedPath(folder);
     }
 }
 
 double runWindowBatch(frmRename &window, Folder &folder, const QString &elsewhere)
 {
-    window.FolderTreeview1->setSelectedPath(elsewhere);
+    FolderTreeview1(window)->setSelectedPath(elsewhere);
     showAndSelectAll(window, folder.path);
     settleTree(window, folder.path);
     int keyCode = 65;
     int shift = 2;
     window.filFiles_KeyUp(keyCode, shift);
-    if (window.filFiles->selectedCount() != folder.names.size()) {
-        throw BenchFailure("the list shows " + std::to_string(window.filFiles->selectedCount())
+    if (filFiles(window)->selectedCount() != folder.names.size()) {
+        throw BenchFailure("the list shows " + std::to_string(filFiles(window)->selectedCount())
                            + " of " + std::to_string(folder.names.size()) + " files");
     }
     const auto start = Clock::now();
@@ -198,12 +201,12 @@ int benchMain(int argc, char **argv)
         settle();
         std::vector<double> fill, select;
         for (int run = 0; run < reps; ++run) {
-            window.FolderTreeview1->setSelectedPath(empty.path());
+            FolderTreeview1(window)->setSelectedPath(empty.path());
             settleTree(window, empty.path());
             const auto [filled, selected] = showAndSelectAll(window, big.path);
-            if (window.filFiles->selectedCount() != listSize) {
+            if (filFiles(window)->selectedCount() != listSize) {
                 std::fprintf(stderr, "the list shows %d of %d files\n",
-                             int(window.filFiles->selectedCount()), listSize);
+                             int(filFiles(window)->selectedCount()), listSize);
                 return 1;
             }
             fill.push_back(filled);
@@ -216,8 +219,8 @@ int benchMain(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    window.cmbStub->setText(QStringLiteral("Holiday"));
-    window.txtDigits->setText(QStringLiteral("6"));
+    cmbStub(window)->setText(QStringLiteral("Holiday"));
+    txtDigits(window)->setText(QStringLiteral("6"));
     std::vector<double> viaWindow, engineAlone;
     for (int run = 0; run < reps; ++run) {
         Folder forWindow(base, batchSize);

@@ -30,13 +30,14 @@ inline void touch(const QByteArray &path)
     ::close(fd);
 }
 
-// Runs a benchmark's body; a BenchFailure ends it with status 1 after its folders are gone.
+// Runs a benchmark's body; a BenchFailure, or a control missing from the window the benchmark
+// drives (MissingControl, a runtime_error too), ends it with status 1 after its folders are gone.
 template<typename Body>
 int runBench(Body body)
 {
     try {
         return body();
-    } catch (const BenchFailure &failure) {
+    } catch (const std::runtime_error &failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }

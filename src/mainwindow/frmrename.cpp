@@ -302,6 +302,7 @@ void frmRename::createMenus()
     mnuFileUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnuFileUndo->setEnabled(false);
     mnuFileUndoSep = mnuFile->addSeparator();
+    mnuFileUndoSep->setObjectName(QStringLiteral("mnuFileUndoSep"));
     mnuFileClearNameHistory = mnuFile->addAction(tr("Clear &name history"));
     mnuFileClearNameHistory->setObjectName(QStringLiteral("mnuFileClearNameHistory"));
     mnuFileClearDirectoryHistory = mnuFile->addAction(tr("Clear &directory history"));

@@ -44,8 +44,9 @@ class UpDown;
 // Rename and Exit buttons. Pressing Rename renames every selected file of the list, in list
 // order, to the next name of the series.
 //
-// The controls carry their design names and are reachable as members, as the window's handlers
-// and its start-up reach them. Every handler runs on the GUI thread and lets no exception out.
+// The controls and menu items carry their design names as object names; they are the window's
+// own, and anything outside it finds one by that name. Every handler runs on the GUI thread and
+// lets no exception out.
 //
 // Creating the window builds it as designed; Form_Load then restores it and reads the command
 // line, and only a window whose Form_Load went through is shown:
@@ -114,6 +115,31 @@ public:
     void mnuFileClearDirectoryHistory_Click();
     void mnuHelpAbout_Click();
 
+    // What runs the window's batches and their undo.
+    BatchRunner &runner() { return *m_runner; }
+    frmPreview *preview() const { return m_preview.get(); }
+    void mnuViewPreview_Click();
+    // Puts the files of the newest batch not undone back, as far as they can go, and tells what
+    // could not in the status line.
+    void mnuFileUndo_Click();
+    BatchJournal &journal() { return *m_journal; }
+    // Works out what the batch would do now and shows it in the status line and the preview; a
+    // change of the choices asks for it, and changes close together are taken at once.
+    void showPlan();
+    void planLater();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Files or a folder dropped from a file manager are selected as the command line selects
+    // them, but the window stays open after the batch.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
     // Controls, in the order of the design: the window's own, then the panel's.
     platform::FolderTreeview *FolderTreeview1 = nullptr;
     platform::FileListBox *filFiles = nullptr;
@@ -162,31 +188,7 @@ public:
     QLabel *lblProgress = nullptr;
     QProgressBar *barProgress = nullptr;
     QPushButton *cmdCancel = nullptr;
-    // What runs the window's batches and their undo.
-    BatchRunner &runner() { return *m_runner; }
-    frmPreview *preview() const { return m_preview.get(); }
-    void mnuViewPreview_Click();
-    // Puts the files of the newest batch not undone back, as far as they can go, and tells what
-    // could not in the status line.
-    void mnuFileUndo_Click();
-    BatchJournal &journal() { return *m_journal; }
-    // Works out what the batch would do now and shows it in the status line and the preview; a
-    // change of the choices asks for it, and changes close together are taken at once.
-    void showPlan();
-    void planLater();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    // Files or a folder dropped from a file manager are selected as the command line selects
-    // them, but the window stays open after the batch.
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
     void createControls();
     // The files a drag offers, when the window takes it (as a link or a copy, and not during a
     // batch), the event accepted or ignored accordingly; none when it is not taken.

@@ -17,6 +17,7 @@
 #include "settings/cregsettings.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
+#include "support/windowcontrols.h"
 
 #include <QFile>
 #include <QLabel>
@@ -122,19 +123,19 @@ void tst_cmdRename::cleanup()
 
 void tst_cmdRename::showFolder(const QString &relative)
 {
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(relative));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(relative));
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(relative));
+    QCOMPARE(filFiles(*m_window)->Path(), m_tree->path(relative));
 }
 
 void tst_cmdRename::select(const QList<qint32> &indexes)
 {
     for (qint32 index : indexes)
-        m_window->filFiles->setSelected(index, true);
+        filFiles(*m_window)->setSelected(index, true);
 }
 
 void tst_cmdRename::pressRename()
 {
-    QTest::mouseClick(m_window->cmdRename, Qt::LeftButton);
+    QTest::mouseClick(cmdRename(*m_window), Qt::LeftButton);
 }
 
 QStringList tst_cmdRename::entries(const ComboBox *box) const
@@ -150,7 +151,7 @@ void tst_cmdRename::blankNameAsksForOne()
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
     select({0});
-    m_window->cmbStub->setText(u"   "_s);
+    cmbStub(*m_window)->setText(u"   "_s);
 
     pressRename();
     QCOMPARE(m_boxes.size(), 1);
@@ -162,10 +163,10 @@ void tst_cmdRename::blankNameAsksForOne()
     QCOMPARE(m_boxes.at(0).pointer, Screen::vbHourglass);
 
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s}));
-    QCOMPARE(m_window->cmbStub->ListCount(), 0);
-    QCOMPARE(m_window->cmbTarget->ListCount(), 0);
-    QCOMPARE(m_window->cmbMask->ListCount(), 0);
-    QCOMPARE(m_window->filFiles->selectedCount(), 1);
+    QCOMPARE(cmbStub(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbTarget(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbMask(*m_window)->ListCount(), 0);
+    QCOMPARE(filFiles(*m_window)->selectedCount(), 1);
     QVERIFY(formEnabled(m_window.get()));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
 }
@@ -184,8 +185,8 @@ void tst_cmdRename::unreadableNextIsReported()
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
     select({0});
-    m_window->cmbStub->setText(u"Holiday"_s);
-    m_window->txtNext->setText(next);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    txtNext(*m_window)->setText(next);
     m_tree->create({u"f/later.jpg"_s});
 
     pressRename();
@@ -197,8 +198,8 @@ void tst_cmdRename::unreadableNextIsReported()
 
     // Nothing renamed, the list not read again, no history changed; the window usable again.
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s, u"f/later.jpg"_s}));
-    QCOMPARE(m_window->filFiles->ListCount(), 1);
-    QCOMPARE(m_window->cmbStub->ListCount(), 0);
+    QCOMPARE(filFiles(*m_window)->ListCount(), 1);
+    QCOMPARE(cmbStub(*m_window)->ListCount(), 0);
     QVERIFY(formEnabled(m_window.get()));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
 }
@@ -208,18 +209,18 @@ void tst_cmdRename::firstAndThirdOfThreeSelected()
     m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s});
     showFolder(u"f"_s);
     select({0, 2});
-    m_window->cmbStub->setText(u"Holiday"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
 
     pressRename();
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(m_tree->listing(),
              (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s, u"f/Holiday002.jpg"_s, u"f/b.jpg"_s}));
     // The list shows the folder as it is now, with nothing selected.
-    QCOMPARE(m_window->filFiles->ListCount(), 3);
-    QCOMPARE(m_window->filFiles->List(0), u"b.jpg"_s);
-    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QCOMPARE(filFiles(*m_window)->ListCount(), 3);
+    QCOMPARE(filFiles(*m_window)->List(0), u"b.jpg"_s);
+    QCOMPARE(filFiles(*m_window)->selectedCount(), 0);
     // The number reached is not written back.
-    QCOMPARE(m_window->txtNext->Text(), u"1"_s);
+    QCOMPARE(txtNext(*m_window)->Text(), u"1"_s);
     QVERIFY(m_window->isVisible());
     QVERIFY(formEnabled(m_window.get()));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
@@ -229,17 +230,17 @@ void tst_cmdRename::noEntrySelectedStillRecordsTheHistories()
 {
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
-    m_window->cmbStub->setText(u"Holiday"_s);
-    m_window->cmbMask->setText(u"*.jpg"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    cmbMask(*m_window)->setText(u"*.jpg"_s);
     m_tree->create({u"f/later.jpg"_s});
 
     pressRename();
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/a.jpg"_s, u"f/later.jpg"_s}));
-    QCOMPARE(m_window->filFiles->ListCount(), 2);
-    QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
-    QCOMPARE(entries(m_window->cmbMask), QStringList{u"*.jpg"_s});
+    QCOMPARE(filFiles(*m_window)->ListCount(), 2);
+    QCOMPARE(entries(cmbStub(*m_window)), QStringList{u"Holiday"_s});
+    QCOMPARE(entries(cmbMask(*m_window)), QStringList{u"*.jpg"_s});
     // An empty target text is an entry like any other.
-    QCOMPARE(entries(m_window->cmbTarget), QStringList{QString()});
+    QCOMPARE(entries(cmbTarget(*m_window)), QStringList{QString()});
 }
 
 void tst_cmdRename::historiesMoveTheUsedTextsToTheTop()
@@ -247,36 +248,36 @@ void tst_cmdRename::historiesMoveTheUsedTextsToTheTop()
     m_tree->create({u"f/a.jpg"_s, u"f/b.txt"_s});
     showFolder(u"f"_s);
     for (const QString &stub : {u"Trip"_s, u"Holiday"_s})
-        m_window->cmbStub->AddItem(stub);
+        cmbStub(*m_window)->AddItem(stub);
     for (const QString &mask : {u"*.txt"_s, u"*.JPG"_s})
-        m_window->cmbMask->AddItem(mask);
-    m_window->cmbTarget->AddItem(u"/elsewhere"_s);
-    m_window->cmbStub->setText(u"holiday"_s);
-    m_window->cmbMask->setText(u"*.jpg"_s);
+        cmbMask(*m_window)->AddItem(mask);
+    cmbTarget(*m_window)->AddItem(u"/elsewhere"_s);
+    cmbStub(*m_window)->setText(u"holiday"_s);
+    cmbMask(*m_window)->setText(u"*.jpg"_s);
     // Moving is off, yet the target text goes to the top of its history too.
-    m_window->chkMove->setValue(CheckBox::vbUnchecked);
-    m_window->cmbTarget->setText(u"/sorted"_s);
+    chkMove(*m_window)->setValue(CheckBox::vbUnchecked);
+    cmbTarget(*m_window)->setText(u"/sorted"_s);
     select({0});
 
     pressRename();
     // The engine used the text as typed; the history keeps the stored spelling.
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/b.txt"_s, u"f/holiday001.jpg"_s}));
-    QCOMPARE(entries(m_window->cmbStub), (QStringList{u"Holiday"_s, u"Trip"_s}));
-    QCOMPARE(m_window->cmbStub->Text(), u"Holiday"_s);
-    QCOMPARE(entries(m_window->cmbMask), (QStringList{u"*.JPG"_s, u"*.txt"_s}));
-    QCOMPARE(m_window->cmbMask->Text(), u"*.JPG"_s);
+    QCOMPARE(entries(cmbStub(*m_window)), (QStringList{u"Holiday"_s, u"Trip"_s}));
+    QCOMPARE(cmbStub(*m_window)->Text(), u"Holiday"_s);
+    QCOMPARE(entries(cmbMask(*m_window)), (QStringList{u"*.JPG"_s, u"*.txt"_s}));
+    QCOMPARE(cmbMask(*m_window)->Text(), u"*.JPG"_s);
     // Choosing the stored mask applied it to the list again.
-    QCOMPARE(m_window->filFiles->Pattern(), u"*.JPG"_s);
-    QCOMPARE(entries(m_window->cmbTarget), (QStringList{u"/sorted"_s, u"/elsewhere"_s}));
-    QCOMPARE(m_window->cmbTarget->Text(), u"/sorted"_s);
+    QCOMPARE(filFiles(*m_window)->Pattern(), u"*.JPG"_s);
+    QCOMPARE(entries(cmbTarget(*m_window)), (QStringList{u"/sorted"_s, u"/elsewhere"_s}));
+    QCOMPARE(cmbTarget(*m_window)->Text(), u"/sorted"_s);
 }
 
 void tst_cmdRename::twoBatchesStartFromTheSameNext()
 {
     m_tree->create({u"one/a.jpg"_s, u"one/b.jpg"_s, u"two/c.jpg"_s, u"two/d.jpg"_s});
-    m_window->cmbStub->setText(u"Holiday"_s);
-    m_window->txtNext->setText(u"5"_s);
-    m_window->txtIncrement->setText(u"2"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    txtNext(*m_window)->setText(u"5"_s);
+    txtIncrement(*m_window)->setText(u"2"_s);
 
     showFolder(u"one"_s);
     select({0, 1});
@@ -289,7 +290,7 @@ void tst_cmdRename::twoBatchesStartFromTheSameNext()
     QCOMPARE(m_tree->listing(),
              (QStringList{u"one/"_s, u"one/Holiday005.jpg"_s, u"one/Holiday007.jpg"_s, u"two/"_s,
                           u"two/Holiday005.jpg"_s, u"two/Holiday007.jpg"_s}));
-    QCOMPARE(m_window->txtNext->Text(), u"5"_s);
+    QCOMPARE(txtNext(*m_window)->Text(), u"5"_s);
 }
 
 void tst_cmdRename::commandLineRunClosesAfterOneBatch()
@@ -297,7 +298,7 @@ void tst_cmdRename::commandLineRunClosesAfterOneBatch()
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
     select({0});
-    m_window->cmbStub->setText(u"Holiday"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
     m_window->mbCommandLine = true;
     // The settings the window keeps, under the names it has before start-up names the program.
     const CRegSettings settings;
@@ -308,7 +309,7 @@ void tst_cmdRename::commandLineRunClosesAfterOneBatch()
 
     pressRename();
     QCOMPARE(m_tree->listing(), (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s}));
-    QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
+    QCOMPARE(entries(cmbStub(*m_window)), QStringList{u"Holiday"_s});
     // Closed, not merely hidden: the window unloaded, which saved its settings, histories
     // included, and it is gone from the screen.
     QCOMPARE(counter.closes, 1);
@@ -327,9 +328,9 @@ void tst_cmdRename::entriesPastIndex32767AreRenamed()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     showFolder(u"big"_s);
-    QCOMPARE(m_window->filFiles->ListCount(), count);
+    QCOMPARE(filFiles(*m_window)->ListCount(), count);
     select({0, 32768, 32769});
-    m_window->cmbStub->setText(u"z"_s);
+    cmbStub(*m_window)->setText(u"z"_s);
 
     pressRename();
     QVERIFY(m_boxes.isEmpty());
@@ -355,7 +356,7 @@ void tst_cmdRename::engineGuardNestsInsideTheBatchGuard()
     QFETCH(bool, insideBatch);
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
-    m_window->cmbStub->setText(u"Holiday"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
     qint32 number = 1;
 
     std::optional<clsSetDisabled> batch;
@@ -383,10 +384,10 @@ void tst_cmdRename::treeWithoutSelectionStillRenamesInTheListsFolder()
 {
     m_tree->create({u"f/a.jpg"_s});
     showFolder(u"f"_s);
-    m_window->FolderTreeview1->setCurrentIndex(QModelIndex());
-    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), QString());
+    FolderTreeview1(*m_window)->setCurrentIndex(QModelIndex());
+    QCOMPARE(FolderTreeview1(*m_window)->SelectedPath(), QString());
     select({0});
-    m_window->cmbStub->setText(u"Holiday"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
 
     // The names are looked up in the folder the list shows, never at the root.
     pressRename();
@@ -402,50 +403,50 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     showFolder(u"f"_s);
     // In list order: a.jpg, b.jpg, Holiday001.jpg, Holiday003.jpg; "Next available".
     select({0, 1});
-    m_window->cmbStub->setText(u"Holiday"_s);
-    m_window->mnuViewPreview->trigger();
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    mnuViewPreview(*m_window)->trigger();
     frmPreview *preview = m_window->preview();
     QVERIFY(preview && preview->isVisible());
     QCOMPARE(preview->windowTitle(), u"Preview - Varnoke"_s);
     QCOMPARE(preview->model()->rowCount(), 2);
     QCOMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday002.jpg"_s);
     QCOMPARE(preview->model()->index(1, 1).data().toString(), u"Holiday004.jpg"_s);
-    QCOMPARE(m_window->lblStatus->text(), u"2 of 4 selected - Holiday002.jpg to Holiday004.jpg"_s);
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 of 4 selected - Holiday002.jpg to Holiday004.jpg"_s);
 
     // A change of the choices is followed, a moment later.
-    m_window->txtNext->setText(u"5"_s);
+    txtNext(*m_window)->setText(u"5"_s);
     QTRY_COMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday005.jpg"_s);
-    m_window->txtNext->setText(u"1"_s);
+    txtNext(*m_window)->setText(u"1"_s);
     QTRY_COMPARE(preview->model()->index(0, 1).data().toString(), u"Holiday002.jpg"_s);
 
     // The batch does what the preview said, and the line says what it did. The name was used
     // before, so the batch moves it to the top of its history.
-    m_window->cmbStub->AddItem(u"Party"_s);
-    m_window->cmbStub->AddItem(u"Holiday"_s);
+    cmbStub(*m_window)->AddItem(u"Party"_s);
+    cmbStub(*m_window)->AddItem(u"Holiday"_s);
     pressRename();
     QCOMPARE(m_tree->listing(),
              (QStringList{u"f/"_s, u"f/Holiday001.jpg"_s, u"f/Holiday002.jpg"_s,
                           u"f/Holiday003.jpg"_s, u"f/Holiday004.jpg"_s}));
-    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 renamed"_s);
     // ...until the next change.
     QTest::qWait(300);
-    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 renamed"_s);
     select({1});
-    QTRY_COMPARE(m_window->lblStatus->text(), u"1 of 4 selected - Holiday005.jpg"_s);
+    QTRY_COMPARE(lblStatus(*m_window)->text(), u"1 of 4 selected - Holiday005.jpg"_s);
 
     // With the preview closed the line still counts and names what was left alone.
     preview->close();
-    m_window->cmbStub->setText(u"a/b"_s);
+    cmbStub(*m_window)->setText(u"a/b"_s);
     pressRename();
-    QVERIFY2(m_window->lblStatus->text().startsWith(u"0 renamed, 1 not renamed ("_s),
-             qPrintable(m_window->lblStatus->text()));
-    QVERIFY2(m_window->lblStatus->toolTip().startsWith(u"Holiday002.jpg: "_s),
-             qPrintable(m_window->lblStatus->toolTip()));
-    m_window->cmbStub->setText(u"Trip"_s);
+    QVERIFY2(lblStatus(*m_window)->text().startsWith(u"0 renamed, 1 not renamed ("_s),
+             qPrintable(lblStatus(*m_window)->text()));
+    QVERIFY2(lblStatus(*m_window)->toolTip().startsWith(u"Holiday002.jpg: "_s),
+             qPrintable(lblStatus(*m_window)->toolTip()));
+    cmbStub(*m_window)->setText(u"Trip"_s);
     select({0, 1});
     pressRename();
-    QCOMPARE(m_window->lblStatus->text(), u"2 renamed"_s);
-    QCOMPARE(m_window->lblStatus->toolTip(), QString());
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 renamed"_s);
+    QCOMPARE(lblStatus(*m_window)->toolTip(), QString());
 
     // The preview's place is kept with the window's.
     preview->setGeometry(200, 150, 420, 260);
@@ -471,10 +472,10 @@ void tst_cmdRename::slowBatchShowsProgressAndStops()
         files << u"f/IMG_%1.jpg"_s.arg(i, 4, 10, QChar(u'0'));
     m_tree->create(files);
     showFolder(u"f"_s);
-    m_window->filFiles->selectItems({0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                     28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39});
-    m_window->cmbStub->setText(u"Holiday"_s);
+    filFiles(*m_window)->selectItems({0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                      14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                      28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
 
     bool progressShown = false;
     QString progress;
@@ -486,16 +487,16 @@ void tst_cmdRename::slowBatchShowsProgressAndStops()
                       QTest::qSleep(15); // a slow disk
                       if (++done != 25)
                           return;
-                      progressShown = m_window->fraProgress->isVisible();
-                      progress = m_window->lblProgress->text();
+                      progressShown = fraProgress(*m_window)->isVisible();
+                      progress = lblProgress(*m_window)->text();
                       // Every other control stays deaf...
-                      QTest::keyClick(m_window->txtNext, Qt::Key_5);
-                      otherInputBlocked = m_window->txtNext->Text() == u"1"_s;
+                      QTest::keyClick(txtNext(*m_window), Qt::Key_5);
+                      otherInputBlocked = txtNext(*m_window)->Text() == u"1"_s;
                       // ...but the batch can be stopped.
                       if (how == u"esc"_s)
-                          QTest::keyClick(m_window->cmbStub, Qt::Key_Escape);
+                          QTest::keyClick(cmbStub(*m_window), Qt::Key_Escape);
                       else if (how == u"cancel"_s)
-                          QTest::mouseClick(m_window->cmdCancel, Qt::LeftButton);
+                          QTest::mouseClick(cmdCancel(*m_window), Qt::LeftButton);
                       else
                           m_window->close();
                   });
@@ -512,8 +513,8 @@ void tst_cmdRename::slowBatchShowsProgressAndStops()
     const QStringList listing = m_tree->listing();
     QCOMPARE(listing.filter(u"Holiday"_s).size(), 25);
     QCOMPARE(listing.filter(u"IMG_"_s).size(), 15);
-    QVERIFY(!m_window->fraProgress->isVisible());
-    QCOMPARE(m_window->lblStatus->text(), u"25 renamed - cancelled, 15 left as they were"_s);
+    QVERIFY(!fraProgress(*m_window)->isVisible());
+    QCOMPARE(lblStatus(*m_window)->text(), u"25 renamed - cancelled, 15 left as they were"_s);
     QCOMPARE(m_window->isVisible(), how != u"close"_s);
     // The window takes input again.
     QVERIFY(formEnabled(m_window.get()));

@@ -12,6 +12,7 @@
 #include "platform/shell/shellexecute.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,8 +102,8 @@ void tst_FilePane::init()
     m_window = std::make_unique<frmRename>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"photos"_s));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"photos"_s));
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"photos"_s));
+    QCOMPARE(filFiles(*m_window)->Path(), m_tree->path(u"photos"_s));
 }
 
 void tst_FilePane::cleanup()
@@ -116,8 +117,8 @@ void tst_FilePane::cleanup()
 QStringList tst_FilePane::listed() const
 {
     QStringList names;
-    for (qint32 i = 0; i < m_window->filFiles->ListCount(); ++i)
-        names.append(m_window->filFiles->List(i));
+    for (qint32 i = 0; i < filFiles(*m_window)->ListCount(); ++i)
+        names.append(filFiles(*m_window)->List(i));
     return names;
 }
 
@@ -125,12 +126,12 @@ void tst_FilePane::listFollowsTheTreeThroughTheMask()
 {
     QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
 
-    QTest::keyClicks(m_window->cmbMask->lineEdit(), u"*.jpg"_s);
-    QCOMPARE(m_window->filFiles->Pattern(), u"*.jpg"_s);
+    QTest::keyClicks(cmbMask(*m_window)->lineEdit(), u"*.jpg"_s);
+    QCOMPARE(filFiles(*m_window)->Pattern(), u"*.jpg"_s);
     QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s}));
 
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"other"_s));
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(u"other"_s));
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"other"_s));
+    QCOMPARE(filFiles(*m_window)->Path(), m_tree->path(u"other"_s));
     QCOMPARE(listed(), QStringList{u"c.jpg"_s});
     QCOMPARE(m_beeps, 0);
     QVERIFY(formEnabled(m_window.get()));
@@ -142,33 +143,33 @@ void tst_FilePane::folderTheListCannotShowSendsTheTreeBack()
     const QString gone = m_tree->path(u"photos/sub"_s);
     {
         // The tree moves on to a folder that vanishes before the list gets to it.
-        const QSignalBlocker quiet(m_window->FolderTreeview1);
-        m_window->FolderTreeview1->setSelectedPath(gone);
+        const QSignalBlocker quiet(FolderTreeview1(*m_window));
+        FolderTreeview1(*m_window)->setSelectedPath(gone);
     }
-    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), gone);
+    QCOMPARE(FolderTreeview1(*m_window)->SelectedPath(), gone);
     QVERIFY(QDir(gone).removeRecursively());
 
     m_window->FolderTreeview1_FolderChange(gone);
     QCOMPARE(m_beeps, 1);
     QVERIFY(m_boxes->boxes().isEmpty());
-    QCOMPARE(m_window->filFiles->Path(), shown);
-    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), shown);
+    QCOMPARE(filFiles(*m_window)->Path(), shown);
+    QCOMPARE(FolderTreeview1(*m_window)->SelectedPath(), shown);
     QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
     QVERIFY(formEnabled(m_window.get()));
 }
 
 void tst_FilePane::emptyMaskShowsAllFiles()
 {
-    m_window->cmbMask->setText(u"*.txt"_s);
+    cmbMask(*m_window)->setText(u"*.txt"_s);
     QCOMPARE(listed(), QStringList{u"notes.txt"_s});
-    m_window->cmbMask->setText(QString());
-    QCOMPARE(m_window->filFiles->Pattern(), u"*.*"_s);
+    cmbMask(*m_window)->setText(QString());
+    QCOMPARE(filFiles(*m_window)->Pattern(), u"*.*"_s);
     QCOMPARE(listed(), (QStringList{u"a.jpg"_s, u"b.JPG"_s, u"notes.txt"_s}));
 }
 
 void tst_FilePane::refusedMaskIsReported()
 {
-    m_window->cmbMask->setText(u"a/b"_s);
+    cmbMask(*m_window)->setText(u"a/b"_s);
     QCOMPARE(m_boxes->boxes().size(), 1);
     QVERIFY(m_boxes->boxes().at(0).prompt.startsWith(
         u"The mask specified is invalid. This is usually because it contains invalid characters "
@@ -200,7 +201,7 @@ void tst_FilePane::ctrlAHandler()
 
     int code = keyCode;
     m_window->filFiles_KeyUp(code, shift);
-    QCOMPARE(m_window->filFiles->selectedCount(), selectsAll ? 3 : 0);
+    QCOMPARE(filFiles(*m_window)->selectedCount(), selectsAll ? 3 : 0);
     // A key that was dealt with counts as handled.
     QCOMPARE(code, selectsAll ? 0 : keyCode);
     QVERIFY(formEnabled(m_window.get()));
@@ -221,7 +222,7 @@ void tst_FilePane::ctrlAKeys()
     QFETCH(int, modifiers);
     QFETCH(bool, selectsAll);
 
-    FileListBox *files = m_window->filFiles;
+    FileListBox *files = filFiles(*m_window);
     const auto keyModifiers = Qt::KeyboardModifiers(modifiers);
     files->setFocus();
     // The list's own Ctrl+A acts on the press; what the release then selects is the window's
@@ -234,11 +235,11 @@ void tst_FilePane::ctrlAKeys()
 
 void tst_FilePane::ctrlAOnASingleSelectionListIsSkippedSilently()
 {
-    m_window->filFiles->setMultiSelect(ListControl::vbMultiSelectNone);
+    filFiles(*m_window)->setMultiSelect(ListControl::vbMultiSelectNone);
     int code = 65;
     int shift = 2;
     m_window->filFiles_KeyUp(code, shift);
-    QCOMPARE(m_window->filFiles->selectedCount(), 0);
+    QCOMPARE(filFiles(*m_window)->selectedCount(), 0);
     QCOMPARE(code, 0);
     QVERIFY(m_boxes->boxes().isEmpty());
     QVERIFY(formEnabled(m_window.get()));
@@ -246,21 +247,21 @@ void tst_FilePane::ctrlAOnASingleSelectionListIsSkippedSilently()
 
 void tst_FilePane::moveSwitchEnablesTheTargetControls()
 {
-    CheckBox *move = m_window->chkMove;
+    CheckBox *move = chkMove(*m_window);
     QTest::mouseClick(move, Qt::LeftButton); // grey becomes ticked
     QCOMPARE(move->Value(), CheckBox::vbChecked);
-    QVERIFY(m_window->cmbTarget->isEnabled());
-    QVERIFY(m_window->cmdBrowse->isEnabled());
+    QVERIFY(cmbTarget(*m_window)->isEnabled());
+    QVERIFY(cmdBrowse(*m_window)->isEnabled());
 
     QTest::mouseClick(move, Qt::LeftButton);
     QCOMPARE(move->Value(), CheckBox::vbUnchecked);
-    QVERIFY(!m_window->cmbTarget->isEnabled());
-    QVERIFY(!m_window->cmdBrowse->isEnabled());
+    QVERIFY(!cmbTarget(*m_window)->isEnabled());
+    QVERIFY(!cmdBrowse(*m_window)->isEnabled());
 
     // Grey counts as on.
     move->setValue(CheckBox::vbGrayed);
-    QVERIFY(m_window->cmbTarget->isEnabled());
-    QVERIFY(m_window->cmdBrowse->isEnabled());
+    QVERIFY(cmbTarget(*m_window)->isEnabled());
+    QVERIFY(cmdBrowse(*m_window)->isEnabled());
 }
 
 void tst_FilePane::doubleClickOpensTheFile_data()
@@ -280,11 +281,11 @@ void tst_FilePane::doubleClickOpensTheFile()
     RecordingLauncher launcher;
     setShellLauncher(&launcher);
     const auto restore = qScopeGuard([] { setShellLauncher(nullptr); });
-    const qint32 row = qint32(m_window->filFiles->items().indexOf(name));
+    const qint32 row = qint32(filFiles(*m_window)->items().indexOf(name));
     QVERIFY(row >= 0);
-    const QRect place = m_window->filFiles->itemRect(row);
-    QTest::mouseClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
-    QTest::mouseDClick(m_window->filFiles->viewport(), Qt::LeftButton, {}, place.center());
+    const QRect place = filFiles(*m_window)->itemRect(row);
+    QTest::mouseClick(filFiles(*m_window)->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(filFiles(*m_window)->viewport(), Qt::LeftButton, {}, place.center());
 
     const QStringList expected{u"/usr/bin/xdg-open "_s + m_tree->path(u"photos/"_s + name)};
     QCOMPARE(launcher.started, opened ? expected : QStringList{});
@@ -305,11 +306,11 @@ void tst_FilePane::browseButtonPicksTheTarget()
     QFETCH(bool, confirm);
     QFETCH(bool, targetGiven);
 
-    m_window->chkMove->setValue(CheckBox::vbChecked);
+    chkMove(*m_window)->setValue(CheckBox::vbChecked);
     const QString before = targetGiven ? m_tree->path(u"other"_s) : QString();
     const QString chosen = m_tree->path(u"photos/sub"_s);
-    m_window->cmbTarget->AddItem(u"/srv"_s);
-    m_window->cmbTarget->setText(before);
+    cmbTarget(*m_window)->AddItem(u"/srv"_s);
+    cmbTarget(*m_window)->setText(before);
 
     QString opensOn;
     bool ownerBusy = false;
@@ -328,15 +329,15 @@ void tst_FilePane::browseButtonPicksTheTarget()
             dialog->reject();
         }
     });
-    QTest::mouseClick(m_window->cmdBrowse, Qt::LeftButton);
+    QTest::mouseClick(cmdBrowse(*m_window), Qt::LeftButton);
 
     QCOMPARE(opensOn, targetGiven ? before : m_tree->path(u"photos"_s));
     // The window is busy behind the dialog, which is used with the normal pointer.
     QVERIFY(ownerBusy);
     QCOMPARE(pointer, Screen::vbDefault);
-    QCOMPARE(m_window->cmbTarget->Text(), confirm ? chosen : before);
-    QCOMPARE(m_window->cmbTarget->ListCount(), 1);
-    QCOMPARE(m_window->chkMove->Value(), CheckBox::vbChecked);
+    QCOMPARE(cmbTarget(*m_window)->Text(), confirm ? chosen : before);
+    QCOMPARE(cmbTarget(*m_window)->ListCount(), 1);
+    QCOMPARE(chkMove(*m_window)->Value(), CheckBox::vbChecked);
     QVERIFY(formEnabled(m_window.get()));
     QCOMPARE(Screen::MousePointer(), Screen::vbDefault);
 }
@@ -393,9 +394,9 @@ void tst_FilePane::droppedItemsAreSelected()
     for (const QUrl &url : list)
         texts.append(url.toString());
     data->setText(texts.join(u'\n'));
-    QWidget *target = onField ? static_cast<QWidget *>(m_window->cmbStub->lineEdit())
+    QWidget *target = onField ? static_cast<QWidget *>(cmbStub(*m_window)->lineEdit())
                               : static_cast<QWidget *>(m_window.get());
-    const QPoint at = onField ? target->rect().center() : m_window->filFiles->geometry().center();
+    const QPoint at = onField ? target->rect().center() : filFiles(*m_window)->geometry().center();
     // A file manager offers to move, copy or link, and proposes a move.
     const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
     QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
@@ -410,12 +411,12 @@ void tst_FilePane::droppedItemsAreSelected()
     }
     delete data;
 
-    QCOMPARE(m_window->filFiles->Path(), m_tree->path(folder));
+    QCOMPARE(filFiles(*m_window)->Path(), m_tree->path(folder));
     QStringList names;
-    for (qint32 i : m_window->filFiles->selectedIndexes32())
-        names.append(m_window->filFiles->List(i));
+    for (qint32 i : filFiles(*m_window)->selectedIndexes32())
+        names.append(filFiles(*m_window)->List(i));
     QCOMPARE(names, selected);
-    QCOMPARE(m_window->cmbStub->Text(), QString());
+    QCOMPARE(cmbStub(*m_window)->Text(), QString());
     // The window stays open after the next batch, as when started without names.
     QVERIFY(!m_window->mbCommandLine);
     QVERIFY(formEnabled(m_window.get()));

@@ -5,6 +5,7 @@
 #include "platform/forms/textbox.h"
 #include "platform/forms/updown.h"
 #include "support/testhive.h"
+#include "support/windowcontrols.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -176,7 +177,7 @@ void tst_FormFit::framesHoldTheirContents()
     QFETCH(int, points);
     makeWindow(style, points);
 
-    for (QGroupBox *frame : {m_window->Frame4, m_window->Frame3}) {
+    for (QGroupBox *frame : {Frame4(*m_window), Frame3(*m_window)}) {
         // The room below the title and inside the lines, with a line's width to spare.
         const int gap = frame->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, frame);
         const QRect inside = frame->contentsRect().adjusted(gap, gap, -gap, -gap);
@@ -186,8 +187,8 @@ void tst_FormFit::framesHoldTheirContents()
         }
     }
     // Controls of one container never overlap; a caption that grew stops at its neighbour.
-    for (QWidget *container : {m_window->fraControls, static_cast<QWidget *>(m_window->Frame4),
-                               static_cast<QWidget *>(m_window->Frame3), m_window->Picture2}) {
+    for (QWidget *container : {fraControls(*m_window), static_cast<QWidget *>(Frame4(*m_window)),
+                               static_cast<QWidget *>(Frame3(*m_window)), Picture2(*m_window)}) {
         const QList<QWidget *> controls = placed(container);
         for (qsizetype i = 0; i < controls.size(); ++i) {
             QVERIFY2(container->rect().contains(controls[i]->geometry()),
@@ -204,9 +205,9 @@ void tst_FormFit::arrowsAdjoinTheirFields()
 {
     makeWindow(u"Fusion"_s, 11);
     const std::pair<UpDown *, QWidget *> pairs[]
-        = {{m_window->udnNext, m_window->txtNext},
-           {m_window->udnIncrement, m_window->txtIncrement},
-           {m_window->udnDigits, m_window->txtDigits}};
+        = {{udnNext(*m_window), txtNext(*m_window)},
+           {udnIncrement(*m_window), txtIncrement(*m_window)},
+           {udnDigits(*m_window), txtDigits(*m_window)}};
     for (const auto &[arrows, field] : pairs) {
         QCOMPARE(arrows->parentWidget(), field->parentWidget());
         QCOMPARE(arrows->x(), field->geometry().right() + 1);
@@ -227,7 +228,7 @@ void tst_FormFit::everyControlHasItsOwnName()
         if (control->focusPolicy() != Qt::NoFocus && control->isVisibleTo(m_window.get()))
             controls << control;
     }
-    for (UpDown *arrows : {m_window->udnNext, m_window->udnIncrement, m_window->udnDigits})
+    for (UpDown *arrows : {udnNext(*m_window), udnIncrement(*m_window), udnDigits(*m_window)})
         controls << arrows->upArrow() << arrows->downArrow();
     QCOMPARE(controls.size(), 16 + 6);
 
@@ -243,16 +244,16 @@ void tst_FormFit::everyControlHasItsOwnName()
         named.insert(name, control->objectName());
     }
     const std::pair<QWidget *, QString> expected[]
-        = {{m_window->cmbStub, u"New name"_s},
-           {m_window->txtNext, u"Next"_s},
-           {m_window->txtIncrement, u"Increment"_s},
-           {m_window->cmbMask, u"File Mask"_s},
-           {m_window->FolderTreeview1, u"Folders"_s},
-           {m_window->filFiles, u"Files"_s},
-           {m_window->udnNext->upArrow(), u"Next up"_s},
-           {m_window->udnNext->downArrow(), u"Next down"_s},
-           {m_window->udnIncrement->upArrow(), u"Increment up"_s},
-           {m_window->udnDigits->downArrow(), u"Digits down"_s}};
+        = {{cmbStub(*m_window), u"New name"_s},
+           {txtNext(*m_window), u"Next"_s},
+           {txtIncrement(*m_window), u"Increment"_s},
+           {cmbMask(*m_window), u"File Mask"_s},
+           {FolderTreeview1(*m_window), u"Folders"_s},
+           {filFiles(*m_window), u"Files"_s},
+           {udnNext(*m_window)->upArrow(), u"Next up"_s},
+           {udnNext(*m_window)->downArrow(), u"Next down"_s},
+           {udnIncrement(*m_window)->upArrow(), u"Increment up"_s},
+           {udnDigits(*m_window)->downArrow(), u"Digits down"_s}};
     for (const auto &[control, name] : expected)
         QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
 }
@@ -260,10 +261,10 @@ void tst_FormFit::everyControlHasItsOwnName()
 void tst_FormFit::labelsLeadToTheirFields()
 {
     makeWindow(u"Fusion"_s, 11);
-    QCOMPARE(m_window->Label1->buddy(), m_window->cmbStub);
-    QCOMPARE(m_window->Label2->buddy(), m_window->txtNext);
-    QCOMPARE(m_window->Label3->buddy(), m_window->txtIncrement);
-    QCOMPARE(m_window->Label4->buddy(), m_window->cmbMask);
+    QCOMPARE(Label1(*m_window)->buddy(), cmbStub(*m_window));
+    QCOMPARE(Label2(*m_window)->buddy(), txtNext(*m_window));
+    QCOMPARE(Label3(*m_window)->buddy(), txtIncrement(*m_window));
+    QCOMPARE(Label4(*m_window)->buddy(), cmbMask(*m_window));
 }
 
 void tst_FormFit::viewsShowKeyboardFocus()
@@ -275,11 +276,11 @@ void tst_FormFit::viewsShowKeyboardFocus()
         = [](QWidget *view) { return view->grab().toImage().pixelColor(0, view->height() / 2); };
     const QColor highlight = m_window->palette().color(QPalette::Active, QPalette::Highlight);
     // Whichever view has the focus, by a click or at start-up, has its frame marked.
-    for (QWidget *view : {static_cast<QWidget *>(m_window->FolderTreeview1),
-                          static_cast<QWidget *>(m_window->filFiles)}) {
-        QWidget *other = view == m_window->filFiles
-            ? static_cast<QWidget *>(m_window->FolderTreeview1)
-            : m_window->filFiles;
+    for (QWidget *view : {static_cast<QWidget *>(FolderTreeview1(*m_window)),
+                          static_cast<QWidget *>(filFiles(*m_window))}) {
+        QWidget *other = view == filFiles(*m_window)
+            ? static_cast<QWidget *>(FolderTreeview1(*m_window))
+            : filFiles(*m_window);
         view->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(view->hasFocus());
         QCOMPARE(frameColour(view), highlight);

@@ -5,6 +5,7 @@
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/textbox.h"
 #include "support/testhive.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QTest>
@@ -191,9 +192,9 @@ void tst_FormLayout::windowAtDesignSize()
     QCOMPARE(window.designClientSize(), QSize(designPixels(7875, s), designPixels(4620, s)));
     // The worked example at the window's scale: 60, 2025; 4110, 45, 3720 x 1980; 45, 45, 4020 x
     // 1980.
-    QVERIFY(nearly(window.fraControls->geometry(), designRect(60, 2025, 7755, 2550, s)));
-    QVERIFY(nearly(window.filFiles->geometry(), designRect(4110, 45, 3720, 1980, s)));
-    QVERIFY(nearly(window.FolderTreeview1->geometry(), designRect(45, 45, 4020, 1980, s)));
+    QVERIFY(nearly(fraControls(window)->geometry(), designRect(60, 2025, 7755, 2550, s)));
+    QVERIFY(nearly(filFiles(window)->geometry(), designRect(4110, 45, 3720, 1980, s)));
+    QVERIFY(nearly(FolderTreeview1(window)->geometry(), designRect(45, 45, 4020, 1980, s)));
 }
 
 void tst_FormLayout::windowGrowsWithTheDesktopFont_data()
@@ -212,8 +213,8 @@ void tst_FormLayout::windowGrowsWithTheDesktopFont()
     frmRename window;
     QApplication::setFont(before);
     // The controls show the desktop's font at its size, not a smaller one of their own.
-    QCOMPARE(window.fraControls->font().pointSize(), points);
-    QCOMPARE(window.txtNext->font().pointSize(), points);
+    QCOMPARE(fraControls(window)->font().pointSize(), points);
+    QCOMPARE(txtNext(window)->font().pointSize(), points);
     // The design grows in proportion to the font: 8 points of this family are a little wider
     // than the design's font, and every 3 points more add about 3/8 of the design.
     const double s = window.designScale();
@@ -221,7 +222,7 @@ void tst_FormLayout::windowGrowsWithTheDesktopFont()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.centralWidget()->size(), window.designClientSize());
-    QCOMPARE(window.fraControls->size(), designRect(60, 2025, 7755, 2550, s).size());
+    QCOMPARE(fraControls(window)->size(), designRect(60, 2025, 7755, 2550, s).size());
 }
 
 void tst_FormLayout::resizedWindow()
@@ -230,17 +231,17 @@ void tst_FormLayout::resizedWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QSize client = window.centralWidget()->size();
-    const QRect panel = window.fraControls->geometry();
-    const QRect list = window.filFiles->geometry();
-    const QRect tree = window.FolderTreeview1->geometry();
+    const QRect panel = fraControls(window)->geometry();
+    const QRect list = filFiles(window)->geometry();
+    const QRect tree = FolderTreeview1(window)->geometry();
     window.resize(window.size() + QSize(67, 67));
     QTRY_COMPARE(window.centralWidget()->size(), client + QSize(67, 67));
     // The panel's centre moves by half, the list by all of it; the tree widens and both lengthen.
-    QVERIFY(qAbs(window.fraControls->x() - (panel.x() + 33.5)) <= 1);
-    QCOMPARE(window.fraControls->y(), panel.y() + 67);
-    QCOMPARE(window.fraControls->size(), panel.size());
-    QCOMPARE(window.filFiles->geometry(), list.translated(67, 0).adjusted(0, 0, 0, 67));
-    QCOMPARE(window.FolderTreeview1->geometry(), tree.adjusted(0, 0, 67, 67));
+    QVERIFY(qAbs(fraControls(window)->x() - (panel.x() + 33.5)) <= 1);
+    QCOMPARE(fraControls(window)->y(), panel.y() + 67);
+    QCOMPARE(fraControls(window)->size(), panel.size());
+    QCOMPARE(filFiles(window)->geometry(), list.translated(67, 0).adjusted(0, 0, 0, 67));
+    QCOMPARE(FolderTreeview1(window)->geometry(), tree.adjusted(0, 0, 67, 67));
 }
 
 void tst_FormLayout::minimizedWindowMovesNothing()
@@ -248,8 +249,8 @@ void tst_FormLayout::minimizedWindowMovesNothing()
     frmRename window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QSize panelSize = window.fraControls->size();
-    const int listWidth = window.filFiles->width();
+    const QSize panelSize = fraControls(window)->size();
+    const int listWidth = filFiles(window)->width();
     const int margin = designPixels(layout::kMargin, window.designScale());
     window.setWindowState(Qt::WindowMinimized);
     QCOMPARE(window.WindowState(), layout::vbMinimized);
@@ -257,22 +258,22 @@ void tst_FormLayout::minimizedWindowMovesNothing()
     const QRect panel(QPoint(1, 2), panelSize);
     const QRect list(5, 6, listWidth, 50);
     const QRect tree(9, 10, 20, 30);
-    window.fraControls->setGeometry(panel);
-    window.filFiles->setGeometry(list);
-    window.FolderTreeview1->setGeometry(tree);
+    fraControls(window)->setGeometry(panel);
+    filFiles(window)->setGeometry(list);
+    FolderTreeview1(window)->setGeometry(tree);
     window.Form_Resize();
     window.centralWidget()->resize(900, 700);
-    QCOMPARE(window.fraControls->geometry(), panel);
-    QCOMPARE(window.filFiles->geometry(), list);
-    QCOMPARE(window.FolderTreeview1->geometry(), tree);
+    QCOMPARE(fraControls(window)->geometry(), panel);
+    QCOMPARE(filFiles(window)->geometry(), list);
+    QCOMPARE(FolderTreeview1(window)->geometry(), tree);
 
     // Restoring lays the window out again.
     window.setWindowState(Qt::WindowNoState);
     QCOMPARE(window.WindowState(), layout::vbNormal);
-    QCOMPARE(window.filFiles->x(), window.centralWidget()->width() - listWidth - margin);
-    QCOMPARE(window.filFiles->height(),
+    QCOMPARE(filFiles(window)->x(), window.centralWidget()->width() - listWidth - margin);
+    QCOMPARE(filFiles(window)->height(),
              window.centralWidget()->height() - panelSize.height() - 2 * margin);
-    QCOMPARE(window.FolderTreeview1->height(), window.filFiles->height());
+    QCOMPARE(FolderTreeview1(window)->height(), filFiles(window)->height());
 }
 
 void tst_FormLayout::windowCannotBeMadeSmallerThanItsDesign()
@@ -282,10 +283,10 @@ void tst_FormLayout::windowCannotBeMadeSmallerThanItsDesign()
     QVERIFY(window.Form_Load());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QRect list = window.filFiles->geometry();
+    const QRect list = filFiles(window)->geometry();
     window.resize(100, 100);
     QCOMPARE(window.centralWidget()->size(), window.designClientSize());
-    QCOMPARE(window.filFiles->geometry(), list);
+    QCOMPARE(filFiles(window)->geometry(), list);
 }
 
 QTEST_MAIN(tst_FormLayout)

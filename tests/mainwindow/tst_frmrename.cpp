@@ -8,6 +8,7 @@
 #include "platform/forms/optionbuttonarray.h"
 #include "platform/forms/textbox.h"
 #include "support/testhive.h"
+#include "support/windowcontrols.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -38,6 +39,7 @@ private slots:
     void tabOrderFollowsTheDesign();
     void firstFocusIsOnTheFolderTree();
     void menus();
+    void everyNameFindsOneObject();
     void enterPressesRenameAndEscPressesExit_data();
     void enterPressesRenameAndEscPressesExit();
     void focusedButtonTakesEnterItself();
@@ -167,31 +169,31 @@ void tst_frmRename::initialContents()
     frmRename &w = *m_window;
     QCOMPARE(w.windowTitle(), u"Varnoke"_s);
     QCOMPARE(w.objectName(), u"frmRename"_s);
-    QCOMPARE(w.FolderTreeview1->parentWidget(), w.centralWidget());
-    QCOMPARE(w.filFiles->parentWidget(), w.centralWidget());
-    QCOMPARE(w.fraControls->parentWidget(), w.centralWidget());
-    QCOMPARE(w.filFiles->MultiSelect(), ListControl::vbMultiSelectExtended);
+    QCOMPARE(FolderTreeview1(w)->parentWidget(), w.centralWidget());
+    QCOMPARE(filFiles(w)->parentWidget(), w.centralWidget());
+    QCOMPARE(fraControls(w)->parentWidget(), w.centralWidget());
+    QCOMPARE(filFiles(w)->MultiSelect(), ListControl::vbMultiSelectExtended);
 
-    QCOMPARE(w.txtNext->Text(), u"1"_s);
-    QCOMPARE(w.txtIncrement->Text(), u"1"_s);
-    QCOMPARE(w.txtDigits->Text(), u"3"_s);
-    QCOMPARE(w.chkEnable->Value(), CheckBox::vbChecked);
-    QCOMPARE(w.optDuplicate->Count(), 3);
-    QVERIFY(!(*w.optDuplicate)(0)->Value());
-    QVERIFY((*w.optDuplicate)(1)->Value());
-    QVERIFY(!(*w.optDuplicate)(2)->Value());
+    QCOMPARE(txtNext(w)->Text(), u"1"_s);
+    QCOMPARE(txtIncrement(w)->Text(), u"1"_s);
+    QCOMPARE(txtDigits(w)->Text(), u"3"_s);
+    QCOMPARE(chkEnable(w)->Value(), CheckBox::vbChecked);
+    QCOMPARE(optDuplicate(w)->Count(), 3);
+    QVERIFY(!(*optDuplicate(w))(0)->Value());
+    QVERIFY((*optDuplicate(w))(1)->Value());
+    QVERIFY(!(*optDuplicate(w))(2)->Value());
     // The design's choice was not clicked: nothing is recorded yet.
-    QCOMPARE((*w.optDuplicate)(0)->Tag(), QString());
+    QCOMPARE((*optDuplicate(w))(0)->Tag(), QString());
     // Grey, with the target controls off until start-up settles them.
-    QCOMPARE(w.chkMove->Value(), CheckBox::vbGrayed);
-    QVERIFY(!w.cmbTarget->isEnabled());
-    QVERIFY(!w.cmdBrowse->isEnabled());
-    QCOMPARE(w.cmbStub->Text(), QString());
-    QCOMPARE(w.cmbStub->ListCount(), 0);
-    QCOMPARE(w.cmbMask->ListCount(), 0);
-    QCOMPARE(w.cmbTarget->ListCount(), 0);
+    QCOMPARE(chkMove(w)->Value(), CheckBox::vbGrayed);
+    QVERIFY(!cmbTarget(w)->isEnabled());
+    QVERIFY(!cmdBrowse(w)->isEnabled());
+    QCOMPARE(cmbStub(w)->Text(), QString());
+    QCOMPARE(cmbStub(w)->ListCount(), 0);
+    QCOMPARE(cmbMask(w)->ListCount(), 0);
+    QCOMPARE(cmbTarget(w)->ListCount(), 0);
     QVERIFY(!w.mbCommandLine);
-    QVERIFY(w.cmdRename->isDefault());
+    QVERIFY(cmdRename(w)->isDefault());
 }
 
 void tst_frmRename::tabOrderFollowsTheDesign()
@@ -205,7 +207,7 @@ void tst_frmRename::tabOrderFollowsTheDesign()
     // Walk the focus chain once round from the tree, naming each control the way the design
     // does (the text part of a combo box belongs to the combo box).
     QStringList order;
-    QWidget *widget = m_window->FolderTreeview1;
+    QWidget *widget = FolderTreeview1(*m_window);
     do {
         QWidget *named = widget;
         if (qobject_cast<QLineEdit *>(widget) && qobject_cast<ComboBox *>(widget->parentWidget()))
@@ -214,7 +216,7 @@ void tst_frmRename::tabOrderFollowsTheDesign()
             && (order.isEmpty() || order.constLast() != named->objectName()))
             order.append(named->objectName());
         widget = widget->nextInFocusChain();
-    } while (widget != m_window->FolderTreeview1);
+    } while (widget != FolderTreeview1(*m_window));
     QCOMPARE(order, expected);
 }
 
@@ -222,7 +224,7 @@ void tst_frmRename::firstFocusIsOnTheFolderTree()
 {
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QCOMPARE(QApplication::focusWidget(), m_window->FolderTreeview1);
+    QCOMPARE(QApplication::focusWidget(), FolderTreeview1(*m_window));
 }
 
 void tst_frmRename::menus()
@@ -233,28 +235,55 @@ void tst_frmRename::menus()
             items.append(action->isSeparator() ? u"-"_s : action->text());
         return items;
     };
-    QCOMPARE(m_window->mnuFile->title(), u"&File"_s);
-    QCOMPARE(texts(m_window->mnuFile),
+    QCOMPARE(mnuFile(*m_window)->title(), u"&File"_s);
+    QCOMPARE(texts(mnuFile(*m_window)),
              (QStringList{u"&Undo Last Batch"_s, u"-"_s, u"Clear &name history"_s,
                           u"Clear &directory history"_s, u"-"_s, u"E&xit"_s}));
-    QCOMPARE(m_window->mnuFileUndo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    QCOMPARE(mnuFileUndo(*m_window)->shortcut(), QKeySequence(u"Ctrl+Z"_s));
     // Nothing to undo in a journal without batches.
-    QVERIFY(!m_window->mnuFileUndo->isEnabled());
-    QCOMPARE(m_window->mnuHelp->title(), u"&Help"_s);
-    QCOMPARE(texts(m_window->mnuHelp), QStringList{u"&About"_s});
+    QVERIFY(!mnuFileUndo(*m_window)->isEnabled());
+    QCOMPARE(mnuHelp(*m_window)->title(), u"&Help"_s);
+    QCOMPARE(texts(mnuHelp(*m_window)), QStringList{u"&About"_s});
     // The View menu, between File and Help, opens the preview.
-    QCOMPARE(m_window->mnuView->title(), u"&View"_s);
-    QCOMPARE(texts(m_window->mnuView), QStringList{u"&Preview"_s});
-    QCOMPARE(m_window->mnuViewPreview->shortcut(), QKeySequence(u"Ctrl+P"_s));
+    QCOMPARE(mnuView(*m_window)->title(), u"&View"_s);
+    QCOMPARE(texts(mnuView(*m_window)), QStringList{u"&Preview"_s});
+    QCOMPARE(mnuViewPreview(*m_window)->shortcut(), QKeySequence(u"Ctrl+P"_s));
     const QList<QAction *> bar = m_window->menuBar()->actions();
     QCOMPARE(bar.size(), 3);
-    QCOMPARE(bar.at(0)->menu(), m_window->mnuFile);
-    QCOMPARE(bar.at(1)->menu(), m_window->mnuView);
-    QCOMPARE(bar.at(2)->menu(), m_window->mnuHelp);
+    QCOMPARE(bar.at(0)->menu(), mnuFile(*m_window));
+    QCOMPARE(bar.at(1)->menu(), mnuView(*m_window));
+    QCOMPARE(bar.at(2)->menu(), mnuHelp(*m_window));
+    // Every item, separators too, is found by its design name.
+    QStringList names;
+    for (const QAction *action : mnuFile(*m_window)->actions())
+        names.append(action->objectName());
+    QCOMPARE(names,
+             (QStringList{u"mnuFileUndo"_s, u"mnuFileUndoSep"_s, u"mnuFileClearNameHistory"_s,
+                          u"mnuFileClearDirectoryHistory"_s, u"mnuFileSep"_s, u"mnuFileExit"_s}));
 
     // The menu's Exit closes the window as the Exit button does.
-    m_window->mnuFileExit->trigger();
+    mnuFileExit(*m_window)->trigger();
     QVERIFY(!m_window->isVisible());
+}
+
+void tst_frmRename::everyNameFindsOneObject()
+{
+    // A tool that looks a control up by its name finds that control and nothing else, in the
+    // window and in the preview it holds. Qt's own parts, named qt_..., repeat in every view.
+    mnuViewPreview(*m_window)->trigger();
+    QVERIFY(m_window->preview());
+    QMap<QString, int> seen;
+    for (const QObject *object : m_window->findChildren<QObject *>()) {
+        if (!object->objectName().isEmpty() && !object->objectName().startsWith(u"qt_"_s))
+            ++seen[object->objectName()];
+    }
+    QStringList twice;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value() > 1)
+            twice.append(it.key());
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u", "_s)));
+    QVERIFY(seen.contains(u"tblPlan"_s));
 }
 
 void tst_frmRename::enterPressesRenameAndEscPressesExit_data()
@@ -283,9 +312,9 @@ void tst_frmRename::enterPressesRenameAndEscPressesExit()
     QFETCH(bool, closes);
 
     MsgBoxRecorder boxes;
-    m_window->chkMove->setValue(CheckBox::vbChecked);
-    QSignalSpy rename(m_window->cmdRename, &QPushButton::clicked);
-    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
+    chkMove(*m_window)->setValue(CheckBox::vbChecked);
+    QSignalSpy rename(cmdRename(*m_window), &QPushButton::clicked);
+    QSignalSpy exit(cmdClose(*m_window), &QPushButton::clicked);
     auto *control = m_window->findChild<QWidget *>(focus);
     QVERIFY(control);
     QWidget *target = control->focusProxy() ? control->focusProxy() : control;
@@ -301,9 +330,9 @@ void tst_frmRename::enterPressesRenameAndEscPressesExit()
 
 void tst_frmRename::focusedButtonTakesEnterItself()
 {
-    QSignalSpy rename(m_window->cmdRename, &QPushButton::clicked);
-    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
-    QTest::keyClick(m_window->cmdClose, Qt::Key_Return);
+    QSignalSpy rename(cmdRename(*m_window), &QPushButton::clicked);
+    QSignalSpy exit(cmdClose(*m_window), &QPushButton::clicked);
+    QTest::keyClick(cmdClose(*m_window), Qt::Key_Return);
     QCOMPARE(exit.count(), 1);
     QCOMPARE(rename.count(), 0);
 }
@@ -312,8 +341,8 @@ void tst_frmRename::accessKeyPressesExit()
 {
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QSignalSpy exit(m_window->cmdClose, &QPushButton::clicked);
-    QTest::keyClick(m_window->txtNext, Qt::Key_X, Qt::AltModifier);
+    QSignalSpy exit(cmdClose(*m_window), &QPushButton::clicked);
+    QTest::keyClick(txtNext(*m_window), Qt::Key_X, Qt::AltModifier);
     // An access key presses its button the way a click does, shown pressed for a moment.
     QTRY_COMPARE(exit.count(), 1);
     QVERIFY(!m_window->isVisible());

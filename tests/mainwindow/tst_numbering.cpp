@@ -3,6 +3,7 @@
 #include "platform/forms/textbox.h"
 #include "platform/forms/updown.h"
 #include "support/testhive.h"
+#include "support/windowcontrols.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -83,17 +84,17 @@ void tst_Numbering::arrows()
     TextBox *box = nullptr;
     UpDown *arrows = nullptr;
     if (field == u"Next") {
-        box = m_window->txtNext;
-        arrows = m_window->udnNext;
+        box = txtNext(*m_window);
+        arrows = udnNext(*m_window);
     } else if (field == u"Increment") {
-        box = m_window->txtIncrement;
-        arrows = m_window->udnIncrement;
+        box = txtIncrement(*m_window);
+        arrows = udnIncrement(*m_window);
     } else {
-        box = m_window->txtDigits;
-        arrows = m_window->udnDigits;
+        box = txtDigits(*m_window);
+        arrows = udnDigits(*m_window);
     }
     const QString others = u"9"_s;
-    for (TextBox *other : {m_window->txtNext, m_window->txtIncrement, m_window->txtDigits}) {
+    for (TextBox *other : {txtNext(*m_window), txtIncrement(*m_window), txtDigits(*m_window)}) {
         if (other != box)
             other->setText(others);
     }
@@ -102,7 +103,7 @@ void tst_Numbering::arrows()
     (up ? arrows->upArrow() : arrows->downArrow())->click();
     QCOMPARE(box->Text(), expected);
     // Each pair of arrows acts on its own field only.
-    for (TextBox *other : {m_window->txtNext, m_window->txtIncrement, m_window->txtDigits}) {
+    for (TextBox *other : {txtNext(*m_window), txtIncrement(*m_window), txtDigits(*m_window)}) {
         if (other != box)
             QCOMPARE(other->Text(), others);
     }
@@ -110,11 +111,11 @@ void tst_Numbering::arrows()
 
 void tst_Numbering::handlerNegatesTheStepInPlace()
 {
-    m_window->txtNext->setText(u"10"_s);
+    txtNext(*m_window)->setText(u"10"_s);
     qint32 step = 3;
     m_window->udnNext_Change(step);
     QCOMPARE(step, -3);
-    QCOMPARE(m_window->txtNext->Text(), u"7"_s);
+    QCOMPARE(txtNext(*m_window)->Text(), u"7"_s);
     step = -4;
     m_window->udnDigits_Change(step);
     QCOMPARE(step, 4);
@@ -122,16 +123,16 @@ void tst_Numbering::handlerNegatesTheStepInPlace()
 
 void tst_Numbering::lowestStepHasNoNegation()
 {
-    m_window->txtIncrement->setText(u"1"_s);
+    txtIncrement(*m_window)->setText(u"1"_s);
     qint32 step = std::numeric_limits<qint32>::min();
     m_window->udnIncrement_Change(step);
     QCOMPARE(step, std::numeric_limits<qint32>::min());
-    QCOMPARE(m_window->txtIncrement->Text(), u"1"_s);
+    QCOMPARE(txtIncrement(*m_window)->Text(), u"1"_s);
 }
 
 void tst_Numbering::duplicateOptionRecordsTheLastClick()
 {
-    OptionButtonArray &options = *m_window->optDuplicate;
+    OptionButtonArray &options = *optDuplicate(*m_window);
     QCOMPARE(options(0)->Tag(), QString());
 
     QTest::mouseClick(options(2), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "platform/forms/optionbuttonarray.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
+#include "support/windowcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,21 +102,21 @@ void tst_Shutdown::closingSavesEverything()
     start();
     frmRename &w = *m_window;
     const QString folder = m_tree->path(u"f"_s);
-    w.FolderTreeview1->setSelectedPath(folder);
-    w.cmbStub->setText(u"Holiday"_s);
-    w.cmbTarget->setText(m_tree->path(u"g"_s));
-    w.chkMove->setValue(CheckBox::vbChecked);
+    FolderTreeview1(w)->setSelectedPath(folder);
+    cmbStub(w)->setText(u"Holiday"_s);
+    cmbTarget(w)->setText(m_tree->path(u"g"_s));
+    chkMove(w)->setValue(CheckBox::vbChecked);
     QStringList stubs;
     for (int n = 0; n < 20; ++n) {
         stubs.append(u"Stub %1"_s.arg(n));
-        w.cmbStub->AddItem(stubs.constLast());
+        cmbStub(w)->AddItem(stubs.constLast());
     }
-    w.cmbTarget->AddItem(m_tree->path(u"g"_s));
-    w.cmbTarget->AddItem(u"/srv"_s);
-    w.cmbMask->AddItem(u"*.jpg"_s);
+    cmbTarget(w)->AddItem(m_tree->path(u"g"_s));
+    cmbTarget(w)->AddItem(u"/srv"_s);
+    cmbMask(w)->AddItem(u"*.jpg"_s);
 
     // The menu's Exit closes the window as the Exit button does, through its unload.
-    w.mnuFileExit->trigger();
+    mnuFileExit(w)->trigger();
     QVERIFY(!w.isVisible());
 
     QCOMPARE(stored::value(u"CurrentDir"_s), folder);
@@ -134,13 +135,13 @@ void tst_Shutdown::closingSavesEverything()
 
     // The next start reads back what was saved, fifteen stubs at most.
     start();
-    QCOMPARE(m_window->FolderTreeview1->SelectedPath(), folder);
-    QVERIFY((*m_window->optDuplicate)(1)->Value());
-    QCOMPARE(m_window->cmbStub->Text(), u"Holiday"_s);
-    QCOMPARE(m_window->chkMove->Value(), CheckBox::vbChecked);
-    QCOMPARE(entries(m_window->cmbStub), stubs.first(15));
-    QCOMPARE(entries(m_window->cmbTarget), (QStringList{m_tree->path(u"g"_s), u"/srv"_s}));
-    QCOMPARE(entries(m_window->cmbMask), QStringList{u"*.jpg"_s});
+    QCOMPARE(FolderTreeview1(*m_window)->SelectedPath(), folder);
+    QVERIFY((*optDuplicate(*m_window))(1)->Value());
+    QCOMPARE(cmbStub(*m_window)->Text(), u"Holiday"_s);
+    QCOMPARE(chkMove(*m_window)->Value(), CheckBox::vbChecked);
+    QCOMPARE(entries(cmbStub(*m_window)), stubs.first(15));
+    QCOMPARE(entries(cmbTarget(*m_window)), (QStringList{m_tree->path(u"g"_s), u"/srv"_s}));
+    QCOMPARE(entries(cmbMask(*m_window)), QStringList{u"*.jpg"_s});
 }
 
 void tst_Shutdown::savedDuplicateIsTheLastOneClicked_data()
@@ -164,7 +165,7 @@ void tst_Shutdown::savedDuplicateIsTheLastOneClicked()
     QVERIFY(stored::put(u"Duplicate"_s, restored));
     start();
     if (clicked >= 0)
-        QTest::mouseClick((*m_window->optDuplicate)(clicked), Qt::LeftButton);
+        QTest::mouseClick((*optDuplicate(*m_window))(clicked), Qt::LeftButton);
     m_window->close();
     QCOMPARE(stored::value(u"Duplicate"_s), saved);
 }
@@ -174,7 +175,7 @@ void tst_Shutdown::closingGoesOnWhenNothingCanBeSaved()
     start();
     // A file where the settings folder belongs: every save fails.
     QVERIFY(TestHive::write(m_hive->userFolder(), "not a folder"));
-    m_window->cmbStub->AddItem(u"Holiday"_s);
+    cmbStub(*m_window)->AddItem(u"Holiday"_s);
     m_window->close();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_window->minimumSize(), QSize(0, 0));
@@ -191,13 +192,13 @@ void tst_Shutdown::clearNameHistoryLeavesKeysAboveTheCount()
     QVERIFY(stored::put(u"LastStub"_s, u"s3"_s));
     QVERIFY(stored::put(u"Target0"_s, u"/srv"_s));
     start();
-    QCOMPARE(m_window->cmbStub->ListCount(), 15);
+    QCOMPARE(cmbStub(*m_window)->ListCount(), 15);
 
-    m_window->mnuFileClearNameHistory->trigger();
+    mnuFileClearNameHistory(*m_window)->trigger();
     // The fifteen keys listed are gone; those the list never held stay.
     QCOMPARE(storedHistory(u"Stub"_s, 20), QStringList(15, u"-"_s) + written.sliced(15));
-    QCOMPARE(m_window->cmbStub->ListCount(), 0);
-    QCOMPARE(m_window->cmbStub->Text(), QString());
+    QCOMPARE(cmbStub(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbStub(*m_window)->Text(), QString());
     // The name box's text and the other history are left to the next save.
     QCOMPARE(stored::value(u"LastStub"_s), u"s3"_s);
     QCOMPARE(storedHistory(u"Target"_s, 1), QStringList{u"/srv"_s});
@@ -208,9 +209,9 @@ void tst_Shutdown::clearNameHistoryLeavesKeysAboveTheCount()
 
     // Reading stops at the missing Stub0.
     start();
-    QCOMPARE(m_window->cmbStub->ListCount(), 0);
-    QCOMPARE(m_window->cmbStub->Text(), QString());
-    QCOMPARE(entries(m_window->cmbTarget), QStringList{u"/srv"_s});
+    QCOMPARE(cmbStub(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbStub(*m_window)->Text(), QString());
+    QCOMPARE(entries(cmbTarget(*m_window)), QStringList{u"/srv"_s});
 }
 
 void tst_Shutdown::clearDirectoryHistoryThenClose()
@@ -220,13 +221,13 @@ void tst_Shutdown::clearDirectoryHistoryThenClose()
     QVERIFY(stored::put(u"Dir"_s, u"/t0"_s));
     QVERIFY(stored::put(u"Stub0"_s, u"Holiday"_s));
     start();
-    QCOMPARE(m_window->cmbTarget->ListCount(), 5);
-    QCOMPARE(m_window->cmbTarget->Text(), u"/t0"_s);
+    QCOMPARE(cmbTarget(*m_window)->ListCount(), 5);
+    QCOMPARE(cmbTarget(*m_window)->Text(), u"/t0"_s);
 
-    m_window->mnuFileClearDirectoryHistory->trigger();
+    mnuFileClearDirectoryHistory(*m_window)->trigger();
     QCOMPARE(storedHistory(u"Target"_s, 5), QStringList(5, u"-"_s));
-    QCOMPARE(m_window->cmbTarget->ListCount(), 0);
-    QCOMPARE(m_window->cmbTarget->Text(), QString());
+    QCOMPARE(cmbTarget(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbTarget(*m_window)->Text(), QString());
     QCOMPARE(storedHistory(u"Stub"_s, 1), QStringList{u"Holiday"_s});
 
     m_window->close();
@@ -234,9 +235,9 @@ void tst_Shutdown::clearDirectoryHistoryThenClose()
     QCOMPARE(storedHistory(u"Target"_s, 5), QStringList(5, u"-"_s));
 
     start();
-    QCOMPARE(m_window->cmbTarget->ListCount(), 0);
-    QCOMPARE(m_window->cmbTarget->Text(), QString());
-    QCOMPARE(entries(m_window->cmbStub), QStringList{u"Holiday"_s});
+    QCOMPARE(cmbTarget(*m_window)->ListCount(), 0);
+    QCOMPARE(cmbTarget(*m_window)->Text(), QString());
+    QCOMPARE(entries(cmbStub(*m_window)), QStringList{u"Holiday"_s});
 }
 
 void tst_Shutdown::aboutShowsTheAboutBoxModally()
@@ -256,7 +257,7 @@ void tst_Shutdown::aboutShowsTheAboutBoxModally()
         wasModal = about->isModal();
         about->cmdOK->click();
     });
-    m_window->mnuHelpAbout->trigger();
+    mnuHelpAbout(*m_window)->trigger();
     // Back from the box only once it was closed.
     QCOMPARE(title, u"About Varnoke"_s);
     QVERIFY(wasModal);

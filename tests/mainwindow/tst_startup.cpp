@@ -12,6 +12,7 @@
 #include "support/specialentries.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
+#include "support/windowcontrols.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -152,8 +153,8 @@ QStringList tst_Startup::entries(const ComboBox *box) const
 QStringList tst_Startup::selectedNames() const
 {
     QStringList names;
-    for (qint32 i : m_window->filFiles->selectedIndexes32())
-        names.append(m_window->filFiles->List(i));
+    for (qint32 i : filFiles(*m_window)->selectedIndexes32())
+        names.append(filFiles(*m_window)->List(i));
     return names;
 }
 
@@ -163,19 +164,19 @@ void tst_Startup::freshStartShowsTheDesignDefaults()
     frmRename &w = *m_window;
     // With no folder of a last run the tree and the list start in the home folder.
     QVERIFY(!homeFolder().isEmpty());
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), homeFolder());
-    QCOMPARE(w.filFiles->Path(), homeFolder());
-    QVERIFY((*w.optDuplicate)(1)->Value());
-    QCOMPARE((*w.optDuplicate)(0)->Tag(), QString());
-    QCOMPARE(w.cmbStub->Text(), QString());
-    QCOMPARE(w.cmbTarget->Text(), QString());
-    QCOMPARE(w.chkMove->Value(), CheckBox::vbUnchecked);
-    QVERIFY(!w.cmbTarget->isEnabled());
-    QVERIFY(!w.cmdBrowse->isEnabled());
-    QCOMPARE(w.cmbTarget->ListCount(), 0);
-    QCOMPARE(w.cmbStub->ListCount(), 0);
-    QCOMPARE(w.cmbMask->ListCount(), 0);
-    QCOMPARE(w.filFiles->Pattern(), u"*.*"_s);
+    QCOMPARE(FolderTreeview1(w)->SelectedPath(), homeFolder());
+    QCOMPARE(filFiles(w)->Path(), homeFolder());
+    QVERIFY((*optDuplicate(w))(1)->Value());
+    QCOMPARE((*optDuplicate(w))(0)->Tag(), QString());
+    QCOMPARE(cmbStub(w)->Text(), QString());
+    QCOMPARE(cmbTarget(w)->Text(), QString());
+    QCOMPARE(chkMove(w)->Value(), CheckBox::vbUnchecked);
+    QVERIFY(!cmbTarget(w)->isEnabled());
+    QVERIFY(!cmdBrowse(w)->isEnabled());
+    QCOMPARE(cmbTarget(w)->ListCount(), 0);
+    QCOMPARE(cmbStub(w)->ListCount(), 0);
+    QCOMPARE(cmbMask(w)->ListCount(), 0);
+    QCOMPARE(filFiles(w)->Pattern(), u"*.*"_s);
     QVERIFY(!w.mbCommandLine);
     // The busy guard of start-up has ended.
     QVERIFY(formEnabled(&w));
@@ -201,23 +202,23 @@ void tst_Startup::storedSettingsAreRestored()
            {u"Mask1"_s, u"*.txt"_s}});
     QVERIFY(start());
     frmRename &w = *m_window;
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), folder);
-    QCOMPARE(w.filFiles->Path(), folder);
-    QCOMPARE(w.filFiles->ListCount(), 6);
-    QVERIFY((*w.optDuplicate)(2)->Value());
+    QCOMPARE(FolderTreeview1(w)->SelectedPath(), folder);
+    QCOMPARE(filFiles(w)->Path(), folder);
+    QCOMPARE(filFiles(w)->ListCount(), 6);
+    QVERIFY((*optDuplicate(w))(2)->Value());
     // Selecting the option ran its handler, which records it for the next save.
-    QCOMPARE((*w.optDuplicate)(0)->Tag(), u"2"_s);
-    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
-    QCOMPARE(w.cmbTarget->Text(), u"/srv/target"_s);
-    QCOMPARE(w.chkMove->Value(), CheckBox::vbChecked);
-    QVERIFY(w.cmbTarget->isEnabled());
-    QVERIFY(w.cmdBrowse->isEnabled());
-    QCOMPARE(entries(w.cmbTarget), (QStringList{u"/srv/target"_s, u"/srv/old"_s}));
-    QCOMPARE(entries(w.cmbStub), (QStringList{u"Holiday"_s, u"Party"_s, u"Hike"_s}));
-    QCOMPARE(entries(w.cmbMask), (QStringList{u"*.jpg"_s, u"*.txt"_s}));
+    QCOMPARE((*optDuplicate(w))(0)->Tag(), u"2"_s);
+    QCOMPARE(cmbStub(w)->Text(), u"Holiday"_s);
+    QCOMPARE(cmbTarget(w)->Text(), u"/srv/target"_s);
+    QCOMPARE(chkMove(w)->Value(), CheckBox::vbChecked);
+    QVERIFY(cmbTarget(w)->isEnabled());
+    QVERIFY(cmdBrowse(w)->isEnabled());
+    QCOMPARE(entries(cmbTarget(w)), (QStringList{u"/srv/target"_s, u"/srv/old"_s}));
+    QCOMPARE(entries(cmbStub(w)), (QStringList{u"Holiday"_s, u"Party"_s, u"Hike"_s}));
+    QCOMPARE(entries(cmbMask(w)), (QStringList{u"*.jpg"_s, u"*.txt"_s}));
     // Filling a list leaves its box's text, and the mask history applies no mask.
-    QCOMPARE(w.cmbMask->Text(), QString());
-    QCOMPARE(w.filFiles->Pattern(), u"*.*"_s);
+    QCOMPARE(cmbMask(w)->Text(), QString());
+    QCOMPARE(filFiles(w)->Pattern(), u"*.*"_s);
     QVERIFY(!w.mbCommandLine);
     QVERIFY(formEnabled(&w));
 }
@@ -260,15 +261,15 @@ void tst_Startup::badStoredValuesArePassedOver()
     QVERIFY(start());
     frmRename &w = *m_window;
     for (int index = 0; index <= 2; ++index)
-        QCOMPARE((*w.optDuplicate)(index)->Value(), index == option);
-    QCOMPARE((*w.optDuplicate)(0)->Tag(), recorded);
-    QCOMPARE(w.chkMove->Value(), moveValue);
-    QCOMPARE(w.cmbTarget->isEnabled(), moveValue != CheckBox::vbUnchecked);
-    QCOMPARE(w.cmdBrowse->isEnabled(), moveValue != CheckBox::vbUnchecked);
+        QCOMPARE((*optDuplicate(w))(index)->Value(), index == option);
+    QCOMPARE((*optDuplicate(w))(0)->Tag(), recorded);
+    QCOMPARE(chkMove(w)->Value(), moveValue);
+    QCOMPARE(cmbTarget(w)->isEnabled(), moveValue != CheckBox::vbUnchecked);
+    QCOMPARE(cmdBrowse(w)->isEnabled(), moveValue != CheckBox::vbUnchecked);
     // The values after a bad one are still restored, and start-up goes on to the histories.
-    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
-    QCOMPARE(w.cmbTarget->Text(), u"/srv/target"_s);
-    QCOMPARE(entries(w.cmbStub), QStringList{u"Holiday"_s});
+    QCOMPARE(cmbStub(w)->Text(), u"Holiday"_s);
+    QCOMPARE(cmbTarget(w)->Text(), u"/srv/target"_s);
+    QCOMPARE(entries(cmbStub(w)), QStringList{u"Holiday"_s});
     QVERIFY(formEnabled(&w));
 }
 
@@ -280,7 +281,7 @@ void tst_Startup::historiesReadAtMostFifteenEntries()
         QVERIFY(stored::put(u"Stub%1"_s.arg(n), written.constLast()));
     }
     QVERIFY(start());
-    QCOMPARE(entries(m_window->cmbStub), written.first(15));
+    QCOMPARE(entries(cmbStub(*m_window)), written.first(15));
 }
 
 void tst_Startup::historyEndsAtTheFirstMissingEntry_data()
@@ -350,16 +351,16 @@ void tst_Startup::folderOnTheCommandLineSelectsAllItsFiles()
     store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}, {u"LastStub"_s, u"Holiday"_s}});
     QVERIFY(start(rooted({item})));
     frmRename &w = *m_window;
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(folder));
-    QCOMPARE(w.filFiles->Path(), m_tree->path(folder));
+    QCOMPARE(FolderTreeview1(w)->SelectedPath(), m_tree->path(folder));
+    QCOMPARE(filFiles(w)->Path(), m_tree->path(folder));
     QCOMPARE(selectedNames(), selected);
     QVERIFY(w.mbCommandLine);
     // Start-up goes on with the options and histories.
-    QCOMPARE(w.cmbStub->Text(), u"Holiday"_s);
+    QCOMPARE(cmbStub(w)->Text(), u"Holiday"_s);
     QVERIFY(formEnabled(&w));
     // The user types the new name over the one shown and presses Enter.
-    QVERIFY(w.focusWidget() == w.cmbStub || w.focusWidget() == w.cmbStub->lineEdit());
-    QCOMPARE(w.cmbStub->lineEdit()->selectedText(), u"Holiday"_s);
+    QVERIFY(w.focusWidget() == cmbStub(w) || w.focusWidget() == cmbStub(w)->lineEdit());
+    QCOMPARE(cmbStub(w)->lineEdit()->selectedText(), u"Holiday"_s);
 }
 
 void tst_Startup::filesOnTheCommandLine_data()
@@ -443,25 +444,25 @@ void tst_Startup::filesOnTheCommandLine()
     store({{u"CurrentDir"_s, m_tree->path(u"other"_s)}});
     QVERIFY(start(rooted(items)));
     frmRename &w = *m_window;
-    QCOMPARE(w.FolderTreeview1->SelectedPath(), m_tree->path(folder));
-    QCOMPARE(w.filFiles->Path(), m_tree->path(folder));
+    QCOMPARE(FolderTreeview1(w)->SelectedPath(), m_tree->path(folder));
+    QCOMPARE(filFiles(w)->Path(), m_tree->path(folder));
     QCOMPARE(selectedNames(), selected);
     QVERIFY(w.mbCommandLine);
     QVERIFY(formEnabled(&w));
 
     // The status line names what selected nothing, and its tooltip says why.
     w.showPlan();
-    const QString line = w.lblStatus->text();
+    const QString line = lblStatus(w)->text();
     QCOMPARE(line.contains(u"not selected"_s), !told.isEmpty());
     for (const QString &entry : rooted(told))
         QVERIFY2(line.contains(entry.section(u": "_s, 0, 0)), qPrintable(line));
-    QCOMPARE(w.lblStatus->toolTip(), rooted(told).join(u'\n'));
+    QCOMPARE(lblStatus(w)->toolTip(), rooted(told).join(u'\n'));
     // Until the list shows another folder.
-    w.FolderTreeview1->setSelectedPath(m_tree->path(u"other"_s));
-    QTRY_COMPARE(w.filFiles->Path(), m_tree->path(u"other"_s));
+    FolderTreeview1(w)->setSelectedPath(m_tree->path(u"other"_s));
+    QTRY_COMPARE(filFiles(w)->Path(), m_tree->path(u"other"_s));
     w.showPlan();
-    QVERIFY2(!w.lblStatus->text().contains(u"not selected"_s), qPrintable(w.lblStatus->text()));
-    QCOMPARE(w.lblStatus->toolTip(), QString());
+    QVERIFY2(!lblStatus(w)->text().contains(u"not selected"_s), qPrintable(lblStatus(w)->text()));
+    QCOMPARE(lblStatus(w)->toolTip(), QString());
 }
 
 void tst_Startup::missingFirstItemEndsStartUp_data()
@@ -486,9 +487,9 @@ void tst_Startup::missingFirstItemEndsStartUp()
     QVERIFY(!w.mbCommandLine);
     QVERIFY(!w.isVisible());
     // Nothing after the command line ran.
-    QCOMPARE(w.cmbStub->Text(), QString());
-    QCOMPARE(w.cmbStub->ListCount(), 0);
-    QCOMPARE(w.filFiles->selectedCount(), 0);
+    QCOMPARE(cmbStub(w)->Text(), QString());
+    QCOMPARE(cmbStub(w)->ListCount(), 0);
+    QCOMPARE(filFiles(w)->selectedCount(), 0);
     // The window goes away without its unload: nothing is saved.
     m_window.reset();
     QCOMPARE(TestHive::read(m_hive->userHive()), hive);

@@ -15,6 +15,7 @@
 #include "support/mountedfs.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
+#include "support/windowcontrols.h"
 
 #include <QAction>
 #include <QDir>
@@ -178,12 +179,12 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
     createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s});
     const QMap<QString, QString> before = contents(u"f"_s);
     startWindow();
-    QVERIFY(!m_window->mnuFileUndo->isEnabled());
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    QVERIFY(!mnuFileUndo(*m_window)->isEnabled());
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"f"_s));
     const auto batch = [this](const QString &name) {
-        m_window->filFiles->selectItems({0, 1, 2});
-        m_window->cmbStub->setText(name);
-        m_window->cmdRename->click();
+        filFiles(*m_window)->selectItems({0, 1, 2});
+        cmbStub(*m_window)->setText(name);
+        cmdRename(*m_window)->click();
     };
     batch(u"Holiday"_s);
     const QMap<QString, QString> afterFirst = contents(u"f"_s);
@@ -192,22 +193,22 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
     batch(u"Trip"_s);
     QCOMPARE(contents(u"f"_s).keys(),
              (QStringList{u"Trip001.jpg"_s, u"Trip002.jpg"_s, u"Trip003.jpg"_s}));
-    QVERIFY(m_window->mnuFileUndo->isEnabled());
+    QVERIFY(mnuFileUndo(*m_window)->isEnabled());
 
-    m_window->mnuFileUndo->trigger();
+    mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), afterFirst);
-    QCOMPARE(m_window->lblStatus->text(), u"Undone: 3 files back"_s);
-    QCOMPARE(m_window->filFiles->items(), afterFirst.keys());
-    m_window->mnuFileUndo->trigger();
+    QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 3 files back"_s);
+    QCOMPARE(filFiles(*m_window)->items(), afterFirst.keys());
+    mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), before);
-    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+    QVERIFY(!mnuFileUndo(*m_window)->isEnabled());
 
     // Also after a restart: a batch, the window closed, a new one undoes it.
     batch(u"Again"_s);
     m_window->close();
     startWindow();
-    QVERIFY(m_window->mnuFileUndo->isEnabled());
-    m_window->mnuFileUndo->trigger();
+    QVERIFY(mnuFileUndo(*m_window)->isEnabled());
+    mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), before);
     QVERIFY(m_boxes->boxes().isEmpty());
 }
@@ -236,11 +237,11 @@ void tst_Undo::batchWithoutJournalAsksFirst()
         = BatchJournal().begin(journalPlan(m_tree->path(u"f"_s), before.keys(), {})).message();
     QVERIFY(!reason.isEmpty());
     startWindow();
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
-    m_window->filFiles->selectItems({0, 1});
-    m_window->cmbStub->setText(u"Holiday"_s);
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"f"_s));
+    filFiles(*m_window)->selectItems({0, 1});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
     m_window->showPlan();
-    const QString statusBefore = m_window->lblStatus->text();
+    const QString statusBefore = lblStatus(*m_window)->text();
     m_window->mbCommandLine = commandLine;
 
     QList<MsgBoxRecorder::Box> boxes;
@@ -252,7 +253,7 @@ void tst_Undo::batchWithoutJournalAsksFirst()
               return answer == 0 ? msgBoxDefaultAnswer(buttons) : answer;
           });
     CapturedStderr err;
-    m_window->cmdRename->click();
+    cmdRename(*m_window)->click();
     const QString printed = err.text();
     setMsgBoxHandler(previous);
 
@@ -264,23 +265,23 @@ void tst_Undo::batchWithoutJournalAsksFirst()
              u"cannot be put back with Undo afterwards. OK renames them without undo; Cancel "
              u"leaves every file as it is."_s.arg(m_tree->path(u"state"_s), reason));
     QCOMPARE(whenAsked, before);
-    QVERIFY(!m_window->mnuFileUndo->isEnabled());
+    QVERIFY(!mnuFileUndo(*m_window)->isEnabled());
     if (answer != vbOK) {
         QCOMPARE(contents(u"f"_s), before);
         QVERIFY(m_window->isVisible());
-        QCOMPARE(m_window->lblStatus->text(), statusBefore);
+        QCOMPARE(lblStatus(*m_window)->text(), statusBefore);
         QCOMPARE(printed, QString());
         // The window is as it was: asked again, it asks again.
         m_window->mbCommandLine = false;
         m_boxes->queueAnswer(vbCancel);
-        m_window->cmdRename->click();
+        cmdRename(*m_window)->click();
         QCOMPARE(m_boxes->boxes().size(), 1);
         return;
     }
     QCOMPARE(contents(u"f"_s).keys(), (QStringList{u"Holiday001.jpg"_s, u"Holiday002.jpg"_s}));
     const QString line
         = u"2 renamed - no undo for it: the journal could not be written (%1)"_s.arg(reason);
-    QCOMPARE(m_window->lblStatus->text(), line);
+    QCOMPARE(lblStatus(*m_window)->text(), line);
     QCOMPARE(m_window->isVisible(), !commandLine);
     QCOMPARE(printed, commandLine ? u"varnoke: "_s + line + u'\n' : QString());
 }
@@ -303,11 +304,11 @@ void tst_Undo::unrecordedUndoIsTold()
     createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
     const QMap<QString, QString> before = contents(u"f"_s);
     startWindow();
-    m_window->FolderTreeview1->setSelectedPath(m_tree->path(u"f"_s));
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"f"_s));
     const auto batch = [this](const QString &name) {
-        m_window->filFiles->selectItems({0, 1});
-        m_window->cmbStub->setText(name);
-        m_window->cmdRename->click();
+        filFiles(*m_window)->selectItems({0, 1});
+        cmbStub(*m_window)->setText(name);
+        cmdRename(*m_window)->click();
     };
     batch(u"Holiday"_s);
     QMap<QString, QString> afterFirst = contents(u"f"_s);
@@ -331,7 +332,7 @@ void tst_Undo::unrecordedUndoIsTold()
         err.clear();
         if (command)
             return runUndoCommand(outStream, errStream, BatchJournal::defaultDirectory());
-        m_window->mnuFileUndo->trigger();
+        mnuFileUndo(*m_window)->trigger();
         return -1;
     };
     sys::faults::arm(sys::SysCall::Write, 1, ENOSPC, true);
@@ -352,11 +353,11 @@ void tst_Undo::unrecordedUndoIsTold()
                  qPrintable(err));
     } else {
         QCOMPARE(
-            m_window->lblStatus->text(),
+            lblStatus(*m_window)->text(),
             (blocked ? u"Undone: 1 file back, 1 could not go back"_s : u"Undone: 2 files back"_s)
                 + u" - the undo could not be recorded (%1)"_s.arg(reason)
                 + (blocked ? again : passes).arg(u"undo"_s));
-        QVERIFY(m_window->mnuFileUndo->isEnabled());
+        QVERIFY(mnuFileUndo(*m_window)->isEnabled());
     }
     // As told: the journal still lists the batch as not undone.
     QCOMPARE(BatchJournal().newestToUndo()->path, newest->path);
@@ -368,13 +369,13 @@ void tst_Undo::unrecordedUndoIsTold()
         if (command)
             QCOMPARE(next, 1);
         else
-            QCOMPARE(m_window->lblStatus->text(), u"Undone: 0 files back, 1 could not go back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 0 files back, 1 could not go back"_s);
     } else {
         QCOMPARE(contents(u"f"_s), before);
         if (command)
             QCOMPARE(next, 0);
         else
-            QCOMPARE(m_window->lblStatus->text(), u"Undone: 2 files back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 2 files back"_s);
         // Both are done with now.
         QVERIFY(!BatchJournal().newestToUndo());
     }
