@@ -8,6 +8,7 @@
 //
 // Usage: bench_window [--list 100000] [--batch 10000] [--reps N] [--fs tmpfs|disk]
 
+#include "batch/batchrunner.h"
 #include "benchfiles.h"
 #include "mainwindow/frmrename.h"
 #include "platform/files/directoryindex.h"
@@ -141,6 +142,9 @@ double runWindowBatch(frmRename &window, Folder &folder, const QString &elsewher
     }
     const auto start = Clock::now();
     window.cmdRename_Click();
+    // A batch longer than a moment goes on from the event loop; it ends when its runner does.
+    while (window.runner().isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const auto end = Clock::now();
     return seconds(start, end);
 }

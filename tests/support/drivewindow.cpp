@@ -7,6 +7,8 @@
 //                                      after its batch, and the program ends as it ends then
 //   drive_window quit [ITEM...]        quits as soon as the window is up, which closes it as
 //                                      the user would and saves what a close saves
+//   drive_window time [ITEM...]        the same, and prints first how long the start-up took
+//                                      from main() to the window shown, in milliseconds
 //
 // The items reach the window exactly as the system passed them, as the program's own do.
 #include "app/startup.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -26,7 +29,8 @@ namespace {
 int usage()
 {
     std::fputs("usage: drive_window rename NAME ITEM...\n"
-               "       drive_window quit [ITEM...]\n",
+               "       drive_window quit [ITEM...]\n"
+               "       drive_window time [ITEM...]\n",
                stderr);
     return 2;
 }
@@ -53,8 +57,10 @@ int main(int argc, char *argv[])
 {
     if (argc < 2)
         return usage();
+    const auto started = std::chrono::steady_clock::now();
     const bool renaming = std::strcmp(argv[1], "rename") == 0;
-    if (!renaming && std::strcmp(argv[1], "quit") != 0)
+    const bool timing = std::strcmp(argv[1], "time") == 0;
+    if (!renaming && !timing && std::strcmp(argv[1], "quit") != 0)
         return usage();
     if (renaming && argc < 4)
         return usage();
@@ -66,7 +72,15 @@ int main(int argc, char *argv[])
     items.insert(items.end(), argv + 1 + skipped, argv + argc);
     items.push_back(nullptr);
 
-    return runWindow(int(items.size()) - 1, items.data(), [renaming, name](QWidget &window) {
+    return runWindow(int(items.size()) - 1, items.data(), [=](QWidget &window) {
+        if (timing) {
+            const auto shown = std::chrono::steady_clock::now();
+            std::printf("%lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(shown - started)
+                                .count()));
+            std::fflush(stdout);
+        }
         // Once the event loop runs, as a user's first key would come.
         if (renaming)
             QTimer::singleShot(0, &window,
