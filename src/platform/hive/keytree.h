@@ -122,7 +122,7 @@ struct RegistryKey
             return;
         }
         values.push_back(std::move(value));
-        valueIndex.insert(std::move(folded), qsizetype(values.size() - 1));
+        valueIndex.insert(folded, qsizetype(values.size() - 1));
     }
 
     bool removeValue(const QString &valueName)
