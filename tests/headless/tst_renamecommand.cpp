@@ -143,6 +143,24 @@ QProcessEnvironment tst_RenameCommand::environment() const
     return environment;
 }
 
+namespace {
+
+// Standard error less the note Qt writes where the locale the environment names is not installed
+// (a fresh system without the test's en_US.UTF-8), which says it went on in C.UTF-8.
+QByteArray withoutLocaleNote(QByteArray err)
+{
+    const qsizetype start = err.indexOf("Detected locale \"");
+    if (start < 0)
+        return err;
+    const QByteArray end = "for more information.\n";
+    const qsizetype stop = err.indexOf(end, start);
+    if (stop >= 0)
+        err.remove(start, stop + end.size() - start);
+    return err;
+}
+
+} // namespace
+
 Run tst_RenameCommand::run(const QByteArrayList &arguments) const
 {
     QStringList words{u"exec"_s, shellWord(VARNOKE_EXECUTABLE)};
@@ -158,7 +176,7 @@ Run tst_RenameCommand::run(const QByteArrayList &arguments) const
         return result;
     result.code = program.exitCode();
     result.out = program.readAllStandardOutput();
-    result.err = program.readAllStandardError();
+    result.err = withoutLocaleNote(program.readAllStandardError());
     return result;
 }
 
