@@ -161,8 +161,8 @@ BatchRunner::BatchRunner(platform::DirectoryIndex &index, BatchJournal &journal,
 
 BatchRunner::~BatchRunner()
 {
-    // A job still running when the runner goes (the program ends) ends as a cancelled one would,
-    // its journal closed as interrupted by nobody; nothing is told.
+    // A job still running when the runner goes (the program ends) ends as a cancelled one would:
+    // the journal records it so, and the next undo takes it. Nothing is told.
     m_slices->stop();
     blockSignals(true);
     if (m_job)

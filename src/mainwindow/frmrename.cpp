@@ -877,18 +877,23 @@ void frmRename::keyPressEvent(QKeyEvent *event)
 
 // ---- The batch ----
 
+auto frmRename::holdBusyUntilEnd()
+{
+    // The window is busy until the end of the batch or the undo has been shown: on return from
+    // the handler, unless the job goes on from the event loop (its end lets go then).
+    m_batchBusy = std::make_unique<clsSetDisabled>();
+    return qScopeGuard([this] {
+        if (!m_runner->isRunning())
+            m_batchBusy.reset();
+    });
+}
+
 void frmRename::cmdRename_Click()
 {
     // A batch or an undo runs: the window takes no click until it has ended.
     if (batchRunning())
         return;
-    // The window is busy until the batch's end has been shown: on return, unless the batch
-    // goes on from the event loop.
-    m_batchBusy = std::make_unique<clsSetDisabled>();
-    const auto release = qScopeGuard([this] {
-        if (!m_runner->isRunning())
-            m_batchBusy.reset();
-    });
+    const auto release = holdBusyUntilEnd();
     try {
         m_batchBusy->setTargetForm(this);
 
@@ -1130,12 +1135,7 @@ void frmRename::mnuFileUndo_Click()
 {
     if (batchRunning())
         return;
-    // As for a batch, the window is busy until the undo's end has been shown.
-    m_batchBusy = std::make_unique<clsSetDisabled>();
-    const auto release = qScopeGuard([this] {
-        if (!m_runner->isRunning())
-            m_batchBusy.reset();
-    });
+    const auto release = holdBusyUntilEnd();
     try {
         m_batchBusy->setTargetForm(this);
         if (!m_runner->startUndo()) {

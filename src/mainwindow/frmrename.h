@@ -220,6 +220,9 @@ private:
     double m_designScale = 1;
     // A batch or an undo runs, or a batch's end is being shown.
     bool batchRunning() const;
+    // Makes the window busy for a batch or an undo; the guard returned lets go on return unless
+    // the job goes on.
+    auto holdBusyUntilEnd();
     void batchEnded(const BatchReport &report);
     void undoEnded(const UndoOutcome &outcome);
     void showResult(const BatchReport &batch);
