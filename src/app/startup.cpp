@@ -42,11 +42,13 @@ int runWindow(int argc, char *argv[], const WindowShown &shown)
     // the same (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, QT_SCALE_FACTOR).
     int toolkitArgc = 1;
     char *toolkitArgv[] = {argv[0], nullptr};
+    // The settings hives where the environment the program started in puts them; the user's is
+    // read while the toolkit starts.
+    platform::setHiveLocation(platform::HiveLocation::fromEnvironment());
+    const platform::HivePreload preload;
     QApplication app(toolkitArgc, toolkitArgv);
     // Before any text is made: the window's texts are translated as they are set.
     installTranslations(app);
-    // The settings hives where the environment the program started in puts them.
-    platform::setHiveLocation(platform::HiveLocation::fromEnvironment());
     QApplication::setApplicationName(QStringLiteral("Varnoke"));
     QApplication::setOrganizationName(QStringLiteral("Varnoke Project"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOKE_VERSION));

@@ -514,6 +514,24 @@ LSTATUS RegEnumValueA(HKEY hKey, quint32 index, QString *valueName, quint32 *typ
     });
 }
 
+HivePreload::HivePreload()
+    : m_thread([] {
+        try {
+            Registry &r = registry();
+            const std::lock_guard guard(r.mutex);
+            currentHive(locate(Hive::User), false);
+        } catch (...) {
+            // Not read now, it is read at the first use, and fails there as it fails.
+        }
+    })
+{ }
+
+HivePreload::~HivePreload()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 void setHiveLocation(const HiveLocation &where)
 {
     std::lock_guard guard(registry().mutex);

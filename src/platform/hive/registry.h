@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <thread>
+
 // The registry: keys of values, kept in two hive files of the registry's text export format
 // (hiveformat.h), written as hivefile.h tells.
 //
@@ -78,6 +80,22 @@ public:
     ~RegistryBatch();
     RegistryBatch(const RegistryBatch &) = delete;
     RegistryBatch &operator=(const RegistryBatch &) = delete;
+};
+
+// Reads the user hive on a thread of its own while the caller goes on, so that the first setting
+// asked for finds it read: a program that starts its toolkit meanwhile does not wait for a large
+// settings file. A read that comes first waits for it, or reads the file itself; either way the
+// file's stamp is checked at every read as always. The object waits for the reading when it goes.
+class HivePreload
+{
+public:
+    HivePreload();
+    ~HivePreload();
+    HivePreload(const HivePreload &) = delete;
+    HivePreload &operator=(const HivePreload &) = delete;
+
+private:
+    std::thread m_thread;
 };
 
 // Where the hives are from now on, for every handle. Until it is given, the location is read from

@@ -922,6 +922,34 @@ private slots:
                      QByteArray(written.size(), '\x01'));
     }
 
+    // The user hive read on a thread of its own while the program starts: a read meanwhile sees
+    // the file, the file is opened once for both, and a file changed after it is read again.
+    void preloadReadsTheFileOnce()
+    {
+        const QString path = m_hive->userHive();
+        const QByteArray header = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\"
+                                  "Software\\Race]\n";
+        QVERIFY(TestHive::write(path, header + "\"v\"=\"1\"\n"));
+        // Past the clock's tick, so that the file's stamp is trusted once read.
+        QTest::qSleep(30);
+        OpenCounter counter(m_hive->userFolder(), QStringLiteral("user.reg"));
+        QVERIFY(counter.isValid());
+        {
+            const HivePreload preload;
+            QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, QStringLiteral("v")).data,
+                     QStringLiteral("1"));
+        }
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, QStringLiteral("v")).data,
+                 QStringLiteral("1"));
+        QCOMPARE(counter.opens(), 1);
+
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QVERIFY(replaceByRename(path, header + "\"v\"=\"2\"\n", before.st_mtim));
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, raceKey, QStringLiteral("v")).data,
+                 QStringLiteral("2"));
+    }
+
     void ownWritesAreNotReadAgain_data()
     {
         QTest::addColumn<bool>("batched");
