@@ -429,8 +429,9 @@ std::optional<JournalBatch> parseBatch(LineReader &lines, qint64 size, bool full
         const bool inPlan = planned < batch.planned;
         switch (kind) {
         case 'f': {
-            // Each step names at most three folders.
-            if (folderLines >= 3 * batch.planned)
+            // Each step names at most three folders. Divided rather than multiplied: a count
+            // near the top of the range would overflow.
+            if (folderLines / 3 >= batch.planned)
                 return std::nullopt;
             const QList<QByteArrayView> f = fields(line);
             const std::optional<quint64> n
