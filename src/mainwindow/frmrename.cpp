@@ -7,7 +7,6 @@
 #include "diagnostics/errorreport.h"
 #include "dialogs/frmabout.h"
 #include "dialogs/frmbrowse.h"
-#include "fileinfo/cfileinfo.h"
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
 #include "journal/undomark.h"
@@ -18,7 +17,6 @@
 #include "mainwindow/notify.h"
 #include "mainwindow/undosummary.h"
 #include "platform/files/directoryindex.h"
-#include "platform/files/findfile.h"
 #include "platform/files/pathname.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
@@ -69,7 +67,6 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
