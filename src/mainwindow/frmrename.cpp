@@ -59,6 +59,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
@@ -80,6 +81,14 @@ namespace {
 // be cancelled.
 constexpr qint64 kQuietMs = 50;
 constexpr qint64 kLongMs = 300;
+
+// What a window manager's frame is taken to need before the window is shown and its frame known:
+// a title bar and a border on every side, in logical pixels.
+constexpr int kFrameTitle = 32;
+constexpr int kFrameBorder = 4;
+// A window that is larger than its screen is made smaller, its font too, but no font smaller
+// than this (in points).
+constexpr double kSmallestPoints = 6;
 
 // Every option and history of the window lives in this section of its settings store.
 const QString kSettings = QStringLiteral("Settings");
@@ -236,13 +245,7 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(tr("Varnoke"));
     setAcceptDrops(true);
-    m_designScale = platform::designScale(font());
     createMenus();
-    createControls();
-    setTabOrderByIndex();
-    connectHandlers();
-    for (QLineEdit *field : centralWidget()->findChildren<QLineEdit *>())
-        field->installEventFilter(this);
     lblStatus = new QLabel(statusBar());
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
@@ -274,6 +277,14 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     connect(m_runner.get(), &BatchRunner::batchFinished, this, &frmRename::batchEnded);
     connect(m_runner.get(), &BatchRunner::undoFinished, this, &frmRename::undoEnded);
     statusBar()->setSizeGripEnabled(true);
+    // The bars above and below the design are in place: the design is scaled to the font, and
+    // to the screen where the font would make it larger than the screen.
+    fitToScreen(StoredFormScreen(*this));
+    createControls();
+    setTabOrderByIndex();
+    connectHandlers();
+    for (QLineEdit *field : centralWidget()->findChildren<QLineEdit *>())
+        field->installEventFilter(this);
     m_planTimer.setSingleShot(true);
     m_planTimer.setInterval(120);
     connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
@@ -283,6 +294,45 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
 }
 
 frmRename::~frmRename() = default;
+
+void frmRename::fitToScreen(const QScreen *screen)
+{
+    m_designScale = platform::designScale(font());
+    if (!screen)
+        return;
+    // The window manager's frame is not known before the window is shown; this much is kept
+    // free for a title bar and borders.
+    const QSize frame(2 * kFrameBorder, kFrameTitle + 2 * kFrameBorder);
+    const QSize room = screen->availableGeometry().size() - frame;
+    const auto outerSize = [this] {
+        return designClientSize()
+            + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    };
+    QSize outer = outerSize();
+    if (outer.width() <= room.width() && outer.height() <= room.height())
+        return;
+    // Larger than the screen: the whole window, its font too, is made smaller in proportion,
+    // as far as a font stays readable. The bars' heights follow the font, so the fit is found in
+    // a few rounds.
+    QFont smaller = font();
+    const bool inPoints = smaller.pointSizeF() > 0;
+    double size = inPoints ? smaller.pointSizeF() : smaller.pixelSize();
+    const double smallest = inPoints ? kSmallestPoints : kSmallestPoints * 4 / 3;
+    for (int round = 0; round < 8 && size > smallest; ++round) {
+        const double shrink = std::min(double(room.width()) / outer.width(),
+                                       double(room.height()) / outer.height());
+        if (shrink >= 1)
+            break;
+        size = std::max(smallest, size * shrink - (inPoints ? 0.05 : 0.5));
+        if (inPoints)
+            smaller.setPointSizeF(size);
+        else
+            smaller.setPixelSize(int(size));
+        setFont(smaller);
+        m_designScale = platform::designScale(smaller);
+        outer = outerSize();
+    }
+}
 
 QSize frmRename::designClientSize() const
 {

@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScreen;
 
 namespace platform {
 class CheckBox;
@@ -82,7 +83,9 @@ public:
     // Layout.
     void Form_Resize();
     // How much larger than its design the window is laid out: the desktop's font against the
-    // design's (platform::designScale), fixed when the window is made.
+    // design's (platform::designScale), fixed when the window is made. Where that would make the
+    // window larger than the room its screen has, the window takes a smaller font and the scale
+    // of that font, so that the whole design fits in its proportions.
     double designScale() const { return m_designScale; }
     // The client area as designed, at the window's scale; the window is never smaller.
     QSize designClientSize() const;
@@ -189,6 +192,7 @@ private:
     QProgressBar *barProgress = nullptr;
     QPushButton *cmdCancel = nullptr;
 
+    void fitToScreen(const QScreen *screen);
     void createControls();
     // The files a drag offers, when the window takes it (as a link or a copy, and not during a
     // batch), the event accepted or ignored accordingly; none when it is not taken.

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -164,6 +165,16 @@ void setOuterSize(QWidget &form, QSize outer)
         new OuterSizeKeeper(form, outer);
 }
 
+// The screen that holds the top-left corner of these bounds; the window's own (the primary
+// screen for a window not yet shown) when no screen does.
+QScreen *screenAt(const QWidget &form, const FormBounds &bounds)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(
+            QPoint(pixelsFromTwips(bounds.left), pixelsFromTwips(bounds.top))))
+        return screen;
+    return form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+}
+
 void restore(QWidget &form)
 {
     const int current = formWindowState(form);
@@ -182,8 +193,12 @@ void restore(QWidget &form)
     bounds.width = width.value_or(bounds.width);
     bounds.height = height.value_or(bounds.height);
 
-    QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-    if (screen) {
+    if (QScreen *screen = screenAt(form, bounds)) {
+        // A size kept from a larger screen (or a lower scale) is cut to what this screen has
+        // room for, so that no edge of the window, and no button on it, lies off the screen.
+        const QRect room = screen->availableGeometry();
+        bounds.width = std::min(bounds.width, twipsFromPixels(room.width()));
+        bounds.height = std::min(bounds.height, twipsFromPixels(room.height()));
         const QRect area = screen->geometry();
         bounds = pullBackOntoScreen(bounds, twipsFromPixels(area.x() + area.width()),
                                     twipsFromPixels(area.y() + area.height()));
@@ -223,6 +238,21 @@ void SaveFormPosition(QWidget &pfrmForm)
     store(pfrmForm, QStringLiteral("Left"), singleText(twipsFromPixels(frame.left())));
     store(pfrmForm, QStringLiteral("Width"), singleText(twipsFromPixels(frame.width())));
     store(pfrmForm, QStringLiteral("Height"), singleText(twipsFromPixels(frame.height())));
+}
+
+QScreen *StoredFormScreen(const QWidget &pfrmForm)
+{
+    try {
+        FormBounds bounds;
+        const QRect frame = pfrmForm.frameGeometry();
+        bounds.top = storedTwips(pfrmForm, QStringLiteral("Top"), false)
+                         .value_or(twipsFromPixels(frame.top()));
+        bounds.left = storedTwips(pfrmForm, QStringLiteral("Left"), false)
+                          .value_or(twipsFromPixels(frame.left()));
+        return screenAt(pfrmForm, bounds);
+    } catch (...) {
+        return pfrmForm.screen() ? pfrmForm.screen() : QGuiApplication::primaryScreen();
+    }
 }
 
 void RestoreFormPosition(QWidget &pfrmForm)

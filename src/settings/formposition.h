@@ -1,5 +1,6 @@
 #pragma once
 
+class QScreen;
 class QWidget;
 
 // A top-level window's state, position and size, kept between runs in the runtime's
@@ -15,9 +16,14 @@ void SaveFormPosition(QWidget &pfrmForm);
 // Applies what is stored, before the window is first shown. A value that is missing, not a
 // number or out of range keeps the window's current one. A window whose top-left corner lies at
 // or beyond the screen's bottom or right edge is pulled back so that its bottom or right edge
-// lies on the screen's. A window restored maximized gets the stored bounds as its normal
-// placement. Never raises.
+// lies on the screen's, and a window larger than the room that screen leaves (without its
+// panels) is made as large as that room. A window restored maximized gets the stored bounds as its
+// normal placement. Never raises.
 void RestoreFormPosition(QWidget &pfrmForm);
+
+// The screen that RestoreFormPosition will put the window on: the one that holds its stored
+// top-left corner, else the window's own. Never raises.
+QScreen *StoredFormScreen(const QWidget &pfrmForm);
 
 // The bounds of a window in twips.
 struct FormBounds
