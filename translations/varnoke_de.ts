@@ -976,40 +976,40 @@ Mehr unter varnoke --help.
         <translation>Ü&amp;ber</translation>
     </message>
     <message>
-        <source>New name</source>
-        <translation>Neuer Name</translation>
+        <source>&amp;New name</source>
+        <translation>&amp;Neuer Name</translation>
     </message>
     <message>
-        <source>Next</source>
-        <translation>Nächste</translation>
+        <source>Nex&amp;t</source>
+        <translation>Nä&amp;chste</translation>
     </message>
     <message>
-        <source>Increment</source>
-        <translation>Schritt</translation>
+        <source>&amp;Increment</source>
+        <translation>&amp;Schritt</translation>
     </message>
     <message>
-        <source>File Mask</source>
-        <translation>Dateimaske</translation>
+        <source>File &amp;Mask</source>
+        <translation>Datei&amp;maske</translation>
     </message>
     <message>
         <source>Duplicate Name Behaviour</source>
         <translation>Wenn der Name vergeben ist</translation>
     </message>
     <message>
-        <source>Overwrite existing</source>
-        <translation>Vorhandene überschreiben</translation>
+        <source>&amp;Overwrite existing</source>
+        <translation>&amp;Vorhandene überschreiben</translation>
     </message>
     <message>
-        <source>Next available</source>
-        <translation>Nächste freie Nummer</translation>
+        <source>Next &amp;available</source>
+        <translation>Nächste &amp;freie Nummer</translation>
     </message>
     <message>
-        <source>Find highest free number</source>
-        <translation>Nach der höchsten Nummer</translation>
+        <source>Find highe&amp;st free number</source>
+        <translation>Nach der höchs&amp;ten Nummer</translation>
     </message>
     <message>
-        <source>Leading zeros</source>
-        <translation>Führende Nullen</translation>
+        <source>&amp;Leading zeros</source>
+        <translation>Führende Nu&amp;llen</translation>
     </message>
     <message>
         <source>Enable</source>
@@ -1020,8 +1020,8 @@ Mehr unter varnoke --help.
         <translation>Umbenennen</translation>
     </message>
     <message>
-        <source>Move to new directory</source>
-        <translation>Verschieben nach</translation>
+        <source>Move to new &amp;directory</source>
+        <translation>Versch&amp;ieben nach</translation>
     </message>
     <message>
         <source>You haven&apos;t specified a new name for the files.</source>

@@ -116,6 +116,20 @@ QLabel *designedLabel(double scale, QWidget *container, const char *name, const 
     return label;
 }
 
+// A caption as it is shown and read out: without the marker of its access key ("&New name"
+// is "New name"), and "&&" as the one "&" it shows.
+QString shownCaption(const QString &caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        shown.append(caption[i]);
+    }
+    return shown;
+}
+
 // The room a frame leaves for its contents: below the style's title and inside its lines, with a
 // frame line's width more on each side so that nothing touches a line.
 QRect frameInside(const QGroupBox *frame)
@@ -388,20 +402,20 @@ void frmRename::createControls()
 
     fraControls = designed(s, new QWidget(client), "fraControls", 60, 2040, 7755, 2550);
 
-    Label1 = designedLabel(s, fraControls, "Label1", tr("New name"), 90, 135, 1515, 180);
+    Label1 = designedLabel(s, fraControls, "Label1", tr("&New name"), 90, 135, 1515, 180);
     cmbStub = designed(s, new ComboBox(fraControls), "cmbStub", 120, 390, 3060, 315);
 
-    Label2 = designedLabel(s, fraControls, "Label2", tr("Next"), 3240, 135, 570, 180);
+    Label2 = designedLabel(s, fraControls, "Label2", tr("Nex&t"), 3240, 135, 570, 180);
     txtNext = designed(s, new TextBox(fraControls), "txtNext", 3255, 375, 495, 300);
     txtNext->setText(QStringLiteral("1"));
     udnNext = designed(s, new UpDown(fraControls), "udnNext", 3780, 345, 375, 375);
 
-    Label3 = designedLabel(s, fraControls, "Label3", tr("Increment"), 4275, 135, 735, 210);
+    Label3 = designedLabel(s, fraControls, "Label3", tr("&Increment"), 4275, 135, 735, 210);
     txtIncrement = designed(s, new TextBox(fraControls), "txtIncrement", 4275, 375, 624, 300);
     txtIncrement->setText(QStringLiteral("1"));
     udnIncrement = designed(s, new UpDown(fraControls), "udnIncrement", 4920, 345, 375, 375);
 
-    Label4 = designedLabel(s, fraControls, "Label4", tr("File Mask"), 5595, 135, 690, 195);
+    Label4 = designedLabel(s, fraControls, "Label4", tr("File &Mask"), 5595, 135, 690, 195);
     cmbMask = designed(s, new ComboBox(fraControls), "cmbMask", 5595, 360, 1956, 315);
 
     Frame4 = designed(s, new QGroupBox(tr("Duplicate Name Behaviour"), fraControls), "Frame4", 90,
@@ -409,20 +423,20 @@ void frmRename::createControls()
     Picture2 = designed(s, new QWidget(Frame4), "Picture2", 105, 210, 3225, 855);
     optDuplicate = new OptionButtonArray(this);
     optDuplicate->setObjectName(QStringLiteral("optDuplicate"));
-    optDuplicate->add(designed(s, new OptionButton(tr("Overwrite existing"), Picture2),
+    optDuplicate->add(designed(s, new OptionButton(tr("&Overwrite existing"), Picture2),
                                "optDuplicate0", 0, 0, 1740, 204),
                       0);
-    optDuplicate->add(designed(s, new OptionButton(tr("Next available"), Picture2), "optDuplicate1",
-                               0, 240, 1740, 204),
+    optDuplicate->add(designed(s, new OptionButton(tr("Next &available"), Picture2),
+                               "optDuplicate1", 0, 240, 1740, 204),
                       1);
-    optDuplicate->add(designed(s, new OptionButton(tr("Find highest free number"), Picture2),
+    optDuplicate->add(designed(s, new OptionButton(tr("Find highe&st free number"), Picture2),
                                "optDuplicate2", 0, 468, 2760, 204),
                       2);
     // The design's choice; the Click handler has not run for it.
     (*optDuplicate)(1)->setValue(true);
 
-    Frame3 = designed(s, new QGroupBox(tr("Leading zeros"), fraControls), "Frame3", 3765, 780, 1548,
-                      1140);
+    Frame3 = designed(s, new QGroupBox(tr("&Leading zeros"), fraControls), "Frame3", 3765, 780,
+                      1548, 1140);
     chkEnable = designed(s, new CheckBox(tr("Enable"), Frame3), "chkEnable", 120, 288, 816, 204);
     chkEnable->setValue(CheckBox::vbChecked);
     txtDigits = designed(s, new TextBox(Frame3), "txtDigits", 75, 705, 624, 300);
@@ -434,7 +448,7 @@ void frmRename::createControls()
     cmdClose
         = designed(s, new QPushButton(tr("E&xit"), fraControls), "cmdClose", 5595, 1425, 1956, 420);
 
-    chkMove = designed(s, new CheckBox(tr("Move to new directory"), fraControls), "chkMove", 150,
+    chkMove = designed(s, new CheckBox(tr("Move to new &directory"), fraControls), "chkMove", 150,
                        2010, 1560, 324);
     chkMove->setValue(CheckBox::vbGrayed);
     cmbTarget = designed(s, new ComboBox(fraControls), "cmbTarget", 1875, 2010, 5124, 315);
@@ -472,16 +486,16 @@ void frmRename::nameControls()
         = {{Label1, cmbStub}, {Label2, txtNext}, {Label3, txtIncrement}, {Label4, cmbMask}};
     for (const auto &[label, field] : labelled) {
         label->setBuddy(field);
-        field->setAccessibleName(label->text());
+        field->setAccessibleName(shownCaption(label->text()));
     }
-    udnNext->setFieldName(Label2->text());
-    udnIncrement->setFieldName(Label3->text());
+    udnNext->setFieldName(shownCaption(Label2->text()));
+    udnIncrement->setFieldName(shownCaption(Label3->text()));
     txtDigits->setAccessibleName(tr("Digits"));
     udnDigits->setFieldName(txtDigits->accessibleName());
     FolderTreeview1->setAccessibleName(tr("Folders"));
     filFiles->setAccessibleName(tr("Files"));
-    Frame4->setAccessibleName(Frame4->title());
-    Frame3->setAccessibleName(Frame3->title());
+    Frame4->setAccessibleName(shownCaption(Frame4->title()));
+    Frame3->setAccessibleName(shownCaption(Frame3->title()));
     chkEnable->setAccessibleName(tr("Enable leading zeros"));
     cmbTarget->setAccessibleName(tr("New directory"));
     cmdBrowse->setAccessibleName(tr("Browse"));

@@ -9,11 +9,13 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,7 +70,9 @@ private slots:
     void framesHoldTheirContents();
     void arrowsAdjoinTheirFields();
     void everyControlHasItsOwnName();
+    void labelsLeadToTheirFields_data();
     void labelsLeadToTheirFields();
+    void accessKeysAreDistinct();
     void viewsShowKeyboardFocus();
 
 private:
@@ -155,7 +159,8 @@ void tst_FormFit::captionsFitTheirControls()
             const QRect title = look->subControlRect(QStyle::CC_GroupBox, &option,
                                                      QStyle::SC_GroupBoxLabel, frame);
             QVERIFY2(frame->rect().contains(title)
-                         && title.width() >= metrics.horizontalAdvance(frame->title()),
+                         && title.width()
+                             >= metrics.horizontalAdvance(shownCaption(frame->title())),
                      qPrintable(describe(frame)));
         } else {
             continue;
@@ -258,13 +263,82 @@ void tst_FormFit::everyControlHasItsOwnName()
         QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
 }
 
+void tst_FormFit::labelsLeadToTheirFields_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("New name") << u"&New name"_s << Qt::Key_N << u"cmbStub"_s;
+    QTest::newRow("Next") << u"Nex&t"_s << Qt::Key_T << u"txtNext"_s;
+    QTest::newRow("Increment") << u"&Increment"_s << Qt::Key_I << u"txtIncrement"_s;
+    QTest::newRow("File Mask") << u"File &Mask"_s << Qt::Key_M << u"cmbMask"_s;
+    QTest::newRow("Overwrite existing")
+        << u"&Overwrite existing"_s << Qt::Key_O << u"optDuplicate0"_s;
+    QTest::newRow("Next available") << u"Next &available"_s << Qt::Key_A << u"optDuplicate1"_s;
+    QTest::newRow("Find highest free number")
+        << u"Find highe&st free number"_s << Qt::Key_S << u"optDuplicate2"_s;
+    QTest::newRow("Leading zeros") << u"&Leading zeros"_s << Qt::Key_L << u"txtDigits"_s;
+    QTest::newRow("Move to new directory")
+        << u"Move to new &directory"_s << Qt::Key_D << u"chkMove"_s;
+}
+
 void tst_FormFit::labelsLeadToTheirFields()
 {
+    QFETCH(QString, caption);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, field);
     makeWindow(u"Fusion"_s, 11);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QCOMPARE(Label1(*m_window)->buddy(), cmbStub(*m_window));
     QCOMPARE(Label2(*m_window)->buddy(), txtNext(*m_window));
     QCOMPARE(Label3(*m_window)->buddy(), txtIncrement(*m_window));
     QCOMPARE(Label4(*m_window)->buddy(), cmbMask(*m_window));
+
+    // The caption carries its key, and the key takes the focus to the field.
+    QStringList captions;
+    for (const QWidget *control : m_window->centralWidget()->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(control))
+            captions << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+            captions << button->text();
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+            captions << frame->title();
+    }
+    QVERIFY2(captions.contains(caption), qPrintable(captions.join(u", "_s)));
+    FolderTreeview1(*m_window)->setFocus();
+    QTest::keyClick(m_window.get(), key, Qt::AltModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QWidget *expected = m_window->findChild<QWidget *>(field);
+    QVERIFY2(focus == expected || expected->isAncestorOf(focus), qPrintable(focus->objectName()));
+}
+
+void tst_FormFit::accessKeysAreDistinct()
+{
+    // No two captions of the window, nor a caption and a menu, share a key.
+    makeWindow(u"Fusion"_s, 11);
+    QStringList captions;
+    for (const QWidget *control : m_window->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(control))
+            captions << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+            captions << button->text();
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+            captions << frame->title();
+    }
+    for (const QAction *menu : m_window->menuBar()->actions())
+        captions << menu->text();
+    QHash<QChar, QString> keys;
+    for (const QString &text : std::as_const(captions)) {
+        const QRegularExpressionMatch marked = QRegularExpression(u"&([^&])"_s).match(text);
+        if (!marked.hasMatch())
+            continue;
+        const QChar key = marked.captured(1).at(0).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(text + u" and "_s + keys.value(key)));
+        keys.insert(key, text);
+    }
+    QVERIFY(keys.size() >= 12);
 }
 
 void tst_FormFit::viewsShowKeyboardFocus()

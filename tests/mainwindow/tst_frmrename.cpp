@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,7 +134,10 @@ void tst_frmRename::designedControls()
         text = edit->text();
     else if (const auto *combo = qobject_cast<const ComboBox *>(control))
         text = combo->Text();
-    QCOMPARE(text, caption);
+    // The caption as shown; the marker of an access key is not part of it.
+    const auto shown
+        = [](QString caption) { return caption.remove(QRegularExpression(u"&(?!&)"_s)); };
+    QCOMPARE(shown(text), shown(caption));
 
     // The design at the window's scale: the desktop's font against the design's.
     const QRect pixels = designRect(twips.left(), twips.top(), twips.width(), twips.height(),

@@ -170,9 +170,9 @@ void tst_Translations::windowIsGerman()
     };
     QCOMPARE(caption("cmdRename"), u"Umbenennen"_s);
     QCOMPARE(caption("cmdClose"), u"&Beenden"_s);
-    QCOMPARE(caption("Label1"), u"Neuer Name"_s);
-    QCOMPARE(caption("Frame3"), u"Führende Nullen"_s);
-    QCOMPARE(caption("chkMove"), u"Verschieben nach"_s);
+    QCOMPARE(caption("Label1"), u"&Neuer Name"_s);
+    QCOMPARE(caption("Frame3"), u"Führende Nu&llen"_s);
+    QCOMPARE(caption("chkMove"), u"Versch&ieben nach"_s);
 }
 
 void tst_Translations::countsTakeGermanPluralForms()
