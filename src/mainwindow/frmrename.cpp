@@ -44,6 +44,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -128,6 +129,15 @@ QString shownCaption(const QString &caption)
         shown.append(caption[i]);
     }
     return shown;
+}
+
+// The text field a key event reaching this object is for: the object itself, or an editable
+// combo box's own field.
+const QLineEdit *textField(const QObject *object)
+{
+    if (const auto *box = qobject_cast<const QComboBox *>(object))
+        return box->lineEdit();
+    return qobject_cast<const QLineEdit *>(object);
 }
 
 // The room a frame leaves for its contents: below the style's title and inside its lines, with a
@@ -297,8 +307,14 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     createControls();
     setTabOrderByIndex();
     connectHandlers();
-    for (QLineEdit *field : centralWidget()->findChildren<QLineEdit *>())
+    for (QLineEdit *field : centralWidget()->findChildren<QLineEdit *>()) {
         field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this,
+                [this, field] { m_editedSinceBatch.insert(field); });
+    }
+    // An editable combo box hands the keys its field would take to the field itself.
+    for (QComboBox *box : centralWidget()->findChildren<QComboBox *>())
+        box->installEventFilter(this);
     m_planTimer.setSingleShot(true);
     m_planTimer.setInterval(120);
     connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
@@ -854,6 +870,16 @@ bool frmRename::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         Form_Resize();
+    // Right after a batch or an undo, Ctrl+Z in a field is the batch's undo: the user typed the
+    // name, pressed Enter and wants it back. Once the field is edited again, its own undo has
+    // the key until the next batch.
+    if (event->type() == QEvent::ShortcutOverride && m_undoKeyUndoesBatch
+        && mnuFileUndo->isEnabled() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)
+        && textField(watched) && !m_editedSinceBatch.contains(textField(watched))) {
+        // Not taken by the field: the menu's shortcut gets the key.
+        event->ignore();
+        return true;
+    }
     // A text field takes a drop of files as their addresses in text, and as a move; the files
     // dropped anywhere on the window are selected instead. Text dropped on a field stays its own.
     const QEvent::Type type = event->type();
@@ -1021,6 +1047,7 @@ void frmRename::batchEnded(const BatchReport &report)
         history::moveToTop(*cmbStub);
         history::moveToTop(*cmbMask);
         m_inBatchEnd = false;
+        keyUndoesBatch();
         m_batchBusy.reset();
         if (!report.failure.isEmpty())
             ReportError(tr("Error in function cmdRename_Click()."), false);
@@ -1172,6 +1199,12 @@ void frmRename::showResult(const BatchReport &batch)
         notifyDesktop(summary, details);
 }
 
+void frmRename::keyUndoesBatch()
+{
+    m_undoKeyUndoesBatch = true;
+    m_editedSinceBatch.clear();
+}
+
 void frmRename::updateUndo(const QList<JournalBatch> &listed)
 {
     bool undoable = false;
@@ -1221,6 +1254,8 @@ void frmRename::undoEnded(const UndoOutcome &outcome)
             m_planTimer.stop();
             showUndoReport(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
             updateUndo(outcome.run.listed);
+            if (!m_startingUp)
+                keyUndoesBatch();
         }
         m_batchBusy.reset();
         if (!outcome.failure.isEmpty())

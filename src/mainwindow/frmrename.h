@@ -5,6 +5,7 @@
 #include "settings/cregsettings.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -240,6 +241,10 @@ private:
     // loop until its end has been shown.
     std::unique_ptr<clsSetDisabled> m_batchBusy;
     bool m_inBatchEnd = false;
+    // Ctrl+Z in a field undoes the last batch, from its end until the field is edited again.
+    bool m_undoKeyUndoesBatch = false;
+    QSet<const QObject *> m_editedSinceBatch;
+    void keyUndoesBatch();
     bool m_startingUp = false;
     // Asks whether to rename without a journal, `journaled` telling why there is none.
     bool renameWithoutUndo(const platform::FileResult &journaled);

@@ -11,6 +11,7 @@
 #include "platform/forms/foldertreeview.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/msgboxrecorder.h"
+#include "platform/forms/textbox.h"
 #include "rename/renameengine.h"
 #include "support/mountedfs.h"
 #include "support/testhive.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -99,6 +101,7 @@ private slots:
     void init();
     void cleanup();
     void undoTakesBatchesBackOneAfterAnother();
+    void undoKeyInAFieldUndoesTheBatch();
     void batchWithoutJournalAsksFirst_data();
     void batchWithoutJournalAsksFirst();
     void unrecordedUndoIsTold_data();
@@ -210,6 +213,53 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
     QVERIFY(mnuFileUndo(*m_window)->isEnabled());
     mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), before);
+    QVERIFY(m_boxes->boxes().isEmpty());
+}
+
+void tst_Undo::undoKeyInAFieldUndoesTheBatch()
+{
+    createFiles(u"f"_s, {u"a.jpg"_s, u"b.jpg"_s});
+    const QMap<QString, QString> before = contents(u"f"_s);
+    startWindow();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"f"_s));
+    QLineEdit *name = cmbStub(*m_window)->lineEdit();
+    QLineEdit *next = txtNext(*m_window);
+    // As a user does it: the files chosen, a name typed in its field, Enter.
+    const auto batch = [&](const QString &stub) {
+        filFiles(*m_window)->selectItems({0, 1});
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, stub);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(contents(u"f"_s).firstKey().startsWith(stub));
+    };
+    const auto undoKey = [](QLineEdit *field) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    };
+    batch(u"Holiday"_s);
+    const QMap<QString, QString> afterFirst = contents(u"f"_s);
+    batch(u"Trip"_s);
+
+    // Right after a batch, and right after its undo, the key undoes a batch.
+    undoKey(name);
+    QTRY_COMPARE(contents(u"f"_s), afterFirst);
+    QCOMPARE(name->text(), u"Trip"_s);
+    undoKey(next);
+    QTRY_COMPARE(contents(u"f"_s), before);
+
+    // A field edited since the batch undoes its own typing; one not edited undoes the batch.
+    batch(u"Again"_s);
+    const QMap<QString, QString> afterAgain = contents(u"f"_s);
+    QTest::keyClicks(name, u"s"_s);
+    QCOMPARE(name->text(), u"Agains"_s);
+    undoKey(name);
+    QVERIFY(name->text() != u"Agains"_s);
+    QCOMPARE(contents(u"f"_s), afterAgain);
+    undoKey(next);
+    QTRY_COMPARE(contents(u"f"_s), before);
     QVERIFY(m_boxes->boxes().isEmpty());
 }
 
