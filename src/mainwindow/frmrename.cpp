@@ -202,6 +202,41 @@ void widenIntoFreeRoom(QWidget *control)
     control->resize(std::max(own.width(), std::min(needed, room)), control->height());
 }
 
+// A check box or an option button whose indicator is taller than the design's row (a style's
+// indicator keeps its size when a small screen makes the window's font smaller) grows about its
+// middle as far as its indicator needs, never over a neighbour above or below it nor past its
+// container's edges, so that no indicator is cut.
+void heightenIntoFreeRoom(QWidget *control)
+{
+    const QWidget *container = control->parentWidget();
+    const QRect own = control->geometry();
+    const QStyle::PixelMetric indicator = qobject_cast<const QRadioButton *>(control)
+        ? QStyle::PM_ExclusiveIndicatorHeight
+        : QStyle::PM_IndicatorHeight;
+    const int needed = control->style()->pixelMetric(indicator, nullptr, control);
+    if (!container || needed <= own.height())
+        return;
+    int top = 0;
+    int bottom = container->height();
+    for (const QObject *child : container->children()) {
+        const auto *sibling = qobject_cast<const QWidget *>(child);
+        if (!sibling || sibling == control || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.right() < own.left() || other.left() > own.right())
+            continue;
+        if (other.bottom() < own.top())
+            top = std::max(top, other.bottom() + 1);
+        else if (other.top() > own.bottom())
+            bottom = std::min(bottom, other.top());
+    }
+    const int height = std::min(needed, bottom - top);
+    if (height <= own.height())
+        return;
+    const int y = std::clamp(own.center().y() - height / 2, top, bottom - height);
+    control->setGeometry(own.x(), y, own.width(), height);
+}
+
 // The field moved by the step that its arrows reported, negated in place; a field that cannot
 // be stepped keeps what it shows. The lowest 32-bit step has no negation and is left as it is.
 void stepField(TextBox *field, qint32 &Increment)
@@ -489,6 +524,8 @@ void frmRename::createControls()
         if (qobject_cast<QLabel *>(captioned) || qobject_cast<QCheckBox *>(captioned)
             || qobject_cast<QRadioButton *>(captioned))
             widenIntoFreeRoom(captioned);
+        if (qobject_cast<QCheckBox *>(captioned) || qobject_cast<QRadioButton *>(captioned))
+            heightenIntoFreeRoom(captioned);
     }
 
     nameControls();

@@ -5,11 +5,14 @@
 #include "support/windowcontrols.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -141,6 +144,17 @@ void tst_ScreenFit::windowFitsItsScreen()
         QVERIFY(!shrunk);
     else
         QVERIFY(shrunk);
+
+    // No indicator is cut: the style keeps its size when the font is made smaller.
+    for (QAbstractButton *box : window->centralWidget()->findChildren<QAbstractButton *>()) {
+        const auto *option = qobject_cast<QRadioButton *>(box);
+        if (!option && !qobject_cast<QCheckBox *>(box))
+            continue;
+        const int indicator = box->style()->pixelMetric(option ? QStyle::PM_ExclusiveIndicatorHeight
+                                                               : QStyle::PM_IndicatorHeight,
+                                                        nullptr, box);
+        QVERIFY2(box->height() >= indicator, qPrintable(box->objectName()));
+    }
 
     // Every button is wholly inside the window, the status line under the panel.
     for (QPushButton *button : {cmdRename(*window), cmdClose(*window), cmdBrowse(*window)}) {
