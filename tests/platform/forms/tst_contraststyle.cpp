@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <memory>
@@ -140,6 +141,8 @@ private slots:
     void colourWithContrastStopsAtTheFirstThatIsSeen();
     void indicatorEdgeIsSeen_data();
     void indicatorEdgeIsSeen();
+    void itemCheckEdgeIsSeen_data();
+    void itemCheckEdgeIsSeen();
     void disabledIndicatorLooksDisabled_data();
     void disabledIndicatorLooksDisabled();
     void focusedButtonShowsARing_data();
@@ -232,6 +235,41 @@ void tst_ContrastStyle::indicatorEdgeIsSeen()
     QVERIFY2(
         edge >= 3.0,
         qPrintable(QStringLiteral("the edge stands %1:1 from the window").arg(edge, 0, 'f', 2)));
+}
+
+void tst_ContrastStyle::itemCheckEdgeIsSeen_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<bool>("selected");
+    for (int s = 0; s < int(std::size(schemes)); ++s) {
+        QTest::addRow("%s: item", schemes[s].name) << s << false;
+        QTest::addRow("%s: selected item", schemes[s].name) << s << true;
+    }
+}
+
+void tst_ContrastStyle::itemCheckEdgeIsSeen()
+{
+    // An item view's check box stands on the view's base, or on the highlight when selected.
+    QFETCH(int, scheme);
+    QFETCH(bool, selected);
+    const Scheme &colours = schemes[scheme];
+    const QColor behind = selected ? colours.highlight : colours.base;
+    QStyleOptionViewItem option;
+    option.palette = paletteOf(colours);
+    option.rect = QRect(0, 0, 16, 16);
+    option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Off;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(behind);
+    {
+        QPainter painter(&image);
+        m_style.drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &painter);
+    }
+    const double edge = strongestContrast(image, option.rect, behind, 2);
+    QVERIFY2(edge >= 3.0,
+             qPrintable(QStringLiteral("the edge stands %1:1 from the item").arg(edge, 0, 'f', 2)));
 }
 
 void tst_ContrastStyle::disabledIndicatorLooksDisabled_data()
