@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures of the main window in docs/: the real executable on a display server of its
 # own (Xvfb), opened on a folder of a few holiday pictures, at screen scales 1, 1.5 and 2, with an
-# 11 pt desktop font, and once more with a dark palette.
+# 11 pt desktop font; once more with a dark palette, and once with a high-contrast one (white on
+# black) and the keyboard focus on the Rename button.
 #
 # The desktop font and the palette come the way a Plasma desktop gives them to every Qt program:
 # the toolkit's own KDE platform theme (part of Qt's generic Unix themes, chosen when
@@ -59,12 +60,22 @@ for name in IMG_4711.JPG IMG_4712.JPG IMG_4713.JPG IMG_4714.JPG IMG_4720.JPG bea
     : >"$pictures/$name"
 done
 
-# One desktop: the font, the style and, for the dark one, the colours.
+# One desktop: the font, the style and, for the dark and the high-contrast ones, the colours.
 desktop() {
     local config="$scratch/.$1/config"
     mkdir -p "$config"
     {
         printf '[General]\nfont=DejaVu Sans,11,-1,5,50,0,0,0,0,0\n\n[KDE]\nwidgetStyle=Fusion\n'
+        if [[ $1 == contrast ]]; then
+            # White on black everywhere, the selection in cyan with black text on it.
+            for group in Window Button View Tooltip; do
+                printf '\n[Colors:%s]\nBackgroundNormal=0,0,0\nBackgroundAlternate=0,0,0\n' "$group"
+                printf 'ForegroundNormal=255,255,255\nForegroundInactive=170,170,170\n'
+                printf 'ForegroundLink=255,255,0\nForegroundVisited=255,128,255\n'
+            done
+            printf '\n[Colors:Selection]\nBackgroundNormal=26,235,255\nBackgroundAlternate=26,235,255\n'
+            printf 'ForegroundNormal=0,0,0\nForegroundInactive=0,0,0\n'
+        fi
         if [[ $1 == dark ]]; then
             # A dark colour scheme: window, buttons, views, selection and tool tips.
             for group in Window Button View Tooltip; do
@@ -82,9 +93,11 @@ desktop() {
     echo "$config"
 }
 
-# shot <file> <scale> <desktop>
+# shot <file> <scale> <desktop> [key...]: the keys (xdotool's names) are pressed in the window
+# once it is up, before the picture is taken.
 shot() {
     local file=$1 scale=$2 config
+    local keys=("${@:4}")
     config=$(desktop "$3")
     QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
         XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 XDG_CONFIG_HOME="$config" \
@@ -95,6 +108,12 @@ shot() {
     window=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnoke' | head -n 1)
     # The tree lists its folders in the background; it has scrolled to the folder once they are in.
     sleep 3
+    if ((${#keys[@]})); then
+        # No window manager runs here to give the window the input focus when it maps.
+        xdotool windowfocus --sync "$window"
+        xdotool key --delay 100 "${keys[@]}"
+        sleep 0.5
+    fi
     import -window "$window" "$root/docs/$file"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
@@ -105,3 +124,6 @@ shot screenshot.png 1 light
 shot screenshot-scale1.5.png 1.5 light
 shot screenshot-scale2.png 2 light
 shot screenshot-dark.png 1 dark
+# The window opened on a folder starts with the focus in the new name; six steps on (Exit, the
+# chosen duplicate rule, the digits, Enable, the file mask) it is on Rename, the default button.
+shot screenshot-contrast.png 1 contrast Tab Tab Tab Tab Tab Tab

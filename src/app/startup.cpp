@@ -5,6 +5,7 @@
 #include "mainwindow/notify.h"
 #include "mainwindow/translations.h"
 #include "platform/files/pathname.h"
+#include "platform/forms/contraststyle.h"
 #include "platform/hive/registry.h"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ int runWindow(int argc, char *argv[], const WindowShown &shown)
     platform::setHiveLocation(platform::HiveLocation::fromEnvironment());
     const platform::HivePreload preload;
     QApplication app(toolkitArgc, toolkitArgv);
+    // Every window and dialog drawn with the desktop's style, its check boxes, option buttons
+    // and focused buttons seen in any palette.
+    platform::installContrastStyle();
     // Before any text is made: the window's texts are translated as they are set.
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Varnoke"));

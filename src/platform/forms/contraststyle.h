@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace platform {
+
+// The desktop's own widget style, with two things it may leave unseen drawn so that they show in
+// any palette. A check box or an option button whose edge the style draws too close to the colour
+// behind it (Fusion takes the edge from the window colour, so on a dark or a black window it
+// vanishes) is drawn again with an edge, a fill and a mark taken from the palette's text and
+// highlight colours, far enough from the background to be seen. And a push button that has the
+// keyboard focus gets a ring in the highlight colour inside its frame: a style may draw the focus
+// and the default button the same way, and then the user tabbing to the window's default button
+// cannot tell where the focus is.
+class ContrastStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    // Over the style of that key (QStyleFactory's); over the application's style for none.
+    explicit ContrastStyle(const QString &baseKey = QString());
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+
+private:
+    bool baseEdgeIsSeen(PrimitiveElement element, const QStyleOption &option, const QColor &behind,
+                        qreal pixelRatio, const QWidget *widget) const;
+    void drawBaseIndicator(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const;
+
+    // Set while the base style draws an indicator: an item view's check box is drawn by the
+    // base through the check box's element, which is then the base's alone.
+    mutable int m_inBase = 0;
+};
+
+// Puts the contrast style over the style the application has now (the desktop's choice, or the
+// user's QT_STYLE_OVERRIDE), for every window the program opens from then on.
+void installContrastStyle();
+
+} // namespace platform
