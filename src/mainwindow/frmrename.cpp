@@ -1210,7 +1210,11 @@ void frmRename::mnuViewPreview_Click()
         // A window of its own beside this one, which goes when this one goes.
         m_preview = std::make_unique<frmPreview>(this);
         m_preview->setWindowFlag(Qt::Window);
+        // Where the user left it, while that place is wholly on a screen; else beside this
+        // window, and never over its Rename and Exit.
         RestoreFormPosition(*m_preview);
+        if (!StoredFormPositionOnScreen(*m_preview))
+            m_preview->placeBeside(*this, *fraControls);
     }
     m_preview->show();
     m_preview->raise();

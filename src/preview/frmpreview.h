@@ -17,6 +17,7 @@ class QTableView;
 //
 //     frmPreview preview;
 //     preview.setPlan(names, RenameEngine::plan(options, folder, names, first), target);
+//     preview.placeBeside(mainWindow, controls);
 //     preview.show();
 //
 // The table is as quick for 100,000 files as for ten: rows are of one fixed height and the
@@ -35,6 +36,15 @@ public:
     // Shows what a batch that ran did, and brings the window up.
     void showResult(const QStringList &currentNames, const QList<RenameOutcome> &outcomes,
                     const QString &targetFolderShown = QString());
+
+    // Puts the window where it has no place of the user's own: beside `mainWindow`, wholly on
+    // the room of that window's screen, and never over `controls`, a child of `mainWindow` that
+    // holds what the user works with (previewPlacement tells the rule). For a window not shown
+    // yet, the window manager's frame is taken to be like the main window's.
+    void placeBeside(const QWidget &mainWindow, const QWidget &controls);
+
+    // The size the window asks for: room for three columns of names and some 25 rows.
+    QSize sizeHint() const override;
 
     PlanModel *model() const { return m_model; }
     QLabel *lblCounts = nullptr;
