@@ -944,8 +944,11 @@ void frmRename::batchEnded(const BatchReport &report)
         const bool closing = mbCommandLine || std::exchange(m_closeAfterBatch, false);
         if (!closing)
             filFiles->Refresh();
-        // What the batch did stays in view until the next change.
+        // What the batch did stays in view until the next change. The preview shows it above the
+        // plan of the files as they are now, which is worked out first.
         m_planTimer.stop();
+        if (!closing && m_preview && m_preview->isVisible())
+            showPlan();
         showResult(report);
         // A batch with its plan in the journal is the one to undo now.
         if (report.journaled)
@@ -1079,8 +1082,7 @@ void frmRename::showResult(const BatchReport &batch)
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
-        m_preview->showResult(done, batch.outcomes,
-                              batch.request.settings.moveTo.value_or(QString()));
+        m_preview->showDone(line, details);
     if (!mbCommandLine)
         return;
     // The window ends after this batch: what went wrong is told where it can still be read.
@@ -1155,7 +1157,16 @@ void frmRename::undoEnded(const UndoOutcome &outcome)
             if (!m_startingUp)
                 filFiles->Refresh();
             m_planTimer.stop();
+            // The preview, as after a batch: what the undo did above what a batch would do now.
+            const bool previewShown = !m_startingUp && m_preview && m_preview->isVisible();
+            if (previewShown)
+                showPlan();
             showUndoReport(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
+            if (previewShown) {
+                const UndoSummary summary
+                    = undoSummary(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
+                m_preview->showDone(summary.line, summary.details);
+            }
             updateUndo(outcome.run.listed);
         }
         m_batchBusy.reset();

@@ -59,6 +59,17 @@ frmPreview::frmPreview(QWidget *parent)
     setWindowTitle(tr("Preview - Varnoke"));
     setWindowModality(Qt::NonModal);
 
+    // What the last batch or undo did, in the main window's words; bold, so that it reads apart
+    // from the counts of the plan under it.
+    lblResult = new QLabel(this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setTextFormat(Qt::PlainText);
+    lblResult->setWordWrap(true);
+    QFont bold = lblResult->font();
+    bold.setBold(true);
+    lblResult->setFont(bold);
+    lblResult->hide();
+
     lblCounts = new QLabel(this);
     lblCounts->setObjectName(QStringLiteral("lblCounts"));
     lblCounts->setTextFormat(Qt::PlainText);
@@ -89,6 +100,7 @@ frmPreview::frmPreview(QWidget *parent)
     columns->setResizeContentsPrecision(kSizingRows);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblResult);
     layout->addWidget(lblCounts);
     layout->addWidget(tblPlan, 1);
 
@@ -106,24 +118,22 @@ QSize frmPreview::sizeHint() const
 void frmPreview::setPlan(const QStringList &currentNames, const QList<RenameOutcome> &plan,
                          const QString &targetFolderShown)
 {
-    setOutcomes(currentNames, plan, targetFolderShown, PlanStage::Planned);
+    lblResult->hide();
+    lblResult->clear();
+    lblResult->setToolTip(QString());
+    m_model->setPlan(currentNames, plan, targetFolderShown, PlanStage::Planned);
+    lblCounts->setText(countsLine(plan));
+    if (!m_columnsSized && !plan.isEmpty())
+        sizeColumns();
 }
 
-void frmPreview::showResult(const QStringList &currentNames, const QList<RenameOutcome> &outcomes,
-                            const QString &targetFolderShown)
+void frmPreview::showDone(const QString &line, const QString &details)
 {
-    setOutcomes(currentNames, outcomes, targetFolderShown, PlanStage::Done);
+    lblResult->setText(line);
+    lblResult->setToolTip(details);
+    lblResult->setVisible(!line.isEmpty());
     show();
     raise();
-}
-
-void frmPreview::setOutcomes(const QStringList &currentNames, const QList<RenameOutcome> &outcomes,
-                             const QString &targetFolderShown, PlanStage stage)
-{
-    m_model->setPlan(currentNames, outcomes, targetFolderShown, stage);
-    lblCounts->setText(countsLine(outcomes, stage));
-    if (!m_columnsSized && !outcomes.isEmpty())
-        sizeColumns();
 }
 
 void frmPreview::placeBeside(const QWidget &mainWindow, const QWidget &controls)

@@ -33,6 +33,7 @@ private slots:
 
     void placedWhereTheUserLeftItOrBesideTheWindow_data();
     void placedWhereTheUserLeftItOrBesideTheWindow();
+    void showsThePlanOfNowAfterABatchAndItsUndo();
 
 private:
     void startWindow();
@@ -154,6 +155,49 @@ void tst_PreviewWindow::placedWhereTheUserLeftItOrBesideTheWindow()
                                   static_cast<QWidget *>(cmdClose(*m_window))}) {
         QVERIFY(!frame.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
     }
+}
+
+void tst_PreviewWindow::showsThePlanOfNowAfterABatchAndItsUndo()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s});
+    startWindow();
+    FolderTreeview1(*m_window)->setSelectedPath(m_tree->path(u"f"_s));
+    filFiles(*m_window)->selectItems({0, 1});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    frmPreview *preview = openPreview();
+    QVERIFY(preview);
+    QCOMPARE(preview->model()->currentNames(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QVERIFY(preview->lblResult->isHidden());
+
+    // After the batch: what it did, above what a batch would do now. The list was read again,
+    // so the rows are those of its selection now, never the names the files had.
+    cmdRename(*m_window)->click();
+    QCOMPARE(files(), (QStringList{u"Holiday001.jpg"_s, u"Holiday002.jpg"_s, u"c.jpg"_s}));
+    QVERIFY(preview->isVisible());
+    QVERIFY(preview->lblResult->isVisible());
+    QCOMPARE(preview->lblResult->text(), u"2 renamed"_s);
+    QCOMPARE(preview->model()->currentNames(), selectedNames());
+    QCOMPARE(preview->model()->stage(), PlanStage::Planned);
+
+    // The next change takes the line away. In list order: c.jpg, Holiday001.jpg, Holiday002.jpg;
+    // the first renamed file would keep its name now.
+    filFiles(*m_window)->selectItems({1});
+    QTRY_COMPARE(preview->model()->currentNames(), QStringList{u"Holiday001.jpg"_s});
+    QVERIFY(preview->lblResult->isHidden());
+    QCOMPARE(preview->lblCounts->text(), u"1 file: 1 unchanged"_s);
+
+    // After the undo (Ctrl+Z in the window): the same, with the old names back.
+    QVERIFY(mnuFileUndo(*m_window)->isEnabled());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(files(), (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}));
+    QCOMPARE(preview->lblResult->text(), u"Undone: 2 files back"_s);
+    QVERIFY(preview->lblResult->isVisible());
+    QCOMPARE(preview->model()->currentNames(), selectedNames());
+    for (const QString &name : preview->model()->currentNames())
+        QVERIFY2(QFile::exists(m_tree->path(u"f/"_s + name)), qPrintable(name));
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'\n')));
 }
 
 QTEST_MAIN(tst_PreviewWindow)
