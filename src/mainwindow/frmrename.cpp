@@ -1071,8 +1071,11 @@ void frmRename::batchEnded(const BatchReport &report)
         const bool closing = mbCommandLine || std::exchange(m_closeAfterBatch, false);
         if (!closing)
             filFiles->Refresh();
-        // What the batch did stays in view until the next change.
+        // What the batch did stays in view until the next change. The preview shows it above the
+        // plan of the files as they are now, which is worked out first.
         m_planTimer.stop();
+        if (!closing && m_preview && m_preview->isVisible())
+            showPlan();
         showResult(report);
         // A batch with its plan in the journal is the one to undo now.
         if (report.journaled)
@@ -1207,8 +1210,7 @@ void frmRename::showResult(const BatchReport &batch)
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
-        m_preview->showResult(done, batch.outcomes,
-                              batch.request.settings.moveTo.value_or(QString()));
+        m_preview->showDone(line, details);
     if (!mbCommandLine)
         return;
     // The window ends after this batch: what went wrong is told where it can still be read.
@@ -1289,7 +1291,16 @@ void frmRename::undoEnded(const UndoOutcome &outcome)
             if (!m_startingUp)
                 filFiles->Refresh();
             m_planTimer.stop();
+            // The preview, as after a batch: what the undo did above what a batch would do now.
+            const bool previewShown = !m_startingUp && m_preview && m_preview->isVisible();
+            if (previewShown)
+                showPlan();
             showUndoReport(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
+            if (previewShown) {
+                const UndoSummary summary
+                    = undoSummary(outcome.run.report, *outcome.run.batch, outcome.run.recorded);
+                m_preview->showDone(summary.line, summary.details);
+            }
             updateUndo(outcome.run.listed);
             if (!m_startingUp)
                 keyUndoesBatch();
@@ -1346,7 +1357,11 @@ void frmRename::mnuViewPreview_Click()
         // A window of its own beside this one, which goes when this one goes.
         m_preview = std::make_unique<frmPreview>(this);
         m_preview->setWindowFlag(Qt::Window);
+        // Where the user left it, while that place is wholly on a screen; else beside this
+        // window, and never over its Rename and Exit.
         RestoreFormPosition(*m_preview);
+        if (!StoredFormPositionOnScreen(*m_preview))
+            m_preview->placeBeside(*this, *fraControls);
     }
     m_preview->show();
     m_preview->raise();

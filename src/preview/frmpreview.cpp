@@ -2,10 +2,12 @@
 
 #include "preview/plancounts.h"
 #include "preview/planmodel.h"
+#include "preview/previewplacement.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +19,36 @@ namespace {
 // sizing costs nothing next to the paint.
 constexpr int kSizingRows = 200;
 
+// The least room beside the main window worth taking: three columns of some 14 characters each,
+// and a few rows under the lines. A main window in the middle of a 1366 x 768 screen leaves 311
+// pixels on either side, which is room enough to keep the preview off the window's files.
+constexpr int kLeastWidth = 300;
+constexpr int kLeastRows = 6;
+
+// Room for three columns of names and some 25 rows, in the window's font.
+QSize designedSize(const QWidget &window)
+{
+    return {window.fontMetrics().averageCharWidth() * 100, window.fontMetrics().height() * 30};
+}
+
+QMargins framedMargins(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The window manager's frame around `window`: its own once it has one, else that of `like`, a
+// window of the program that is framed already and framed alike.
+QSize frameExtent(const QWidget &window, const QWidget &like)
+{
+    QMargins margins = framedMargins(window);
+    if (margins.isNull())
+        margins = framedMargins(like);
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+}
+
 } // namespace
 
 frmPreview::frmPreview(QWidget *parent)
@@ -26,6 +58,17 @@ frmPreview::frmPreview(QWidget *parent)
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(tr("Preview - Varnoke"));
     setWindowModality(Qt::NonModal);
+
+    // What the last batch or undo did, in the main window's words; bold, so that it reads apart
+    // from the counts of the plan under it.
+    lblResult = new QLabel(this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setTextFormat(Qt::PlainText);
+    lblResult->setWordWrap(true);
+    QFont bold = lblResult->font();
+    bold.setBold(true);
+    lblResult->setFont(bold);
+    lblResult->hide();
 
     lblCounts = new QLabel(this);
     lblCounts->setObjectName(QStringLiteral("lblCounts"));
@@ -57,36 +100,60 @@ frmPreview::frmPreview(QWidget *parent)
     columns->setResizeContentsPrecision(kSizingRows);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblResult);
     layout->addWidget(lblCounts);
     layout->addWidget(tblPlan, 1);
 
     lblCounts->setText(countsLine(PlanCounts()));
-    resize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 30);
+    resize(designedSize(*this));
 }
 
 frmPreview::~frmPreview() = default;
 
+QSize frmPreview::sizeHint() const
+{
+    return designedSize(*this);
+}
+
 void frmPreview::setPlan(const QStringList &currentNames, const QList<RenameOutcome> &plan,
                          const QString &targetFolderShown)
 {
-    setOutcomes(currentNames, plan, targetFolderShown, PlanStage::Planned);
+    lblResult->hide();
+    lblResult->clear();
+    lblResult->setToolTip(QString());
+    m_model->setPlan(currentNames, plan, targetFolderShown, PlanStage::Planned);
+    lblCounts->setText(countsLine(plan));
+    if (!m_columnsSized && !plan.isEmpty())
+        sizeColumns();
 }
 
-void frmPreview::showResult(const QStringList &currentNames, const QList<RenameOutcome> &outcomes,
-                            const QString &targetFolderShown)
+void frmPreview::showDone(const QString &line, const QString &details)
 {
-    setOutcomes(currentNames, outcomes, targetFolderShown, PlanStage::Done);
+    lblResult->setText(line);
+    lblResult->setToolTip(details);
+    lblResult->setVisible(!line.isEmpty());
     show();
     raise();
 }
 
-void frmPreview::setOutcomes(const QStringList &currentNames, const QList<RenameOutcome> &outcomes,
-                             const QString &targetFolderShown, PlanStage stage)
+void frmPreview::placeBeside(const QWidget &mainWindow, const QWidget &controls)
 {
-    m_model->setPlan(currentNames, outcomes, targetFolderShown, stage);
-    lblCounts->setText(countsLine(outcomes, stage));
-    if (!m_columnsSized && !outcomes.isEmpty())
-        sizeColumns();
+    const QScreen *screen = mainWindow.screen();
+    if (!screen)
+        return;
+    const QSize frame = frameExtent(*this, mainWindow);
+    PreviewRoom room;
+    room.screen = screen->availableGeometry();
+    room.mainWindow = mainWindow.frameGeometry();
+    room.controls = QRect(controls.mapToGlobal(QPoint(0, 0)), controls.size());
+    room.wanted = sizeHint().expandedTo(minimumSizeHint()) + frame;
+    // The rows, and as much again as two rows for the lines and the header above them.
+    const int row = tblPlan->verticalHeader()->defaultSectionSize();
+    room.least = QSize(kLeastWidth, row * (kLeastRows + 2)) + frame;
+    const QRect placed = previewPlacement(room);
+    // A window's position is its frame's.
+    move(placed.topLeft());
+    resize(placed.size() - frame);
 }
 
 void frmPreview::sizeColumns()

@@ -263,3 +263,23 @@ void RestoreFormPosition(QWidget &pfrmForm)
         // Start-up goes on with the window as designed.
     }
 }
+
+bool StoredFormPositionOnScreen(const QWidget &pfrmForm)
+{
+    try {
+        const std::optional<double> top = storedTwips(pfrmForm, QStringLiteral("Top"), false);
+        const std::optional<double> left = storedTwips(pfrmForm, QStringLiteral("Left"), false);
+        const std::optional<double> width = storedTwips(pfrmForm, QStringLiteral("Width"), true);
+        const std::optional<double> height = storedTwips(pfrmForm, QStringLiteral("Height"), true);
+        if (!top || !left || !width || !height)
+            return false;
+        const QRect frame(pixelsFromTwips(*left), pixelsFromTwips(*top), pixelsFromTwips(*width),
+                          pixelsFromTwips(*height));
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
+            return screen->availableGeometry().contains(frame);
+        });
+    } catch (...) {
+        return false;
+    }
+}

@@ -37,3 +37,8 @@ struct FormBounds
 
 // The pull-back rule of RestoreFormPosition, for a screen of the given size in twips.
 FormBounds pullBackOntoScreen(FormBounds bounds, double screenWidth, double screenHeight);
+
+// Whether the window has a position and size stored that lie wholly on the room of one of the
+// screens (its available geometry): the place the user chose, on a screen still there at the
+// size and scale it has now. Never raises.
+bool StoredFormPositionOnScreen(const QWidget &pfrmForm);

@@ -17,7 +17,7 @@ class tst_frmPreview : public QObject
 private slots:
     void aWindowOfItsOwn();
     void setPlanFillsTheTableAndTheCounts();
-    void aBatchThatRanIsShownInThePastTense();
+    void whatWasDoneStaysAboveThePlanUntilTheNextChange();
     void escapeCloses();
     void columnsAreSizedOnceAndRowsAreFixed();
 };
@@ -53,20 +53,29 @@ void tst_frmPreview::setPlanFillsTheTableAndTheCounts()
     QVERIFY(!preview.isVisible());
 }
 
-void tst_frmPreview::aBatchThatRanIsShownInThePastTense()
+void tst_frmPreview::whatWasDoneStaysAboveThePlanUntilTheNextChange()
 {
     frmPreview preview;
-    preview.showResult({QStringLiteral("IMG_1.JPG")},
-                       {done(QStringLiteral("H001.JPG")).replacing(QStringLiteral("H001.JPG"))});
+    QVERIFY(preview.lblResult->isHidden());
+    // The files as they are after the batch: already under their new names.
+    preview.setPlan({QStringLiteral("H001.JPG")},
+                    {failed(RenameStatus::SameName, QStringLiteral("H001.JPG"))});
+    preview.showDone(QStringLiteral("1 renamed, 1 not renamed (name taken)"),
+                     QStringLiteral("IMG_2.JPG: a file of that name exists"));
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    QCOMPARE(preview.lblCounts->text(), QStringLiteral("1 file: 1 replaced another file"));
-    QCOMPARE(preview.model()->index(0, PlanModel::WhatHappensColumn).data().toString(),
-             QStringLiteral("Replaced \"H001.JPG\" permanently"));
+    QVERIFY(preview.lblResult->isVisible());
+    QCOMPARE(preview.lblResult->text(), QStringLiteral("1 renamed, 1 not renamed (name taken)"));
+    QCOMPARE(preview.lblResult->toolTip(), QStringLiteral("IMG_2.JPG: a file of that name exists"));
+    // The table and its counts stay the plan of now.
+    QCOMPARE(preview.model()->currentNames(), QStringList{QStringLiteral("H001.JPG")});
+    QCOMPARE(preview.model()->stage(), PlanStage::Planned);
+    QCOMPARE(preview.lblCounts->text(), QStringLiteral("1 file: 1 unchanged"));
 
-    // A plan after it speaks of the future again.
-    preview.setPlan({QStringLiteral("IMG_1.JPG")},
-                    {done(QStringLiteral("H001.JPG")).replacing(QStringLiteral("H001.JPG"))});
-    QCOMPARE(preview.lblCounts->text(), QStringLiteral("1 file: 1 replaces another file"));
+    // The next plan is the next change: the line goes.
+    preview.setPlan({QStringLiteral("H001.JPG")}, {done(QStringLiteral("Trip001.JPG"))});
+    QVERIFY(preview.lblResult->isHidden());
+    QCOMPARE(preview.lblResult->text(), QString());
+    QCOMPARE(preview.lblCounts->text(), QStringLiteral("1 file: 1 renamed"));
 }
 
 void tst_frmPreview::escapeCloses()
