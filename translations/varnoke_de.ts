@@ -265,6 +265,13 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
     </message>
 </context>
 <context>
+    <name>MenuBar</name>
+    <message>
+        <source>Menu bar</source>
+        <translation>Menüleiste</translation>
+    </message>
+</context>
+<context>
     <name>Outcome</name>
     <message>
         <source>Unchanged (already has this name)</source>
@@ -1156,10 +1163,6 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>Enable leading zeros</source>
         <translation>Führende Nullen verwenden</translation>
-    </message>
-    <message>
-        <source>New directory</source>
-        <translation>Neues Verzeichnis</translation>
     </message>
     <message>
         <source>Browse</source>

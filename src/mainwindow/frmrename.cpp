@@ -18,6 +18,7 @@
 #include "mainwindow/undosummary.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
+#include "platform/forms/accessiblenames.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
@@ -319,6 +320,7 @@ void frmRename::createMenus()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpAbout = mnuHelp->addAction(tr("&About"));
     mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+    nameMenuBar(*menuBar());
 }
 
 void frmRename::createControls()
@@ -416,24 +418,25 @@ void frmRename::createControls()
 
 void frmRename::nameControls()
 {
-    // What a screen reader says for each control: the caption of its label, which is also the
-    // label's buddy.
+    // What a screen reader says for each control: the caption of the label beside it (without
+    // its access key's "&"), which is also the label's buddy. The target folder's box is
+    // labelled by the check box that enables it.
     const std::pair<QLabel *, QWidget *> labelled[]
         = {{Label1, cmbStub}, {Label2, txtNext}, {Label3, txtIncrement}, {Label4, cmbMask}};
     for (const auto &[label, field] : labelled) {
         label->setBuddy(field);
-        field->setAccessibleName(label->text());
+        field->setAccessibleName(spokenCaption(label->text()));
     }
-    udnNext->setFieldName(Label2->text());
-    udnIncrement->setFieldName(Label3->text());
+    cmbTarget->setAccessibleName(spokenCaption(chkMove->text()));
     txtDigits->setAccessibleName(tr("Digits"));
+    udnNext->setFieldName(txtNext->accessibleName());
+    udnIncrement->setFieldName(txtIncrement->accessibleName());
     udnDigits->setFieldName(txtDigits->accessibleName());
     FolderTreeview1->setAccessibleName(tr("Folders"));
     filFiles->setAccessibleName(tr("Files"));
     Frame4->setAccessibleName(Frame4->title());
     Frame3->setAccessibleName(Frame3->title());
     chkEnable->setAccessibleName(tr("Enable leading zeros"));
-    cmbTarget->setAccessibleName(tr("New directory"));
     cmdBrowse->setAccessibleName(tr("Browse"));
     cmdClose->setAccessibleName(tr("Exit"));
 }
