@@ -429,9 +429,14 @@ void frmRename::nameControls()
     }
     cmbTarget->setAccessibleName(spokenCaption(chkMove->text()));
     txtDigits->setAccessibleName(tr("Digits"));
-    udnNext->setFieldName(txtNext->accessibleName());
-    udnIncrement->setFieldName(txtIncrement->accessibleName());
-    udnDigits->setFieldName(txtDigits->accessibleName());
+    // The number fields, as their arrows step them: from 0 (a step below it gives 0) to the
+    // highest 32-bit number.
+    const std::pair<TextBox *, UpDown *> stepped[]
+        = {{txtNext, udnNext}, {txtIncrement, udnIncrement}, {txtDigits, udnDigits}};
+    for (const auto &[field, arrows] : stepped) {
+        field->setNumberRange(0, std::numeric_limits<qint32>::max());
+        arrows->setFieldName(field->accessibleName());
+    }
     FolderTreeview1->setAccessibleName(tr("Folders"));
     filFiles->setAccessibleName(tr("Files"));
     Frame4->setAccessibleName(Frame4->title());

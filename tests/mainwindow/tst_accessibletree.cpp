@@ -1,5 +1,6 @@
 #include "mainwindow/frmrename.h"
 #include "mainwindow/translations.h"
+#include "platform/forms/accessibleeventrecorder.h"
 #include "platform/forms/msgboxrecorder.h"
 #include "support/testhive.h"
 #include "support/testtree.h"
@@ -14,8 +15,10 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -117,7 +120,7 @@ QAccessibleInterface *accessible(QObject *object)
 } // namespace
 
 // The main window to a screen reader: every control it can act on has its label's name and a
-// role, in both languages.
+// role, the number fields are spin buttons with their number as the value, in both languages.
 class tst_AccessibleTree : public QObject
 {
     Q_OBJECT
@@ -131,6 +134,10 @@ private slots:
     void controlsTakeTheirLabelsNames_data();
     void controlsTakeTheirLabelsNames();
     void editFieldAndPopupFollowTheComboBoxsName();
+    void numberFieldsAreSpinButtons_data();
+    void numberFieldsAreSpinButtons();
+    void settingTheValueSetsTheText();
+    void valueChangesAreTold();
     void namesAreGerman();
 
 private:
@@ -292,6 +299,90 @@ void tst_AccessibleTree::editFieldAndPopupFollowTheComboBoxsName()
     edit->setText(QAccessible::Value, u"Autumn"_s);
     QCOMPARE(box->Text(), u"Autumn"_s);
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_AccessibleTree::numberFieldsAreSpinButtons_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("txtNext as designed") << u"txtNext"_s << QString() << 1.0;
+    QTest::newRow("txtIncrement as designed") << u"txtIncrement"_s << QString() << 1.0;
+    QTest::newRow("txtDigits as designed") << u"txtDigits"_s << QString() << 3.0;
+    QTest::newRow("a typed number") << u"txtNext"_s << u"250"_s << 250.0;
+    QTest::newRow("the highest number") << u"txtIncrement"_s << u"2147483647"_s << 2147483647.0;
+    QTest::newRow("a number with text after it is the number")
+        << u"txtDigits"_s << u"12abc"_s << 12.0;
+    QTest::newRow("text without a number is 0") << u"txtNext"_s << u"abc"_s << 0.0;
+}
+
+void tst_AccessibleTree::numberFieldsAreSpinButtons()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+
+    start();
+    auto *box = m_window->findChild<TextBox *>(field);
+    QVERIFY(box);
+    if (!text.isEmpty())
+        box->setText(text);
+    QAccessibleInterface *iface = accessible(box);
+    QCOMPARE(iface->role(), QAccessible::SpinBox);
+    QAccessibleValueInterface *number = iface->valueInterface();
+    QVERIFY(number);
+    QCOMPARE(number->currentValue().toDouble(), value);
+    QCOMPARE(number->minimumStepSize().toDouble(), 1.0);
+    QCOMPARE(number->minimumValue().toDouble(), 0.0);
+    QCOMPARE(number->maximumValue().toDouble(), double(std::numeric_limits<qint32>::max()));
+    // The text itself stays readable and editable.
+    QCOMPARE(iface->text(QAccessible::Value), box->Text());
+    QAccessibleTextInterface *shown = iface->textInterface();
+    QVERIFY(shown);
+    QCOMPARE(shown->text(0, shown->characterCount()), box->Text());
+    QVERIFY(iface->editableTextInterface());
+    QVERIFY(iface->state().editable);
+}
+
+void tst_AccessibleTree::settingTheValueSetsTheText()
+{
+    start();
+    TextBox *field = txtNext(*m_window);
+    QSignalSpy changed(field, &TextBox::Change);
+    QAccessibleValueInterface *number = accessible(field)->valueInterface();
+    QVERIFY(number);
+    number->setCurrentValue(42);
+    QCOMPARE(field->Text(), u"42"_s);
+    QCOMPARE(changed.size(), 1);
+    // Outside what the field takes, the nearest end of it.
+    number->setCurrentValue(-5);
+    QCOMPARE(field->Text(), u"0"_s);
+    number->setCurrentValue(1e12);
+    QCOMPARE(field->Text(), u"2147483647"_s);
+
+    // Editing the text as text still works.
+    accessible(field)->editableTextInterface()->replaceText(0, int(field->Text().size()), u"7"_s);
+    QCOMPARE(field->Text(), u"7"_s);
+}
+
+void tst_AccessibleTree::valueChangesAreTold()
+{
+    start();
+    TextBox *field = txtIncrement(*m_window);
+    const AccessibleEventRecorder told;
+    field->setText(u"5"_s);
+    field->setFocus();
+    QTest::keyClicks(field, u"0"_s);
+    // The arrows step the field as well.
+    udnIncrement(*m_window)->upArrow()->click();
+
+    QList<double> values;
+    for (const AccessibleEventRecorder::Event &event : told.events()) {
+        if (event.type == QAccessible::ValueChanged && event.object == field)
+            values.append(event.value.toDouble());
+    }
+    QCOMPARE(values, (QList<double>{5, 50, 51}));
 }
 
 void tst_AccessibleTree::namesAreGerman()
