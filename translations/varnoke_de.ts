@@ -1165,6 +1165,10 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
         <translation>Führende Nullen verwenden</translation>
     </message>
     <message>
+        <source>New directory</source>
+        <translation>Neues Verzeichnis</translation>
+    </message>
+    <message>
         <source>Browse</source>
         <translation>Durchsuchen</translation>
     </message>

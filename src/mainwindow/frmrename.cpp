@@ -419,15 +419,16 @@ void frmRename::createControls()
 void frmRename::nameControls()
 {
     // What a screen reader says for each control: the caption of the label beside it (without
-    // its access key's "&"), which is also the label's buddy. The target folder's box is
-    // labelled by the check box that enables it.
+    // its access key's "&"), which is also the label's buddy. The target folder's box has no
+    // label of its own, and the check box that enables it has its caption: the box keeps a name
+    // apart from it, as every control does.
     const std::pair<QLabel *, QWidget *> labelled[]
         = {{Label1, cmbStub}, {Label2, txtNext}, {Label3, txtIncrement}, {Label4, cmbMask}};
     for (const auto &[label, field] : labelled) {
         label->setBuddy(field);
         field->setAccessibleName(spokenCaption(label->text()));
     }
-    cmbTarget->setAccessibleName(spokenCaption(chkMove->text()));
+    cmbTarget->setAccessibleName(tr("New directory"));
     txtDigits->setAccessibleName(tr("Digits"));
     // The number fields, as their arrows step them: from 0 (a step below it gives 0) to the
     // highest 32-bit number.

@@ -225,8 +225,9 @@ void tst_AccessibleTree::controlsTakeTheirLabelsNames_data()
     QTest::newRow("Increment names txtIncrement")
         << u"txtIncrement"_s << u"Label3"_s << u"Increment"_s;
     QTest::newRow("File Mask names cmbMask") << u"cmbMask"_s << u"Label4"_s << u"File Mask"_s;
-    QTest::newRow("Move to new directory names cmbTarget")
-        << u"cmbTarget"_s << u"chkMove"_s << u"Move to new directory"_s;
+    // Its check box has the caption "Move to new directory"; the box is named apart from it.
+    QTest::newRow("cmbTarget is New directory")
+        << u"cmbTarget"_s << QString() << u"New directory"_s;
     QTest::newRow("txtDigits is Digits") << u"txtDigits"_s << QString() << u"Digits"_s;
     QTest::newRow("the menu bar is Menu bar") << QString() << QString() << u"Menu bar"_s;
     QTest::newRow("File names its menu") << u"mnuFile"_s << u"mnuFile"_s << u"File"_s;
@@ -393,7 +394,7 @@ void tst_AccessibleTree::namesAreGerman()
              spoken(Label1(*m_window)->text()));
     QCOMPARE(accessible(cmbStub(*m_window))->text(QAccessible::Name), u"Neuer Name"_s);
     QCOMPARE(accessible(cmbTarget(*m_window)->lineEdit())->text(QAccessible::Name),
-             spoken(chkMove(*m_window)->text()));
+             u"Neues Verzeichnis"_s);
     QCOMPARE(accessible(m_window->menuBar())->text(QAccessible::Name), u"Menüleiste"_s);
     QCOMPARE(accessible(mnuFile(*m_window))->text(QAccessible::Name), u"Datei"_s);
     QCOMPARE(accessible(txtDigits(*m_window))->text(QAccessible::Name), u"Stellen"_s);
