@@ -18,6 +18,7 @@
 #include "mainwindow/undosummary.h"
 #include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
+#include "platform/forms/accessiblenames.h"
 #include "platform/forms/apptitle.h"
 #include "platform/forms/beep.h"
 #include "platform/forms/checkbox.h"
@@ -115,20 +116,6 @@ QLabel *designedLabel(double scale, QWidget *container, const char *name, const 
     // A label's caption starts at its top-left corner whatever its height.
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-// A caption as it is shown and read out: without the marker of its access key ("&New name"
-// is "New name"), and "&&" as the one "&" it shows.
-QString shownCaption(const QString &caption)
-{
-    QString shown;
-    shown.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size())
-            ++i;
-        shown.append(caption[i]);
-    }
-    return shown;
 }
 
 // The text field a key event reaching this object is for: the object itself, or an editable
@@ -434,6 +421,7 @@ void frmRename::createMenus()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpAbout = mnuHelp->addAction(tr("&About"));
     mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+    nameMenuBar(*menuBar());
 }
 
 void frmRename::createControls()
@@ -533,24 +521,31 @@ void frmRename::createControls()
 
 void frmRename::nameControls()
 {
-    // What a screen reader says for each control: the caption of its label, which is also the
-    // label's buddy.
+    // What a screen reader says for each control: the caption of the label beside it (without
+    // its access key's "&"), which is also the label's buddy. The target folder's box has no
+    // label of its own, and the check box that enables it has its caption: the box keeps a name
+    // apart from it, as every control does.
     const std::pair<QLabel *, QWidget *> labelled[]
         = {{Label1, cmbStub}, {Label2, txtNext}, {Label3, txtIncrement}, {Label4, cmbMask}};
     for (const auto &[label, field] : labelled) {
         label->setBuddy(field);
-        field->setAccessibleName(shownCaption(label->text()));
+        field->setAccessibleName(spokenCaption(label->text()));
     }
-    udnNext->setFieldName(shownCaption(Label2->text()));
-    udnIncrement->setFieldName(shownCaption(Label3->text()));
+    cmbTarget->setAccessibleName(tr("New directory"));
     txtDigits->setAccessibleName(tr("Digits"));
-    udnDigits->setFieldName(txtDigits->accessibleName());
+    // The number fields, as their arrows step them: from 0 (a step below it gives 0) to the
+    // highest 32-bit number.
+    const std::pair<TextBox *, UpDown *> stepped[]
+        = {{txtNext, udnNext}, {txtIncrement, udnIncrement}, {txtDigits, udnDigits}};
+    for (const auto &[field, arrows] : stepped) {
+        field->setNumberRange(0, std::numeric_limits<qint32>::max());
+        arrows->setFieldName(field->accessibleName());
+    }
     FolderTreeview1->setAccessibleName(tr("Folders"));
     filFiles->setAccessibleName(tr("Files"));
-    Frame4->setAccessibleName(shownCaption(Frame4->title()));
-    Frame3->setAccessibleName(shownCaption(Frame3->title()));
+    Frame4->setAccessibleName(spokenCaption(Frame4->title()));
+    Frame3->setAccessibleName(spokenCaption(Frame3->title()));
     chkEnable->setAccessibleName(tr("Enable leading zeros"));
-    cmbTarget->setAccessibleName(tr("New directory"));
     cmdBrowse->setAccessibleName(tr("Browse"));
     cmdClose->setAccessibleName(tr("Exit"));
 }

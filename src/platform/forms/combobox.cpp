@@ -1,7 +1,10 @@
 #include "platform/forms/combobox.h"
 
+#include "platform/forms/accessiblecontrols.h"
 #include "platform/runtime/vberror.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QLineEdit>
 
 namespace platform {
@@ -9,6 +12,7 @@ namespace platform {
 ComboBox::ComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    installAccessibleControls();
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
@@ -100,6 +104,33 @@ void ComboBox::Clear()
     // Clear empties the text as well as the list.
     if (!text.isEmpty())
         setEditText(QString());
+}
+
+} // namespace platform
+
+namespace platform {
+
+void ComboBox::showPopup()
+{
+    nameListAfterBox();
+    QComboBox::showPopup();
+}
+
+void ComboBox::showEvent(QShowEvent *event)
+{
+    // Named by now, as the window shows it.
+    nameListAfterBox();
+    QComboBox::showEvent(event);
+}
+
+void ComboBox::nameListAfterBox()
+{
+    // The toolkit names a list by its own accessible name alone, and is told of no change of the
+    // box's: the list is named again whenever a reader can reach it.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(this);
+    const QString name = box ? box->text(QAccessible::Name) : accessibleName();
+    if (view()->accessibleName() != name)
+        view()->setAccessibleName(name);
 }
 
 } // namespace platform

@@ -35,9 +35,17 @@ public:
     void RemoveItem(int index);
     void Clear();
 
+    // Opens the list under the box's accessible name, which it takes from the box each time.
+    void showPopup() override;
+    // Gives the list the name assistive technology knows the box by.
+    void nameListAfterBox();
+
 signals:
     void Change();
     void Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     int m_listIndex = -1;
