@@ -685,6 +685,13 @@ Mehr unter varnoke --help.
             <numerusform>und %Ln weitere</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln moved to %1</source>
+        <translation>
+            <numerusform>%Ln nach %1 verschoben</numerusform>
+            <numerusform>%Ln nach %1 verschoben</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UndoBatch</name>

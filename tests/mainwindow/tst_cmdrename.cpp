@@ -72,6 +72,7 @@ private slots:
     void engineGuardNestsInsideTheBatchGuard();
     void treeWithoutSelectionStillRenamesInTheListsFolder();
     void previewAndStatusLineShowWhatTheBatchDoes();
+    void movedBatchNamesItsFolder();
     void slowBatchShowsProgressAndStops_data();
     void slowBatchShowsProgressAndStops();
 
@@ -454,6 +455,36 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
     QVERIFY(!preview->isVisible());
     QCOMPARE(GetSetting(AppTitle(), u"frmPreview"_s, u"Width"_s, QString()),
              QString::number(twipsFromPixels(preview->frameGeometry().width())));
+}
+
+void tst_cmdRename::movedBatchNamesItsFolder()
+{
+    // A folder name long enough that no status line holds it.
+    const QString deep = u"sorted/"_s + QString(160, u'x') + u"/end"_s;
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s, deep + u'/'});
+    showFolder(u"f"_s);
+    select({0, 1});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    chkMove(*m_window)->setValue(CheckBox::vbChecked);
+    cmbTarget(*m_window)->setText(m_tree->path(u"sorted"_s));
+    pressRename();
+    QCOMPARE(m_tree->listing().filter(u"Holiday"_s),
+             (QStringList{u"sorted/Holiday001.jpg"_s, u"sorted/Holiday002.jpg"_s}));
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 moved to %1"_s.arg(m_tree->path(u"sorted"_s)));
+
+    // The folder gives way in its middle; the count and the folder's own name stay in view, and
+    // the window keeps its width.
+    const int windowWidth = m_window->width();
+    select({0});
+    cmbTarget(*m_window)->setText(m_tree->path(deep));
+    pressRename();
+    QVERIFY(QFile::exists(m_tree->path(deep + u"/Holiday001.jpg"_s)));
+    const QLabel *line = lblStatus(*m_window);
+    QVERIFY2(line->text().startsWith(u"1 moved to /"_s), qPrintable(line->text()));
+    QVERIFY2(line->text().endsWith(u"xxx/end"_s), qPrintable(line->text()));
+    QVERIFY2(line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+    QCOMPARE(m_window->width(), windowWidth);
 }
 
 void tst_cmdRename::slowBatchShowsProgressAndStops_data()

@@ -141,18 +141,22 @@ void tst_StatusText::selectionLine()
 void tst_StatusText::resultLine_data()
 {
     QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<QString>("folderShown");
     QTest::addColumn<QString>("line");
 
     const RenameOutcome renamed = done(QStringLiteral("H001.JPG"));
     const RenameOutcome taken = failed(RenameStatus::NameTakenByBatch, QStringLiteral("H002.JPG"));
     const RenameOutcome gone = failed(RenameStatus::SourceGone);
+    const RenameOutcome moved = done(QStringLiteral("H001.JPG")).movedTo(QStringLiteral("/t"));
+    const QString none;
+    const QString sorted = QStringLiteral("/photos/Sorted");
 
-    QTest::newRow("nothing") << Outcomes() << QStringLiteral("0 renamed");
-    QTest::newRow("all renamed") << repeat(12, renamed) << QStringLiteral("12 renamed");
+    QTest::newRow("nothing") << Outcomes() << none << QStringLiteral("0 renamed");
+    QTest::newRow("all renamed") << repeat(12, renamed) << none << QStringLiteral("12 renamed");
     QTest::newRow("one reason goes without its count") << repeat(12, renamed)
-            + repeat(2, taken) << QStringLiteral("12 renamed, 2 not renamed (name taken)");
+            + repeat(2, taken) << none << QStringLiteral("12 renamed, 2 not renamed (name taken)");
     QTest::newRow("several reasons in the order they occur, with counts")
-        << Outcomes{gone, taken, renamed, taken}
+        << Outcomes{gone, taken, renamed, taken} << none
         << QStringLiteral("1 renamed, 3 not renamed (1 file gone, 2 name taken)");
     QTest::newRow("a refusal of the system reads in its own words")
         << Outcomes{failed(RenameStatus::FileSystemRefused, {}, platform::FileResult::failure(EIO)),
@@ -161,28 +165,47 @@ void tst_StatusText::resultLine_data()
                     failed(RenameStatus::TargetFolderMissing),
                     failed(RenameStatus::NumbersUsedUp),
                     failed(RenameStatus::StubLeavesFolder)}
+        << none
         << QStringLiteral("0 renamed, 6 not renamed (1 input/output error, 1 no permission, 1 "
                           "name too long, 1 target folder missing, 1 numbers used up, 1 name "
                           "holds \"/\")");
     QTest::newRow("a failure no step expects is told as such")
-        << Outcomes{renamed, failed(RenameStatus::Unexpected)}
+        << Outcomes{renamed, failed(RenameStatus::Unexpected)} << none
         << QStringLiteral("1 renamed, 1 not renamed (failed unexpectedly)");
     QTest::newRow("replaced files are told")
-        << Outcomes{renamed, done(QStringLiteral("b")).replacing(QStringLiteral("x"))}
+        << Outcomes{renamed, done(QStringLiteral("b")).replacing(QStringLiteral("x"))} << none
         << QStringLiteral("2 renamed, 1 other file replaced");
     QTest::newRow("unchanged files are told apart")
         << Outcomes{failed(RenameStatus::SameName, QStringLiteral("H001.JPG")), taken,
                     done(QStringLiteral("b")).replacing(QStringLiteral("x")),
                     done(QStringLiteral("c")).replacing(QStringLiteral("y"))}
+        << none
         << QStringLiteral("2 renamed, 1 not renamed (name taken), 1 unchanged, 2 other files "
                           "replaced");
+    QTest::newRow("moved files are told as moved, with the folder as shown")
+        << repeat(40, moved) << sorted << QStringLiteral("40 moved to /photos/Sorted");
+    QTest::newRow("without a folder shown the files' own folder is named")
+        << repeat(2, moved) << none << QStringLiteral("2 moved to /t");
+    QTest::newRow("files only renamed and files moved are counted apart")
+        << repeat(2, renamed) + repeat(38, moved) << sorted
+        << QStringLiteral("2 renamed, 38 moved to /photos/Sorted");
+    QTest::newRow("whatever else happens to a moved file, it is counted as moved")
+        << Outcomes{done(QStringLiteral("a")).movedTo(sorted).raisedFrom(2),
+                    done(QStringLiteral("b")).movedTo(sorted).replacing(QStringLiteral("x")), taken}
+        << sorted
+        << QStringLiteral("2 moved to /photos/Sorted, 1 not renamed (name taken), 1 other file "
+                          "replaced");
+    QTest::newRow("a folder with bytes that are not UTF-8 shows the replacement mark")
+        << Outcomes{moved} << QStringLiteral("/ph\xdcf6to")
+        << QStringLiteral("1 moved to /ph\xfffdto");
 }
 
 void tst_StatusText::resultLine()
 {
     QFETCH(Outcomes, outcomes);
+    QFETCH(QString, folderShown);
     QFETCH(QString, line);
-    QCOMPARE(::resultLine(outcomes), line);
+    QCOMPARE(::resultLine(outcomes, 0, folderShown), line);
 }
 
 void tst_StatusText::resultDetailsListsTheFilesNotRenamed()
