@@ -362,6 +362,13 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <source>failed unexpectedly</source>
         <translation>unerwartet fehlgeschlagen</translation>
     </message>
+    <message numerus="yes">
+        <source>The number has more digits than the %Ln chosen</source>
+        <translation>
+            <numerusform>Die Nummer hat mehr Stellen als die gewählte %Ln</numerusform>
+            <numerusform>Die Nummer hat mehr Stellen als die gewählten %Ln</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PlanCounts</name>
@@ -451,6 +458,20 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <translation>
             <numerusform>%Ln Datei</numerusform>
             <numerusform>%Ln Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln number has more digits than the %1 chosen</source>
+        <translation>
+            <numerusform>%Ln Nummer hat mehr Stellen als die gewählten %1</numerusform>
+            <numerusform>%Ln Nummern haben mehr Stellen als die gewählten %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln numbers have more digits than the %1 chosen</source>
+        <translation>
+            <numerusform>%Ln Nummer hat mehr Stellen als die gewählten %1</numerusform>
+            <numerusform>%Ln Nummern haben mehr Stellen als die gewählten %1</numerusform>
         </translation>
     </message>
 </context>

@@ -38,6 +38,8 @@
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
 #include "preview/frmpreview.h"
+#include "preview/plancounts.h"
+#include "preview/planmodel.h"
 #include "preview/statustext.h"
 #include "rename/renameengine.h"
 #include "settings/formposition.h"
@@ -1034,13 +1036,13 @@ void frmRename::showPlan()
         // which for a big folder costs more time and memory than a line is worth while typing.
         const bool previewShown = m_preview && m_preview->isVisible();
         constexpr qsizetype kPlannedForTheLine = 10000;
+        const RenameSettings settings = currentSettings();
         QList<RenameOutcome> plan;
         if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty()
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(currentSettings(), filFiles->Path(), names,
-                                      CLng(txtNext->Text()));
+            plan = RenameEngine::plan(settings, filFiles->Path(), names, CLng(txtNext->Text()));
         QString first;
         QString last;
         for (const RenameOutcome &step : std::as_const(plan)) {
@@ -1055,10 +1057,24 @@ void frmRename::showPlan()
         // as the list shows what it was chosen from.
         if (!m_unselected.isEmpty())
             line += QStringLiteral(" - ") + commandline::unselectedNote(m_unselected);
+        QString tip = commandline::unselectedDetails(m_unselected);
+        // Numbers that outgrow their digits are told where the line has room for it, and in
+        // its tooltip always.
+        const NumberPadding padding = numberPadding(settings);
+        if (const QString outgrown = numbersOutgrownText(planCounts(plan, padding));
+            !outgrown.isEmpty()) {
+            const QString longer = line + QStringLiteral(" - ") + outgrown;
+            if (lblStatus->fontMetrics().horizontalAdvance(longer)
+                <= lblStatus->contentsRect().width())
+                line = longer;
+            tip = tip.isEmpty() ? outgrown : tip + u'\n' + outgrown;
+        }
         lblStatus->setText(line);
-        lblStatus->setToolTip(commandline::unselectedDetails(m_unselected));
-        if (previewShown)
+        lblStatus->setToolTip(tip);
+        if (previewShown) {
+            m_preview->model()->setPadding(padding);
             m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
+        }
     } catch (...) {
         // A number that cannot be read leaves the line and the preview as they were.
     }
@@ -1093,9 +1109,11 @@ void frmRename::showResult(const BatchReport &batch)
     }
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
-    if (m_preview && m_preview->isVisible())
+    if (m_preview && m_preview->isVisible()) {
+        m_preview->model()->setPadding(numberPadding(batch.request.settings));
         m_preview->showResult(done, batch.outcomes,
                               batch.request.settings.moveTo.value_or(QString()));
+    }
     if (!mbCommandLine)
         return;
     // The window ends after this batch: what went wrong is told where it can still be read.

@@ -84,7 +84,7 @@ void frmPreview::setOutcomes(const QStringList &currentNames, const QList<Rename
                              const QString &targetFolderShown, PlanStage stage)
 {
     m_model->setPlan(currentNames, outcomes, targetFolderShown, stage);
-    lblCounts->setText(countsLine(outcomes, stage));
+    lblCounts->setText(countsLine(planCounts(outcomes, m_model->padding()), stage));
     if (!m_columnsSized && !outcomes.isEmpty())
         sizeColumns();
 }

@@ -73,6 +73,7 @@ private slots:
     void treeWithoutSelectionStillRenamesInTheListsFolder();
     void previewAndStatusLineShowWhatTheBatchDoes();
     void movedBatchNamesItsFolder();
+    void numbersPastTheirDigitsAreTold();
     void slowBatchShowsProgressAndStops_data();
     void slowBatchShowsProgressAndStops();
 
@@ -485,6 +486,46 @@ void tst_cmdRename::movedBatchNamesItsFolder()
     QVERIFY2(line->text().contains(QChar(0x2026)), qPrintable(line->text()));
     QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
     QCOMPARE(m_window->width(), windowWidth);
+}
+
+void tst_cmdRename::numbersPastTheirDigitsAreTold()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s});
+    showFolder(u"f"_s);
+    select({0, 1, 2});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    txtNext(*m_window)->setText(u"999"_s);
+    mnuViewPreview(*m_window)->trigger();
+    frmPreview *preview = m_window->preview();
+    QVERIFY(preview && preview->isVisible());
+    const QString two = u"2 numbers have more digits than the 3 chosen"_s;
+    QCOMPARE(preview->lblCounts->text(), u"3 files: 3 renamed - "_s + two);
+    QVERIFY(
+        preview->model()->index(1, PlanModel::NewNameColumn).data(PlanModel::WarningRole).toBool());
+    QVERIFY(!preview->model()
+                 ->index(0, PlanModel::NewNameColumn)
+                 .data(PlanModel::WarningRole)
+                 .toBool());
+    QCOMPARE(lblStatus(*m_window)->text(),
+             u"3 of 3 selected - Holiday999.jpg to Holiday1001.jpg - "_s + two);
+    QCOMPARE(lblStatus(*m_window)->toolTip(), two);
+
+    // Four digits hold them all.
+    txtDigits(*m_window)->setText(u"4"_s);
+    QTRY_COMPARE(preview->lblCounts->text(), u"3 files: 3 renamed"_s);
+    QCOMPARE(lblStatus(*m_window)->text(),
+             u"3 of 3 selected - Holiday0999.jpg to Holiday1001.jpg"_s);
+    QCOMPARE(lblStatus(*m_window)->toolTip(), QString());
+
+    // A line too narrow for the note leaves it to the tooltip; what the batch did keeps it in the
+    // preview's counts.
+    txtDigits(*m_window)->setText(u"3"_s);
+    m_window->resize(m_window->minimumWidth(), m_window->height());
+    cmbStub(*m_window)->setText(u"Holiday in the mountains, summer of the long walks"_s);
+    QTRY_COMPARE(lblStatus(*m_window)->toolTip(), two);
+    QVERIFY2(!lblStatus(*m_window)->text().contains(two), qPrintable(lblStatus(*m_window)->text()));
+    pressRename();
+    QCOMPARE(preview->lblCounts->text(), u"3 files: 3 renamed - "_s + two);
 }
 
 void tst_cmdRename::slowBatchShowsProgressAndStops_data()
