@@ -1112,20 +1112,6 @@ Werden die Dateien jetzt umbenannt, lässt sich das danach nicht rückgängig ma
         <source>Varnoke: %1</source>
         <translation>Varnoke: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>Undone: %Ln file back</source>
-        <translation>
-            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
-            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Undone: %Ln files back</source>
-        <translation>
-            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
-            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Error in function mnuFileUndo_Click().</source>
         <translation>Fehler in der Funktion mnuFileUndo_Click().</translation>
@@ -1154,13 +1140,6 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>The mask specified is invalid. This is usually because it contains invalid characters such as /.</source>
         <translation>Die angegebene Maske ist ungültig. Meist enthält sie ungültige Zeichen wie /.</translation>
-    </message>
-    <message numerus="yes">
-        <source>, %Ln could not go back</source>
-        <translation>
-            <numerusform>, %Ln konnte nicht zurück</numerusform>
-            <numerusform>, %Ln konnten nicht zurück</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>and %Ln more</source>
@@ -1218,10 +1197,24 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
         <translation>nicht ausgewählt, %1</translation>
     </message>
     <message numerus="yes">
-        <source> - cancelled, %Ln not tried</source>
+        <source>Undone: %Ln file restored</source>
         <translation>
-            <numerusform> - abgebrochen, %Ln Datei nicht versucht</numerusform>
-            <numerusform> - abgebrochen, %Ln Dateien nicht versucht</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Datei wiederhergestellt</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone: %Ln files restored</source>
+        <translation>
+            <numerusform>Rückgängig gemacht: %Ln Datei wiederhergestellt</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %Ln not restored</source>
+        <translation>
+            <numerusform>, %Ln nicht wiederhergestellt</numerusform>
+            <numerusform>, %Ln nicht wiederhergestellt</numerusform>
         </translation>
     </message>
 </context>

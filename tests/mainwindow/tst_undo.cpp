@@ -197,7 +197,7 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
 
     mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), afterFirst);
-    QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 3 files back"_s);
+    QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 3 files restored"_s);
     QCOMPARE(filFiles(*m_window)->items(), afterFirst.keys());
     mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), before);
@@ -354,7 +354,7 @@ void tst_Undo::unrecordedUndoIsTold()
     } else {
         QCOMPARE(
             lblStatus(*m_window)->text(),
-            (blocked ? u"Undone: 1 file back, 1 could not go back"_s : u"Undone: 2 files back"_s)
+            (blocked ? u"Undone: 1 file restored, 1 not restored"_s : u"Undone: 2 files restored"_s)
                 + u" - the undo could not be recorded (%1)"_s.arg(reason)
                 + (blocked ? again : passes).arg(u"undo"_s));
         QVERIFY(mnuFileUndo(*m_window)->isEnabled());
@@ -369,13 +369,13 @@ void tst_Undo::unrecordedUndoIsTold()
         if (command)
             QCOMPARE(next, 1);
         else
-            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 0 files back, 1 could not go back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 0 files restored, 1 not restored"_s);
     } else {
         QCOMPARE(contents(u"f"_s), before);
         if (command)
             QCOMPARE(next, 0);
         else
-            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 2 files back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 2 files restored"_s);
         // Both are done with now.
         QVERIFY(!BatchJournal().newestToUndo());
     }
@@ -635,13 +635,13 @@ void tst_Undo::cancelledUndoSaysWhatWasNotTried()
     report.restored = 1;
     report.untried = 299;
     const UndoSummary summary = undoSummary(report, JournalBatch{}, platform::FileResult());
-    QCOMPARE(summary.line, u"Undone: 1 file back - cancelled, 299 not tried"_s);
+    QCOMPARE(summary.line, u"Undone: 1 file restored - cancelled, 299 left as they were"_s);
     QCOMPARE(summary.details,
              u"Cancelled: 299 files were not tried and stay where the rename put them; the next "
              "undo takes this batch again"_s);
     report.untried = 0;
     QCOMPARE(undoSummary(report, JournalBatch{}, platform::FileResult()).line,
-             u"Undone: 1 file back"_s);
+             u"Undone: 1 file restored"_s);
 }
 
 QTEST_MAIN(tst_Undo)
