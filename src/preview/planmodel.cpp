@@ -94,16 +94,15 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
     const bool replaces = planKind(outcome) == PlanKind::Replaces;
     const bool outgrows = numberOutgrows(outcome, m_padding);
     const bool warning = replaces || outgrows;
-    // The cell that tells each warning: the new name for its number, the outcome for the file
-    // it replaces.
-    const bool warnsHere
-        = (outgrows && column == NewNameColumn) || (replaces && column == WhatHappensColumn);
+    // The mark goes where the outcome is told: the last column takes the room the view has left,
+    // so the mark never crowds a name out of its column.
+    const bool warnsHere = warning && column == WhatHappensColumn;
 
     switch (role) {
     case Qt::DisplayRole:
         return text(row, column);
     case Qt::ToolTipRole:
-        if (outgrows && column == NewNameColumn)
+        if (outgrows)
             return QString(text(row, column) + u'\n' + numberOutgrowsText(m_padding));
         return text(row, column);
     case Qt::DecorationRole:

@@ -17,8 +17,8 @@ class QPalette;
 //
 // A file that replaces another for good, and a file whose new number has more digits than the
 // padding chose (its name sorts apart from the series), are warnings: the row is drawn in the
-// palette's warning colours, the cell that tells the warning bears a warning mark and says it
-// in its tooltip, and a screen reader hears "warning" with it.
+// palette's warning colours, its outcome bears a warning mark, its tooltips say what is wrong,
+// and a screen reader hears "warning" with it.
 //
 // The outcomes may be those of a dry run or those of a batch that ran; the stage only changes the
 // tense of the replacement.

@@ -239,16 +239,17 @@ void tst_PlanModel::numbersPastTheirDigitsAreWarnings()
             QVERIFY(mark(row, column).isNull());
     }
     // Holiday1000.JPG replaces the file of that name, and its number has four digits: both
-    // warnings, each marked on the cell that tells it, in the one row colour.
+    // warnings in the one row colour, under one mark on the outcome.
     const QModelIndex newName = model.index(2, PlanModel::NewNameColumn);
     QVERIFY(newName.data(PlanModel::WarningRole).toBool());
     QCOMPARE(newName.data(Qt::BackgroundRole).value<QColor>(),
              PlanModel::warningBackground(palette));
     QVERIFY(mark(2, PlanModel::NameColumn).isNull());
-    QVERIFY(!mark(2, PlanModel::NewNameColumn).isNull());
+    QVERIFY(mark(2, PlanModel::NewNameColumn).isNull());
     QVERIFY(!mark(2, PlanModel::WhatHappensColumn).isNull());
     QCOMPARE(newName.data(Qt::ToolTipRole).toString(), u"Holiday1000.JPG\n"_s + why);
-    QCOMPARE(newName.data(Qt::AccessibleTextRole).toString(), u"Warning: Holiday1000.JPG"_s);
+    QCOMPARE(model.index(2, PlanModel::WhatHappensColumn).data(Qt::ToolTipRole).toString(),
+             u"Replaces \"Holiday1000.JPG\" permanently\n"_s + why);
     QCOMPARE(newName.data(Qt::AccessibleDescriptionRole).toString(),
              u"Warning: this file replaces another file permanently. Warning: the number has "
              u"more digits than the 3 chosen"_s);
@@ -256,9 +257,10 @@ void tst_PlanModel::numbersPastTheirDigitsAreWarnings()
     // Only the number: the row is a warning without the replacement's words.
     model.setPlan({QStringLiteral("a.JPG")}, {done(QStringLiteral("Holiday1000.JPG"))});
     QVERIFY(model.index(0, 0).data(PlanModel::WarningRole).toBool());
-    QVERIFY(!mark(0, PlanModel::NewNameColumn).isNull());
-    QVERIFY(mark(0, PlanModel::WhatHappensColumn).isNull());
+    QVERIFY(!mark(0, PlanModel::WhatHappensColumn).isNull());
     QCOMPARE(model.index(0, PlanModel::WhatHappensColumn).data().toString(), u"Renamed"_s);
+    QCOMPARE(model.index(0, PlanModel::WhatHappensColumn).data(Qt::AccessibleTextRole).toString(),
+             u"Warning: Renamed"_s);
     QCOMPARE(model.index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
              u"Warning: the number has more digits than the 3 chosen"_s);
 
@@ -267,7 +269,9 @@ void tst_PlanModel::numbersPastTheirDigitsAreWarnings()
     model.setPadding(numberPadding(options));
     model.setPlan({QStringLiteral("a.JPG")}, {done(QStringLiteral("Holiday1000.JPG"))});
     QVERIFY(!model.index(0, 0).data(PlanModel::WarningRole).toBool());
-    QVERIFY(mark(0, PlanModel::NewNameColumn).isNull());
+    QVERIFY(mark(0, PlanModel::WhatHappensColumn).isNull());
+    QCOMPARE(model.index(0, PlanModel::NewNameColumn).data(Qt::ToolTipRole).toString(),
+             u"Holiday1000.JPG"_s);
 }
 
 void tst_PlanModel::onePlanIsOneReset()
