@@ -369,6 +369,13 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <source>failed unexpectedly</source>
         <translation>unerwartet fehlgeschlagen</translation>
     </message>
+    <message numerus="yes">
+        <source>The number has more digits than the %Ln chosen</source>
+        <translation>
+            <numerusform>Die Nummer hat mehr Stellen als die gewählte %Ln</numerusform>
+            <numerusform>Die Nummer hat mehr Stellen als die gewählten %Ln</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PlanCounts</name>
@@ -458,6 +465,20 @@ rückgängig machbar macht, in ~/.local/state/varnoke (unter $XDG_STATE_HOME).
         <translation>
             <numerusform>%Ln Datei</numerusform>
             <numerusform>%Ln Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln number has more digits than the %1 chosen</source>
+        <translation>
+            <numerusform>%Ln Nummer hat mehr Stellen als die gewählten %1</numerusform>
+            <numerusform>%Ln Nummern haben mehr Stellen als die gewählten %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln numbers have more digits than the %1 chosen</source>
+        <translation>
+            <numerusform>%Ln Nummer hat mehr Stellen als die gewählten %1</numerusform>
+            <numerusform>%Ln Nummern haben mehr Stellen als die gewählten %1</numerusform>
         </translation>
     </message>
 </context>
@@ -690,6 +711,13 @@ Mehr unter varnoke --help.
         <translation>
             <numerusform>und %Ln weitere</numerusform>
             <numerusform>und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln moved to %1</source>
+        <translation>
+            <numerusform>%Ln nach %1 verschoben</numerusform>
+            <numerusform>%Ln nach %1 verschoben</numerusform>
         </translation>
     </message>
 </context>
@@ -1091,20 +1119,6 @@ Werden die Dateien jetzt umbenannt, lässt sich das danach nicht rückgängig ma
         <source>Varnoke: %1</source>
         <translation>Varnoke: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>Undone: %Ln file back</source>
-        <translation>
-            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
-            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Undone: %Ln files back</source>
-        <translation>
-            <numerusform>Rückgängig gemacht: %Ln Datei zurück</numerusform>
-            <numerusform>Rückgängig gemacht: %Ln Dateien zurück</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Error in function mnuFileUndo_Click().</source>
         <translation>Fehler in der Funktion mnuFileUndo_Click().</translation>
@@ -1133,13 +1147,6 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
     <message>
         <source>The mask specified is invalid. This is usually because it contains invalid characters such as /.</source>
         <translation>Die angegebene Maske ist ungültig. Meist enthält sie ungültige Zeichen wie /.</translation>
-    </message>
-    <message numerus="yes">
-        <source>, %Ln could not go back</source>
-        <translation>
-            <numerusform>, %Ln konnte nicht zurück</numerusform>
-            <numerusform>, %Ln konnten nicht zurück</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>and %Ln more</source>
@@ -1197,10 +1204,24 @@ Die bisher umbenannten Dateien zurückbenennen? „Nein“ lässt sie, wie sie s
         <translation>nicht ausgewählt, %1</translation>
     </message>
     <message numerus="yes">
-        <source> - cancelled, %Ln not tried</source>
+        <source>Undone: %Ln file restored</source>
         <translation>
-            <numerusform> - abgebrochen, %Ln Datei nicht versucht</numerusform>
-            <numerusform> - abgebrochen, %Ln Dateien nicht versucht</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Datei wiederhergestellt</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone: %Ln files restored</source>
+        <translation>
+            <numerusform>Rückgängig gemacht: %Ln Datei wiederhergestellt</numerusform>
+            <numerusform>Rückgängig gemacht: %Ln Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %Ln not restored</source>
+        <translation>
+            <numerusform>, %Ln nicht wiederhergestellt</numerusform>
+            <numerusform>, %Ln nicht wiederhergestellt</numerusform>
         </translation>
     </message>
 </context>

@@ -39,6 +39,8 @@
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
 #include "preview/frmpreview.h"
+#include "preview/plancounts.h"
+#include "preview/planmodel.h"
 #include "preview/statustext.h"
 #include "rename/renameengine.h"
 #include "settings/formposition.h"
@@ -49,6 +51,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
@@ -1159,13 +1162,13 @@ void frmRename::showPlan()
         // which for a big folder costs more time and memory than a line is worth while typing.
         const bool previewShown = m_preview && m_preview->isVisible();
         constexpr qsizetype kPlannedForTheLine = 10000;
+        const RenameSettings settings = currentSettings();
         QList<RenameOutcome> plan;
         if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty()
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(currentSettings(), filFiles->Path(), names,
-                                      CLng(txtNext->Text()));
+            plan = RenameEngine::plan(settings, filFiles->Path(), names, CLng(txtNext->Text()));
         QString first;
         QString last;
         for (const RenameOutcome &step : std::as_const(plan)) {
@@ -1180,10 +1183,24 @@ void frmRename::showPlan()
         // as the list shows what it was chosen from.
         if (!m_unselected.isEmpty())
             line += QStringLiteral(" - ") + commandline::unselectedNote(m_unselected);
+        QString tip = commandline::unselectedDetails(m_unselected);
+        // Numbers that outgrow their digits are told where the line has room for it, and in
+        // its tooltip always.
+        const NumberPadding padding = numberPadding(settings);
+        if (const QString outgrown = numbersOutgrownText(planCounts(plan, padding));
+            !outgrown.isEmpty()) {
+            const QString longer = line + QStringLiteral(" - ") + outgrown;
+            if (lblStatus->fontMetrics().horizontalAdvance(longer)
+                <= lblStatus->contentsRect().width())
+                line = longer;
+            tip = tip.isEmpty() ? outgrown : tip + u'\n' + outgrown;
+        }
         lblStatus->setText(line);
-        lblStatus->setToolTip(commandline::unselectedDetails(m_unselected));
-        if (previewShown)
+        lblStatus->setToolTip(tip);
+        if (previewShown) {
+            m_preview->model()->setPadding(padding);
             m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
+        }
     } catch (...) {
         // A number that cannot be read leaves the line and the preview as they were.
     }
@@ -1192,16 +1209,30 @@ void frmRename::showPlan()
 void frmRename::showResult(const BatchReport &batch)
 {
     const QStringList &done = batch.toldNames;
-    QString line = resultLine(batch.outcomes, batch.plainRenamed);
+    const QString folderShown = batch.request.settings.moveTo.value_or(QString());
+    QString after;
     if (batch.cancelled()) {
         const qsizetype left = batch.total - batch.done;
-        line += left == 1 ? tr(" - cancelled, %Ln left as it was", nullptr, int(left))
-                          : tr(" - cancelled, %Ln left as they were", nullptr, int(left));
+        after += left == 1 ? tr(" - cancelled, %Ln left as it was", nullptr, int(left))
+                           : tr(" - cancelled, %Ln left as they were", nullptr, int(left));
     }
     if (!batch.journalTrouble.isEmpty())
-        line += tr(" - no undo for it: the journal could not be written (%1)")
-                    .arg(batch.journalTrouble);
+        after += tr(" - no undo for it: the journal could not be written (%1)")
+                     .arg(batch.journalTrouble);
+    const QString line = resultLine(batch.outcomes, batch.plainRenamed, folderShown) + after;
     lblStatus->setText(line);
+    // A target folder too long for the line gives way in its middle, as in the preview, so that
+    // what follows it stays in view; the whole line is in the desktop message and on stderr.
+    const QFontMetrics metrics = lblStatus->fontMetrics();
+    const int excess = metrics.horizontalAdvance(line) - lblStatus->contentsRect().width();
+    if (excess > 0 && line.contains(displayName(folderShown))) {
+        const QString folder = displayName(folderShown);
+        const int room = std::max(metrics.horizontalAdvance(folder) - excess,
+                                  metrics.horizontalAdvance(QStringLiteral("/.../")));
+        lblStatus->setText(resultLine(batch.outcomes, batch.plainRenamed,
+                                      metrics.elidedText(folder, Qt::ElideMiddle, room))
+                           + after);
+    }
     const QString details = resultDetails(done, batch.outcomes);
     lblStatus->setToolTip(details);
     if (m_preview && m_preview->isVisible())
@@ -1214,10 +1245,10 @@ void frmRename::showResult(const BatchReport &batch)
     const bool wrong
         = !details.isEmpty() || replaced || batch.cancelled() || !batch.journalTrouble.isEmpty();
     if (wrong) {
-        const QString text = lblStatus->text() + (details.isEmpty() ? QString() : u'\n' + details);
+        const QString text = line + (details.isEmpty() ? QString() : u'\n' + details);
         std::fprintf(stderr, "varnoke: %s\n", text.toLocal8Bit().constData());
     }
-    const QString summary = tr("Varnoke: %1").arg(lblStatus->text());
+    const QString summary = tr("Varnoke: %1").arg(line);
     // Once the window is gone, the message is the only way back to the batch that is at hand:
     // where the service shows buttons, a batch that went well is told too, with Undo on it. The
     // program waits for the answer, so not where a terminal waits for the program: there the

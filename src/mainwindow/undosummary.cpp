@@ -10,11 +10,12 @@ UndoSummary undoSummary(const UndoReport &report, const JournalBatch &batch,
                         const platform::FileResult &recorded)
 {
     // Each count picks the text for one or for many, so that the English texts read right
-    // without a translation.
+    // without a translation. Files are "restored" or "not restored", as in the lines on each
+    // file and in --undo's answer, and a cancel leaves the rest as a rename's cancel does.
     const int restored = static_cast<int>(report.restored);
     QString line = restored == 1
-        ? QCoreApplication::translate("frmRename", "Undone: %Ln file back", nullptr, restored)
-        : QCoreApplication::translate("frmRename", "Undone: %Ln files back", nullptr, restored);
+        ? QCoreApplication::translate("frmRename", "Undone: %Ln file restored", nullptr, restored)
+        : QCoreApplication::translate("frmRename", "Undone: %Ln files restored", nullptr, restored);
     QStringList details;
     for (const UndoItem &item : report.items) {
         if (!item.isBack())
@@ -22,13 +23,15 @@ UndoSummary undoSummary(const UndoReport &report, const JournalBatch &batch,
     }
     if (report.left > 0) {
         const int left = static_cast<int>(report.left);
-        line += QCoreApplication::translate("frmRename", ", %Ln could not go back", nullptr, left);
+        line += QCoreApplication::translate("frmRename", ", %Ln not restored", nullptr, left);
     }
     if (report.cancelled()) {
-        // The same words for one file and for many.
         const int untried = static_cast<int>(report.untried);
-        line += QCoreApplication::translate("frmRename", " - cancelled, %Ln not tried", nullptr,
-                                            untried);
+        line += untried == 1
+            ? QCoreApplication::translate("frmRename", " - cancelled, %Ln left as it was", nullptr,
+                                          untried)
+            : QCoreApplication::translate("frmRename", " - cancelled, %Ln left as they were",
+                                          nullptr, untried);
     }
     if (!recorded) {
         const QString note = nothingLeftToUndo(batch)

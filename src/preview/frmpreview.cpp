@@ -122,7 +122,7 @@ void frmPreview::setPlan(const QStringList &currentNames, const QList<RenameOutc
     lblResult->clear();
     lblResult->setToolTip(QString());
     m_model->setPlan(currentNames, plan, targetFolderShown, PlanStage::Planned);
-    lblCounts->setText(countsLine(plan));
+    lblCounts->setText(countsLine(planCounts(plan, m_model->padding())));
     if (!m_columnsSized && !plan.isEmpty())
         sizeColumns();
 }

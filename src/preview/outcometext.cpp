@@ -1,6 +1,7 @@
 #include "preview/outcometext.h"
 
 #include "platform/files/pathname.h"
+#include "rename/renameoptions.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -135,4 +136,30 @@ QString shortReason(const RenameOutcome &outcome)
         return QCoreApplication::translate("Outcome", "refused");
     message[0] = message[0].toLower();
     return message;
+}
+
+NumberPadding numberPadding(const RenameSettings &settings)
+{
+    return {settings.stub.size(), settings.digits};
+}
+
+bool numberOutgrows(const RenameOutcome &outcome, const NumberPadding &padding)
+{
+    const int digits = padding.digits.value_or(0);
+    if (digits <= 0 || leftAlone(outcome) || padding.stubLength >= outcome.newName.size())
+        return false;
+    const QStringView number = QStringView(outcome.newName).mid(padding.stubLength);
+    qsizetype i = number.startsWith(u'-') ? 1 : 0;
+    const qsizetype first = i;
+    while (i < number.size() && number[i] >= u'0' && number[i] <= u'9')
+        ++i;
+    return i - first > digits;
+}
+
+QString numberOutgrowsText(const NumberPadding &padding)
+{
+    // Counted apart: lupdate does not come back from a call in the count's place.
+    const int digits = padding.digits.value_or(0);
+    return QCoreApplication::translate("Outcome", "The number has more digits than the %Ln chosen",
+                                       nullptr, digits);
 }

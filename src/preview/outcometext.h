@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <optional>
+
+struct RenameSettings;
+
 // The kind of a file's outcome as the preview counts it. Every outcome is of exactly one kind,
 // so the counts of a batch add up to its files: a file that replaces another is counted there
 // whatever else happens to it, then a raised number, then a move.
@@ -41,3 +45,25 @@ QString notRenamedReason(const RenameOutcome &outcome);
 
 // The same reason in a few words for the status line ("name too long", "file gone").
 QString shortReason(const RenameOutcome &outcome);
+
+// How a batch writes the numbers of its new names: after a stub of `stubLength` characters, at
+// least `digits` digits with zeros on the left, more where the number needs them; no `digits`
+// (or none above 0) for plain decimal.
+struct NumberPadding
+{
+    qsizetype stubLength = 0;
+    std::optional<int> digits;
+};
+
+NumberPadding numberPadding(const RenameSettings &settings);
+
+// Whether the file has or gets a name whose number has more digits than the padding chose
+// ("Holiday1000.JPG" under 3 digits): a name longer than the rest of its series, which sorts
+// apart from it. Digits are counted in the name as the engine writes them (the stub, a minus
+// sign, the digits, then "." and the extension or nothing), so an extension that reads as part
+// of a number ("1000.E3") counts for nothing. Never for padding without digits, nor for a file
+// left alone.
+bool numberOutgrows(const RenameOutcome &outcome, const NumberPadding &padding);
+
+// "The number has more digits than the 3 chosen", for such a file.
+QString numberOutgrowsText(const NumberPadding &padding);

@@ -1,15 +1,34 @@
 #include "preview/plancounts.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
-PlanCounts planCounts(const QList<RenameOutcome> &outcomes)
+PlanCounts planCounts(const QList<RenameOutcome> &outcomes, const NumberPadding &padding)
 {
     PlanCounts counts;
     counts.files = outcomes.size();
-    for (const RenameOutcome &outcome : outcomes)
+    counts.digits = padding.digits.value_or(0);
+    for (const RenameOutcome &outcome : outcomes) {
         ++counts.byKind[size_t(planKind(outcome))];
+        if (numberOutgrows(outcome, padding))
+            ++counts.numbersOutgrown;
+    }
     return counts;
+}
+
+QString numbersOutgrownText(const PlanCounts &counts)
+{
+    const int n = static_cast<int>(counts.numbersOutgrown);
+    if (n <= 0)
+        return {};
+    // Each count picks the text for one or for many, so that the English texts read right
+    // without a translation.
+    return (n == 1 ? QCoreApplication::translate(
+                "PlanCounts", "%Ln number has more digits than the %1 chosen", nullptr, n)
+                   : QCoreApplication::translate(
+                       "PlanCounts", "%Ln numbers have more digits than the %1 chosen", nullptr, n))
+        .arg(QLocale::system().toString(counts.digits));
 }
 
 QString countsLine(const PlanCounts &counts, PlanStage stage)
@@ -44,9 +63,13 @@ QString countsLine(const PlanCounts &counts, PlanStage stage)
         QT_TRANSLATE_N_NOOP("PlanCounts", "%Ln unchanged"));
 
     const int files = static_cast<int>(counts.files);
-    return (files == 1 ? QCoreApplication::translate("PlanCounts", "%Ln file", nullptr, files)
-                       : QCoreApplication::translate("PlanCounts", "%Ln files", nullptr, files))
+    QString line
+        = (files == 1 ? QCoreApplication::translate("PlanCounts", "%Ln file", nullptr, files)
+                      : QCoreApplication::translate("PlanCounts", "%Ln files", nullptr, files))
         + u": " + parts.join(QStringLiteral(", "));
+    if (counts.numbersOutgrown > 0)
+        line += QStringLiteral(" - ") + numbersOutgrownText(counts);
+    return line;
 }
 
 QString countsLine(const QList<RenameOutcome> &outcomes, PlanStage stage)

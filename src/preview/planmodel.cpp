@@ -2,8 +2,11 @@
 
 #include "platform/files/pathname.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStringList>
+#include <QStyle>
 
 PlanModel::PlanModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -68,18 +71,44 @@ QString PlanModel::text(int row, int column) const
     }
 }
 
+QVariant PlanModel::warningMark() const
+{
+    // The theme's, as the desktop's own dialogs show it, else the style's.
+    if (m_warningMark.isNull()) {
+        m_warningMark = QIcon::fromTheme(
+            QStringLiteral("dialog-warning"),
+            QApplication::style()
+                ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                : QIcon());
+    }
+    return m_warningMark;
+}
+
 QVariant PlanModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int row = index.row();
+    const int column = index.column();
     const RenameOutcome &outcome = m_plan.at(row);
-    const bool warning = planKind(outcome) == PlanKind::Replaces;
+    const bool replaces = planKind(outcome) == PlanKind::Replaces;
+    const bool outgrows = numberOutgrows(outcome, m_padding);
+    const bool warning = replaces || outgrows;
+    // The mark goes where the outcome is told: the last column takes the room the view has left,
+    // so the mark never crowds a name out of its column.
+    const bool warnsHere = warning && column == WhatHappensColumn;
 
     switch (role) {
     case Qt::DisplayRole:
+        return text(row, column);
     case Qt::ToolTipRole:
-        return text(row, index.column());
+        if (outgrows)
+            return QString(text(row, column) + u'\n' + numberOutgrowsText(m_padding));
+        return text(row, column);
+    case Qt::DecorationRole:
+        if (warnsHere)
+            return warningMark();
+        return {};
     case OutcomeRole:
         return QVariant::fromValue(outcome);
     case KindRole:
@@ -95,15 +124,25 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
             return warningForeground(QGuiApplication::palette());
         return {};
     case Qt::AccessibleTextRole:
-        if (warning && index.column() == WhatHappensColumn)
-            return tr("Warning: %1").arg(text(row, index.column()));
+        if (warnsHere)
+            return tr("Warning: %1").arg(text(row, column));
         return {};
-    case Qt::AccessibleDescriptionRole:
+    case Qt::AccessibleDescriptionRole: {
         if (!warning)
             return {};
-        return m_stage == PlanStage::Done
-            ? tr("Warning: this file replaced another file permanently")
-            : tr("Warning: this file replaces another file permanently");
+        QStringList said;
+        if (replaces) {
+            said << (m_stage == PlanStage::Done
+                         ? tr("Warning: this file replaced another file permanently")
+                         : tr("Warning: this file replaces another file permanently"));
+        }
+        if (outgrows) {
+            QString why = numberOutgrowsText(m_padding);
+            why[0] = why[0].toLower();
+            said << tr("Warning: %1").arg(why);
+        }
+        return said.join(QStringLiteral(". "));
+    }
     default:
         return {};
     }

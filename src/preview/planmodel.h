@@ -4,6 +4,7 @@
 #include "rename/renameoutcome.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 
@@ -14,8 +15,10 @@ class QPalette;
 // nothing per row beyond them, so a batch of any size is set with one reset; every text is made
 // when a view asks for it.
 //
-// A file that replaces another for good is a warning: its row is drawn in the palette's warning
-// colours and a screen reader hears "warning" with it.
+// A file that replaces another for good, and a file whose new number has more digits than the
+// padding chose (its name sorts apart from the series), are warnings: the row is drawn in the
+// palette's warning colours, its outcome bears a warning mark, its tooltips say what is wrong,
+// and a screen reader hears "warning" with it.
 //
 // The outcomes may be those of a dry run or those of a batch that ran; the stage only changes the
 // tense of the replacement.
@@ -27,7 +30,8 @@ public:
     enum Role {
         OutcomeRole = Qt::UserRole + 1, // the row's RenameOutcome
         KindRole, // the row's PlanKind, as an int
-        WarningRole, // true for a row that replaces another file
+        WarningRole, // true for a row with a warning: it replaces another file, or its number
+                     // outgrows the padding
     };
 
     explicit PlanModel(QObject *parent = nullptr);
@@ -39,6 +43,9 @@ public:
                  const QString &targetFolderShown = QString(),
                  PlanStage stage = PlanStage::Planned);
     void clear();
+    // How the plans set from now on write their numbers; without it no number outgrows.
+    void setPadding(const NumberPadding &padding) { m_padding = padding; }
+    const NumberPadding &padding() const { return m_padding; }
 
     const QStringList &currentNames() const { return m_names; }
     const QList<RenameOutcome> &plan() const { return m_plan; }
@@ -60,9 +67,12 @@ public:
 
 private:
     QString text(int row, int column) const;
+    QVariant warningMark() const;
 
     QStringList m_names;
     QList<RenameOutcome> m_plan;
     QString m_folderShown;
     PlanStage m_stage = PlanStage::Planned;
+    NumberPadding m_padding;
+    mutable QIcon m_warningMark; // made when first shown
 };

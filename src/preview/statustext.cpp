@@ -26,10 +26,13 @@ QString selectionLine(qsizetype selectedCount, qsizetype totalCount, const QStri
     return line + platform::displayName(firstNewName);
 }
 
-QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
+QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed,
+                   const QString &targetFolderShown)
 {
     const QLocale locale = QLocale::system();
     qsizetype renamed = alsoRenamed;
+    qsizetype moved = 0;
+    QString movedTo = targetFolderShown;
     qsizetype unchanged = 0;
     qsizetype replaced = 0;
     qsizetype notRenamed = 0;
@@ -38,7 +41,15 @@ QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
     for (const RenameOutcome &outcome : outcomes) {
         switch (outcome.status) {
         case RenameStatus::Renamed:
-            ++renamed;
+            // Wherever else it is counted, a file that left the folder shown is told as moved,
+            // as its row in the preview tells it.
+            if (outcome.moved) {
+                ++moved;
+                if (movedTo.isEmpty())
+                    movedTo = outcome.folder;
+            } else {
+                ++renamed;
+            }
             if (!outcome.replaced.isEmpty())
                 ++replaced;
             continue;
@@ -62,8 +73,15 @@ QString resultLine(const QList<RenameOutcome> &outcomes, qsizetype alsoRenamed)
     // Each count picks the text for one or for many where English tells them apart, so that
     // the English texts read right without a translation.
     const auto asInt = [](qsizetype n) { return static_cast<int>(n); };
-    QString line
-        = QCoreApplication::translate("StatusText", "%Ln renamed", nullptr, asInt(renamed));
+    // A file already in the target folder is only renamed: a batch that moves may tell both.
+    QStringList done;
+    if (renamed > 0 || moved == 0)
+        done << QCoreApplication::translate("StatusText", "%Ln renamed", nullptr, asInt(renamed));
+    if (moved > 0) {
+        done << QCoreApplication::translate("StatusText", "%Ln moved to %1", nullptr, asInt(moved))
+                    .arg(platform::displayName(movedTo));
+    }
+    QString line = done.join(QStringLiteral(", "));
     if (notRenamed > 0) {
         QStringList why;
         for (const auto &[reason, count] : reasons)

@@ -72,6 +72,8 @@ private slots:
     void engineGuardNestsInsideTheBatchGuard();
     void treeWithoutSelectionStillRenamesInTheListsFolder();
     void previewAndStatusLineShowWhatTheBatchDoes();
+    void movedBatchNamesItsFolder();
+    void numbersPastTheirDigitsAreTold();
     void slowBatchShowsProgressAndStops_data();
     void slowBatchShowsProgressAndStops();
 
@@ -136,6 +138,8 @@ void tst_cmdRename::select(const QList<qint32> &indexes)
 void tst_cmdRename::pressRename()
 {
     QTest::mouseClick(cmdRename(*m_window), Qt::LeftButton);
+    // A batch runs on from the event loop once it has taken a moment (a loaded machine's syncs).
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->runner().isRunning(), 30000);
 }
 
 QStringList tst_cmdRename::entries(const ComboBox *box) const
@@ -456,6 +460,73 @@ void tst_cmdRename::previewAndStatusLineShowWhatTheBatchDoes()
              QString::number(twipsFromPixels(preview->frameGeometry().width())));
 }
 
+void tst_cmdRename::movedBatchNamesItsFolder()
+{
+    // A folder name long enough that no status line holds it.
+    const QString deep = u"sorted/"_s + QString(160, u'x') + u"/end"_s;
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s, deep + u'/'});
+    showFolder(u"f"_s);
+    select({0, 1});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    chkMove(*m_window)->setValue(CheckBox::vbChecked);
+    cmbTarget(*m_window)->setText(m_tree->path(u"sorted"_s));
+    pressRename();
+    QCOMPARE(m_tree->listing().filter(u"Holiday"_s),
+             (QStringList{u"sorted/Holiday001.jpg"_s, u"sorted/Holiday002.jpg"_s}));
+    QCOMPARE(lblStatus(*m_window)->text(), u"2 moved to %1"_s.arg(m_tree->path(u"sorted"_s)));
+
+    // The folder gives way in its middle; the count and the folder's own name stay in view, and
+    // the window keeps its width.
+    const int windowWidth = m_window->width();
+    select({0});
+    cmbTarget(*m_window)->setText(m_tree->path(deep));
+    pressRename();
+    QVERIFY(QFile::exists(m_tree->path(deep + u"/Holiday001.jpg"_s)));
+    const QLabel *line = lblStatus(*m_window);
+    QVERIFY2(line->text().startsWith(u"1 moved to /"_s), qPrintable(line->text()));
+    QVERIFY2(line->text().endsWith(u"xxx/end"_s), qPrintable(line->text()));
+    QVERIFY2(line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+    QCOMPARE(m_window->width(), windowWidth);
+}
+
+void tst_cmdRename::numbersPastTheirDigitsAreTold()
+{
+    m_tree->create({u"f/a.jpg"_s, u"f/b.jpg"_s, u"f/c.jpg"_s});
+    showFolder(u"f"_s);
+    select({0, 1, 2});
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    txtNext(*m_window)->setText(u"999"_s);
+    mnuViewPreview(*m_window)->trigger();
+    frmPreview *preview = m_window->preview();
+    QVERIFY(preview && preview->isVisible());
+    const QString two = u"2 numbers have more digits than the 3 chosen"_s;
+    QCOMPARE(preview->lblCounts->text(), u"3 files: 3 renamed - "_s + two);
+    QVERIFY(
+        preview->model()->index(1, PlanModel::NewNameColumn).data(PlanModel::WarningRole).toBool());
+    QVERIFY(!preview->model()
+                 ->index(0, PlanModel::NewNameColumn)
+                 .data(PlanModel::WarningRole)
+                 .toBool());
+    QCOMPARE(lblStatus(*m_window)->text(),
+             u"3 of 3 selected - Holiday999.jpg to Holiday1001.jpg - "_s + two);
+    QCOMPARE(lblStatus(*m_window)->toolTip(), two);
+
+    // Four digits hold them all.
+    txtDigits(*m_window)->setText(u"4"_s);
+    QTRY_COMPARE(preview->lblCounts->text(), u"3 files: 3 renamed"_s);
+    QCOMPARE(lblStatus(*m_window)->text(),
+             u"3 of 3 selected - Holiday0999.jpg to Holiday1001.jpg"_s);
+    QCOMPARE(lblStatus(*m_window)->toolTip(), QString());
+
+    // A line too narrow for the note leaves it to the tooltip.
+    txtDigits(*m_window)->setText(u"3"_s);
+    m_window->resize(m_window->minimumWidth(), m_window->height());
+    cmbStub(*m_window)->setText(u"Holiday in the mountains, summer of the long walks"_s);
+    QTRY_COMPARE(lblStatus(*m_window)->toolTip(), two);
+    QVERIFY2(!lblStatus(*m_window)->text().contains(two), qPrintable(lblStatus(*m_window)->text()));
+}
+
 void tst_cmdRename::slowBatchShowsProgressAndStops_data()
 {
     QTest::addColumn<QString>("how");
@@ -500,7 +571,7 @@ void tst_cmdRename::slowBatchShowsProgressAndStops()
                       else
                           m_window->close();
                   });
-    pressRename();
+    QTest::mouseClick(cmdRename(*m_window), Qt::LeftButton);
     // The batch goes on from the event loop, and the window paints meanwhile.
     QVERIFY(m_window->runner().isRunning());
     QTRY_VERIFY(!m_window->runner().isRunning());

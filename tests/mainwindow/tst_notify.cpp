@@ -260,7 +260,7 @@ void tst_Notify::batchFromAFileManager_data()
     QTest::newRow("without buttons a batch that went well is not told")
         << false << QString() << false << QString();
     QTest::newRow("Undo puts the files back and says so")
-        << true << u"undo"_s << true << u"Varnoke: Undone: 2 files back|"_s;
+        << true << u"undo"_s << true << u"Varnoke: Undone: 2 files restored|"_s;
     QTest::newRow("closing the message ends the program and keeps the names")
         << true << u"close"_s << false << QString();
     QTest::newRow("Undo after a newer batch touches neither")

@@ -193,7 +193,7 @@ void tst_PreviewWindow::showsThePlanOfNowAfterABatchAndItsUndo()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::keyClick(m_window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(files(), (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}));
-    QCOMPARE(preview->lblResult->text(), u"Undone: 2 files back"_s);
+    QCOMPARE(preview->lblResult->text(), u"Undone: 2 files restored"_s);
     QVERIFY(preview->lblResult->isVisible());
     QCOMPARE(preview->model()->currentNames(), selectedNames());
     for (const QString &name : preview->model()->currentNames())

@@ -1,3 +1,4 @@
+#include "batch/batchrunner.h"
 #include "journal/batchjournal.h"
 #include "journal/undobatch.h"
 #include "journal/undocommand.h"
@@ -116,6 +117,8 @@ private slots:
 
 private:
     void startWindow();
+    // A batch runs on from the event loop once it has taken a moment (a loaded machine's syncs).
+    void waitForTheBatch();
     // Every file in the folder with what it holds (each holds its first name).
     QMap<QString, QString> contents(const QString &folder) const;
     void createFiles(const QString &folder, const QStringList &names);
@@ -155,6 +158,11 @@ void tst_Undo::startWindow()
     m_window->show();
 }
 
+void tst_Undo::waitForTheBatch()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window || !m_window->runner().isRunning(), 30000);
+}
+
 void tst_Undo::createFiles(const QString &folder, const QStringList &names)
 {
     QVERIFY(QDir().mkpath(m_tree->path(folder)));
@@ -188,6 +196,7 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
         filFiles(*m_window)->selectItems({0, 1, 2});
         cmbStub(*m_window)->setText(name);
         cmdRename(*m_window)->click();
+        waitForTheBatch();
     };
     batch(u"Holiday"_s);
     const QMap<QString, QString> afterFirst = contents(u"f"_s);
@@ -200,7 +209,7 @@ void tst_Undo::undoTakesBatchesBackOneAfterAnother()
 
     mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), afterFirst);
-    QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 3 files back"_s);
+    QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 3 files restored"_s);
     QCOMPARE(filFiles(*m_window)->items(), afterFirst.keys());
     mnuFileUndo(*m_window)->trigger();
     QCOMPARE(contents(u"f"_s), before);
@@ -304,6 +313,7 @@ void tst_Undo::batchWithoutJournalAsksFirst()
           });
     CapturedStderr err;
     cmdRename(*m_window)->click();
+    waitForTheBatch();
     const QString printed = err.text();
     setMsgBoxHandler(previous);
 
@@ -325,6 +335,7 @@ void tst_Undo::batchWithoutJournalAsksFirst()
         m_window->mbCommandLine = false;
         m_boxes->queueAnswer(vbCancel);
         cmdRename(*m_window)->click();
+        waitForTheBatch();
         QCOMPARE(m_boxes->boxes().size(), 1);
         return;
     }
@@ -359,6 +370,7 @@ void tst_Undo::unrecordedUndoIsTold()
         filFiles(*m_window)->selectItems({0, 1});
         cmbStub(*m_window)->setText(name);
         cmdRename(*m_window)->click();
+        waitForTheBatch();
     };
     batch(u"Holiday"_s);
     QMap<QString, QString> afterFirst = contents(u"f"_s);
@@ -404,7 +416,7 @@ void tst_Undo::unrecordedUndoIsTold()
     } else {
         QCOMPARE(
             lblStatus(*m_window)->text(),
-            (blocked ? u"Undone: 1 file back, 1 could not go back"_s : u"Undone: 2 files back"_s)
+            (blocked ? u"Undone: 1 file restored, 1 not restored"_s : u"Undone: 2 files restored"_s)
                 + u" - the undo could not be recorded (%1)"_s.arg(reason)
                 + (blocked ? again : passes).arg(u"undo"_s));
         QVERIFY(mnuFileUndo(*m_window)->isEnabled());
@@ -419,13 +431,13 @@ void tst_Undo::unrecordedUndoIsTold()
         if (command)
             QCOMPARE(next, 1);
         else
-            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 0 files back, 1 could not go back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 0 files restored, 1 not restored"_s);
     } else {
         QCOMPARE(contents(u"f"_s), before);
         if (command)
             QCOMPARE(next, 0);
         else
-            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 2 files back"_s);
+            QCOMPARE(lblStatus(*m_window)->text(), u"Undone: 2 files restored"_s);
         // Both are done with now.
         QVERIFY(!BatchJournal().newestToUndo());
     }
@@ -685,13 +697,13 @@ void tst_Undo::cancelledUndoSaysWhatWasNotTried()
     report.restored = 1;
     report.untried = 299;
     const UndoSummary summary = undoSummary(report, JournalBatch{}, platform::FileResult());
-    QCOMPARE(summary.line, u"Undone: 1 file back - cancelled, 299 not tried"_s);
+    QCOMPARE(summary.line, u"Undone: 1 file restored - cancelled, 299 left as they were"_s);
     QCOMPARE(summary.details,
              u"Cancelled: 299 files were not tried and stay where the rename put them; the next "
              "undo takes this batch again"_s);
     report.untried = 0;
     QCOMPARE(undoSummary(report, JournalBatch{}, platform::FileResult()).line,
-             u"Undone: 1 file back"_s);
+             u"Undone: 1 file restored"_s);
 }
 
 QTEST_MAIN(tst_Undo)

@@ -5,6 +5,7 @@
 #include "support/testtree.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 using Outcomes = QList<RenameOutcome>;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,6 +60,7 @@ private slots:
     void namesShowBytesThatAreNotUtf8AsTheReplacementMark();
     void warningRowsAreColouredFromThePaletteAndSpoken_data();
     void warningRowsAreColouredFromThePaletteAndSpoken();
+    void numbersPastTheirDigitsAreWarnings();
     void onePlanIsOneReset();
     void rowsGiveTheirOutcome();
     void aDryRunOfTheEngineReads();
@@ -203,6 +206,72 @@ void tst_PlanModel::warningRowsAreColouredFromThePaletteAndSpoken()
     }
     QCOMPARE(model.index(0, PlanModel::WhatHappensColumn).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("Warning: Replaces \"H1\" permanently"));
+}
+
+void tst_PlanModel::numbersPastTheirDigitsAreWarnings()
+{
+    // The engine's own names, from 998 on under three digits.
+    TestTree tree;
+    tree.create({QStringLiteral("a.JPG"), QStringLiteral("b.JPG"), QStringLiteral("c.JPG"),
+                 QStringLiteral("Holiday1000.JPG")});
+    const QStringList batch{QStringLiteral("a.JPG"), QStringLiteral("b.JPG"),
+                            QStringLiteral("c.JPG")};
+    RenameSettings options;
+    options.stub = QStringLiteral("Holiday");
+    options.policy = DuplicatePolicy::OverwriteExisting;
+    PlanModel model;
+    model.setPadding(numberPadding(options));
+    model.setPlan(batch, RenameEngine::plan(options, tree.root(), batch, 998));
+    QCOMPARE(model.index(1, PlanModel::NewNameColumn).data().toString(),
+             QStringLiteral("Holiday999.JPG"));
+    QCOMPARE(model.index(2, PlanModel::NewNameColumn).data().toString(),
+             QStringLiteral("Holiday1000.JPG"));
+
+    const auto mark = [&](int row, int column) {
+        return model.index(row, column).data(Qt::DecorationRole).value<QIcon>();
+    };
+    const QPalette palette = QGuiApplication::palette();
+    const QString why = QStringLiteral("The number has more digits than the 3 chosen");
+    for (int row : {0, 1}) {
+        QVERIFY(!model.index(row, 0).data(PlanModel::WarningRole).toBool());
+        QVERIFY(!model.index(row, 0).data(Qt::BackgroundRole).isValid());
+        for (int column = 0; column < model.columnCount(); ++column)
+            QVERIFY(mark(row, column).isNull());
+    }
+    // Holiday1000.JPG replaces the file of that name, and its number has four digits: both
+    // warnings in the one row colour, under one mark on the outcome.
+    const QModelIndex newName = model.index(2, PlanModel::NewNameColumn);
+    QVERIFY(newName.data(PlanModel::WarningRole).toBool());
+    QCOMPARE(newName.data(Qt::BackgroundRole).value<QColor>(),
+             PlanModel::warningBackground(palette));
+    QVERIFY(mark(2, PlanModel::NameColumn).isNull());
+    QVERIFY(mark(2, PlanModel::NewNameColumn).isNull());
+    QVERIFY(!mark(2, PlanModel::WhatHappensColumn).isNull());
+    QCOMPARE(newName.data(Qt::ToolTipRole).toString(), u"Holiday1000.JPG\n"_s + why);
+    QCOMPARE(model.index(2, PlanModel::WhatHappensColumn).data(Qt::ToolTipRole).toString(),
+             u"Replaces \"Holiday1000.JPG\" permanently\n"_s + why);
+    QCOMPARE(newName.data(Qt::AccessibleDescriptionRole).toString(),
+             u"Warning: this file replaces another file permanently. Warning: the number has "
+             u"more digits than the 3 chosen"_s);
+
+    // Only the number: the row is a warning without the replacement's words.
+    model.setPlan({QStringLiteral("a.JPG")}, {done(QStringLiteral("Holiday1000.JPG"))});
+    QVERIFY(model.index(0, 0).data(PlanModel::WarningRole).toBool());
+    QVERIFY(!mark(0, PlanModel::WhatHappensColumn).isNull());
+    QCOMPARE(model.index(0, PlanModel::WhatHappensColumn).data().toString(), u"Renamed"_s);
+    QCOMPARE(model.index(0, PlanModel::WhatHappensColumn).data(Qt::AccessibleTextRole).toString(),
+             u"Warning: Renamed"_s);
+    QCOMPARE(model.index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             u"Warning: the number has more digits than the 3 chosen"_s);
+
+    // Without padding no number is too long.
+    options.digits.reset();
+    model.setPadding(numberPadding(options));
+    model.setPlan({QStringLiteral("a.JPG")}, {done(QStringLiteral("Holiday1000.JPG"))});
+    QVERIFY(!model.index(0, 0).data(PlanModel::WarningRole).toBool());
+    QVERIFY(mark(0, PlanModel::WhatHappensColumn).isNull());
+    QCOMPARE(model.index(0, PlanModel::NewNameColumn).data(Qt::ToolTipRole).toString(),
+             u"Holiday1000.JPG"_s);
 }
 
 void tst_PlanModel::onePlanIsOneReset()
