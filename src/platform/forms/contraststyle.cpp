@@ -351,6 +351,19 @@ void ContrastStyle::drawControl(ControlElement element, const QStyleOption *opti
     painter->restore();
 }
 
+void ContrastStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                       QPainter *painter, const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ComboBox || !painter || m_inBase > 0)
+        return;
+    // An editable combo box is a field and an arrow button side by side; a fixed one is one
+    // button, whose frame is its panel's.
+    const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (combo && combo->editable && (combo->subControls & SC_ComboBoxArrow))
+        drawComboArrowEdge(*combo, painter, widget);
+}
+
 void ContrastStyle::drawFramedPanel(PrimitiveElement element, const QStyleOption *option,
                                     QPainter *painter, const QWidget *widget) const
 {
@@ -392,6 +405,45 @@ void ContrastStyle::drawFramedPanel(PrimitiveElement element, const QStyleOption
     painter->drawRoundedRect(grid.rect.adjusted(half, half, -half, -half), 2 * grid.line,
                              2 * grid.line);
     painter->restore();
+}
+
+void ContrastStyle::drawComboArrowEdge(const QStyleOptionComboBox &option, QPainter *painter,
+                                       const QWidget *widget) const
+{
+    const QRect arrow = proxy()->subControlRect(CC_ComboBox, &option, SC_ComboBoxArrow, widget);
+    const QRect &rect = option.rect;
+    if (arrow.isEmpty() || rect.height() < 8)
+        return;
+    // The edge between the field and the arrow, as the combo box is drawn (frames and all),
+    // against the field's colour, away from the frame's top and bottom.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QColor field = option.palette.color(QPalette::Base);
+    QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(option.palette.color(QPalette::Window));
+    {
+        QPainter offscreen(&image);
+        offscreen.translate(-rect.topLeft());
+        QProxyStyle::drawComplexControl(CC_ComboBox, &option, &offscreen, widget);
+    }
+    // Three pixels wide about the edge's column, in the image's pixels.
+    const bool reversed = option.direction == Qt::RightToLeft;
+    const int edge = reversed ? arrow.right() : arrow.left();
+    const QRectF edgeBand(edge - 1 - rect.left(), 3, 3, rect.height() - 6);
+    const QRect band = QRectF(edgeBand.topLeft() * ratio, edgeBand.size() * ratio).toAlignedRect()
+        & image.rect();
+    if (strongestInBand(image, band, 0, field) >= SeenRatio)
+        return;
+
+    const bool enabled = option.state & State_Enabled;
+    const QColor colour
+        = colourWithContrast(field, option.palette.color(QPalette::Active, QPalette::Text), field,
+                             enabled ? EnabledEdgeRatio : SeenRatio);
+    const DeviceGrid grid
+        = onDeviceGrid(QRectF(edge, rect.top() + 1, 1, rect.height() - 2), *painter);
+    painter->fillRect(QRectF(reversed ? grid.rect.right() - grid.line : grid.rect.left(),
+                             grid.rect.top(), grid.line, grid.rect.height()),
+                      colour);
 }
 
 bool ContrastStyle::baseEdgeIsSeen(PrimitiveElement element, const QStyleOption &option,

@@ -207,7 +207,20 @@ Framed paintFramed(QStyle &style, const Scheme &scheme, Control control, bool en
             combo.addItem(QStringLiteral("*.*"));
         styleAll(combo, style, palette, enabled);
         combo.resize(160, 24);
-        return {rendered(combo, window), sidesOf(QStringLiteral("frame"), combo.rect(), window)};
+        QList<Edge> edges = sidesOf(QStringLiteral("frame"), combo.rect(), window);
+        if (control == EditableCombo) {
+            // The field ends where the arrow begins.
+            QStyleOptionComboBox option;
+            combo.initStyleOption(&option);
+            const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxArrow, &combo);
+            edges.append({QStringLiteral("arrow's edge"),
+                          {arrow.left() - 1, arrow.center().y()},
+                          {1, 0},
+                          3,
+                          scheme.base});
+        }
+        return {rendered(combo, window), edges};
     }
     case Button: {
         QPushButton button(QStringLiteral("Exit"));
