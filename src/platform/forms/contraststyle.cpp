@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+#include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace platform {
@@ -149,6 +151,148 @@ void drawOwnIndicator(QStyle::PrimitiveElement element, const QStyleOption &opti
     painter.restore();
 }
 
+// The panels and frames whose edge tells the user where a control is: a text field with a frame
+// (the combo box's own field has none: the combo box draws its frame), a push button's or a
+// tool button's panel (an auto-raised tool button shows none until pointed at), a group box's
+// frame.
+bool isFramedPanel(QStyle::PrimitiveElement element, const QStyleOption &option)
+{
+    switch (element) {
+    case QStyle::PE_PanelLineEdit:
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option))
+            return frame->lineWidth > 0;
+        return false;
+    case QStyle::PE_PanelButtonTool:
+        return !(option.state & QStyle::State_AutoRaise);
+    case QStyle::PE_FrameGroupBox:
+        // A flat group box shows a line above its contents, not a frame.
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option))
+            return !(frame->features & QStyleOptionFrame::Flat);
+        return true;
+    case QStyle::PE_FrameLineEdit:
+    case QStyle::PE_PanelButtonCommand:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The smallest rectangle holding every pixel of `image` that is not wholly transparent, found
+// from the sides inwards: a frame is met at once.
+QRect drawnArea(const QImage &image)
+{
+    const auto rowDrawn = [&image](int y, int left, int right) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        return std::any_of(line + left, line + right + 1, [](QRgb pixel) { return qAlpha(pixel); });
+    };
+    const auto columnDrawn = [&image](int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            if (qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]) != 0)
+                return true;
+        }
+        return false;
+    };
+    const int width = image.width();
+    int top = 0;
+    while (top < image.height() && !rowDrawn(top, 0, width - 1))
+        ++top;
+    if (top == image.height())
+        return {};
+    int bottom = image.height() - 1;
+    while (!rowDrawn(bottom, 0, width - 1))
+        --bottom;
+    int left = 0;
+    while (!columnDrawn(left, top, bottom))
+        ++left;
+    int right = width - 1;
+    while (!columnDrawn(right, top, bottom))
+        --right;
+    return {QPoint(left, top), QPoint(right, bottom)};
+}
+
+// How a premultiplied pixel shows over an opaque `behind`.
+QRgb over(QRgb pixel, QRgb behind)
+{
+    const int keep = 255 - qAlpha(pixel);
+    const auto channel
+        = [keep](int drawn, int under) { return drawn + (under * keep + 127) / 255; };
+    return qRgb(channel(qRed(pixel), qRed(behind)), channel(qGreen(pixel), qGreen(behind)),
+                channel(qBlue(pixel), qBlue(behind)));
+}
+
+// relativeLuminance() of an 8-bit colour, from a table of the 256 channel values: a frame's
+// check looks at a few thousand pixels each time the control is painted.
+double luminanceOf(QRgb pixel)
+{
+    static const std::array<double, 256> luminances = [] {
+        std::array<double, 256> table{};
+        for (int value = 0; value < 256; ++value)
+            table[value] = relativeLuminance(QColor(value, value, value));
+        return table;
+    }();
+    // A grey's luminance is its channels' linear value, since the weights add up to 1.
+    return 0.2126 * luminances[qRed(pixel)] + 0.7152 * luminances[qGreen(pixel)]
+        + 0.0722 * luminances[qBlue(pixel)];
+}
+
+// The strongest contrast against `behind` of any pixel of `image` (as it shows over `behind`) in
+// the band of `band` pixels along the inside of `area`'s sides, or anywhere in `area` for a band
+// of 0.
+double strongestInBand(const QImage &image, const QRect &area, int band, const QColor &behind)
+{
+    const QRect inside = band > 0 ? area.adjusted(band, band, -band, -band) : QRect();
+    const QRgb ground = behind.rgb();
+    const double groundLuminance = luminanceOf(ground);
+    double lightest = groundLuminance;
+    double darkest = groundLuminance;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const bool inBand = !inside.isValid() || y < inside.top() || y > inside.bottom();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!inBand && x == inside.left()) {
+                x = inside.right();
+                continue;
+            }
+            const double luminance = luminanceOf(over(line[x], ground));
+            lightest = std::max(lightest, luminance);
+            darkest = std::min(darkest, luminance);
+        }
+    }
+    return std::max((lightest + 0.05) / (groundLuminance + 0.05),
+                    (groundLuminance + 0.05) / (darkest + 0.05));
+}
+
+// `rect` with its sides moved to the nearest lines between the device's pixels, and the width of
+// a line one pixel wide rounded to whole device pixels, both in the painter's coordinates. Under
+// a rotation or a shear there is no such grid, and the rectangle stays as it is.
+struct DeviceGrid
+{
+    QRectF rect;
+    qreal line;
+};
+
+DeviceGrid onDeviceGrid(const QRectF &rect, const QPainter &painter)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible())
+        return {rect, 1.0};
+    const QRectF device = toDevice.mapRect(rect);
+    const QRectF snapped(QPointF(std::round(device.left()), std::round(device.top())),
+                         QPointF(std::round(device.right()), std::round(device.bottom())));
+    const qreal scale = std::abs(toDevice.m11());
+    return {toDevice.inverted().mapRect(snapped), std::max(1.0, std::round(scale)) / scale};
+}
+
+// The colour a frame over the window is drawn in: from the window towards its text, as far as
+// an enabled control's frame needs to stand out, or a disabled one's (less, so that it still
+// looks disabled).
+QColor frameColour(const QStyleOption &option, const QColor &behind)
+{
+    const bool enabled = option.state & QStyle::State_Enabled;
+    return colourWithContrast(behind, option.palette.color(QPalette::Active, QPalette::WindowText),
+                              behind, enabled ? EnabledEdgeRatio : SeenRatio);
+}
+
 } // namespace
 
 ContrastStyle::ContrastStyle(const QString &baseKey)
@@ -158,14 +302,22 @@ ContrastStyle::ContrastStyle(const QString &baseKey)
 void ContrastStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                   QPainter *painter, const QWidget *widget) const
 {
-    if (!isIndicator(element) || !option || !painter || m_inBase > 0) {
+    if (!option || !painter || m_inBase > 0) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    if (isFramedPanel(element, *option)) {
+        drawFramedPanel(element, option, painter, widget);
+        return;
+    }
+    if (!isIndicator(element)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
     const Ground ground = groundOf(element, *option);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (baseEdgeIsSeen(element, *option, ground.behind, ratio, widget))
-        drawBaseIndicator(element, option, painter, widget);
+        drawBasePrimitive(element, option, painter, widget);
     else
         drawOwnIndicator(element, *option, ground, *painter);
 }
@@ -199,6 +351,101 @@ void ContrastStyle::drawControl(ControlElement element, const QStyleOption *opti
     painter->restore();
 }
 
+void ContrastStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                       QPainter *painter, const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ComboBox || !painter || m_inBase > 0)
+        return;
+    // An editable combo box is a field and an arrow button side by side; a fixed one is one
+    // button, whose frame is its panel's.
+    const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (combo && combo->editable && (combo->subControls & SC_ComboBoxArrow))
+        drawComboArrowEdge(*combo, painter, widget);
+}
+
+void ContrastStyle::drawFramedPanel(PrimitiveElement element, const QStyleOption *option,
+                                    QPainter *painter, const QWidget *widget) const
+{
+    drawBasePrimitive(element, option, painter, widget);
+    // The base's drawing again, alone and offscreen: where it lies, and whether the band along
+    // its edge (its outline and what is just inside) has a pixel that stands out from the window.
+    const QSize size = option->rect.size();
+    if (size.isEmpty())
+        return;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter offscreen(&image);
+        offscreen.translate(-option->rect.topLeft());
+        drawBasePrimitive(element, option, &offscreen, widget);
+    }
+    // Where the base draws nothing it shows no frame, and none is added.
+    const QRect drawn = drawnArea(image);
+    if (drawn.isEmpty())
+        return;
+    const QColor behind = option->palette.color(QPalette::Window);
+    const int band = std::max(2, int(std::round(2 * ratio)));
+    if (strongestInBand(image, drawn, band, behind) >= SeenRatio)
+        return;
+
+    // A line one pixel wide over the outermost pixels the base drew, rounded at the corners as
+    // Fusion rounds its frames.
+    const QRectF area(option->rect.left() + drawn.left() / ratio,
+                      option->rect.top() + drawn.top() / ratio, drawn.width() / ratio,
+                      drawn.height() / ratio);
+    const DeviceGrid grid = onDeviceGrid(area, *painter);
+    const qreal half = grid.line / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(frameColour(*option, behind), grid.line));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(grid.rect.adjusted(half, half, -half, -half), 2 * grid.line,
+                             2 * grid.line);
+    painter->restore();
+}
+
+void ContrastStyle::drawComboArrowEdge(const QStyleOptionComboBox &option, QPainter *painter,
+                                       const QWidget *widget) const
+{
+    const QRect arrow = proxy()->subControlRect(CC_ComboBox, &option, SC_ComboBoxArrow, widget);
+    const QRect &rect = option.rect;
+    if (arrow.isEmpty() || rect.height() < 8)
+        return;
+    // The edge between the field and the arrow, as the combo box is drawn (frames and all),
+    // against the field's colour, away from the frame's top and bottom.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QColor field = option.palette.color(QPalette::Base);
+    QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(option.palette.color(QPalette::Window));
+    {
+        QPainter offscreen(&image);
+        offscreen.translate(-rect.topLeft());
+        QProxyStyle::drawComplexControl(CC_ComboBox, &option, &offscreen, widget);
+    }
+    // Three pixels wide about the edge's column, in the image's pixels.
+    const bool reversed = option.direction == Qt::RightToLeft;
+    const int edge = reversed ? arrow.right() : arrow.left();
+    const QRectF edgeBand(edge - 1 - rect.left(), 3, 3, rect.height() - 6);
+    const QRect band = QRectF(edgeBand.topLeft() * ratio, edgeBand.size() * ratio).toAlignedRect()
+        & image.rect();
+    if (strongestInBand(image, band, 0, field) >= SeenRatio)
+        return;
+
+    const bool enabled = option.state & State_Enabled;
+    const QColor colour
+        = colourWithContrast(field, option.palette.color(QPalette::Active, QPalette::Text), field,
+                             enabled ? EnabledEdgeRatio : SeenRatio);
+    const DeviceGrid grid
+        = onDeviceGrid(QRectF(edge, rect.top() + 1, 1, rect.height() - 2), *painter);
+    painter->fillRect(QRectF(reversed ? grid.rect.right() - grid.line : grid.rect.left(),
+                             grid.rect.top(), grid.line, grid.rect.height()),
+                      colour);
+}
+
 bool ContrastStyle::baseEdgeIsSeen(PrimitiveElement element, const QStyleOption &option,
                                    const QColor &behind, qreal pixelRatio,
                                    const QWidget *widget) const
@@ -228,12 +475,12 @@ bool ContrastStyle::baseEdgeIsSeen(PrimitiveElement element, const QStyleOption 
     copy->state = (option.state & (State_Enabled | State_Active | State_Selected)) | State_Off;
     {
         QPainter painter(&image);
-        drawBaseIndicator(element, copy, &painter, widget);
+        drawBasePrimitive(element, copy, &painter, widget);
     }
     return strongestContrast(image, behind) >= SeenRatio;
 }
 
-void ContrastStyle::drawBaseIndicator(PrimitiveElement element, const QStyleOption *option,
+void ContrastStyle::drawBasePrimitive(PrimitiveElement element, const QStyleOption *option,
                                       QPainter *painter, const QWidget *widget) const
 {
     ++m_inBase;

@@ -1,14 +1,21 @@
 #include "platform/forms/colourcontrast.h"
 #include "platform/forms/contraststyle.h"
+#include "platform/forms/updown.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -129,6 +136,153 @@ bool hasRing(const QImage &image, const QColor &colour, int depth)
         && run({w / 2, h - 1}, {0, -1});
 }
 
+// The framed controls of the window: a text field, a combo box with a field and one without, a
+// push button, the up-down arrows beside a number field, and a group box.
+enum Control { Field, EditableCombo, FixedCombo, Button, Arrows, Group };
+const char *const controlNames[] = {"field",       "editable combo box", "fixed combo box",
+                                    "push button", "up-down arrows",     "group box"};
+
+// Where an edge has to show: from `from`, `length` pixels along `step` (from outside inwards),
+// against `behind`.
+struct Edge
+{
+    QString where;
+    QPoint from;
+    QPoint step;
+    int length;
+    QColor behind;
+};
+
+// The four sides of `rect`, at their middles, each two pixels deep.
+QList<Edge> sidesOf(const QString &name, const QRect &rect, const QColor &behind)
+{
+    const QPoint middle = rect.center();
+    return {{name + QLatin1String(" left"), {rect.left(), middle.y()}, {1, 0}, 2, behind},
+            {name + QLatin1String(" right"), {rect.right(), middle.y()}, {-1, 0}, 2, behind},
+            {name + QLatin1String(" top"), {middle.x(), rect.top()}, {0, 1}, 2, behind},
+            {name + QLatin1String(" bottom"), {middle.x(), rect.bottom()}, {0, -1}, 2, behind}};
+}
+
+// A control as the window paints it over its window, and the edges that tell where it is.
+struct Framed
+{
+    QImage image;
+    QList<Edge> edges;
+};
+
+template<class Widget>
+void styleAll(Widget &widget, QStyle &style, const QPalette &palette, bool enabled)
+{
+    widget.setStyle(&style);
+    for (QWidget *child : widget.template findChildren<QWidget *>())
+        child->setStyle(&style);
+    widget.setPalette(palette);
+    widget.setEnabled(enabled);
+}
+
+QImage rendered(QWidget &widget, const QColor &window)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(window);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+Framed paintFramed(QStyle &style, const Scheme &scheme, Control control, bool enabled)
+{
+    const QPalette palette = paletteOf(scheme);
+    const QColor window = scheme.window;
+    switch (control) {
+    case Field: {
+        QLineEdit field(QStringLiteral("1"));
+        styleAll(field, style, palette, enabled);
+        field.resize(60, 22);
+        return {rendered(field, window), sidesOf(QStringLiteral("frame"), field.rect(), window)};
+    }
+    case EditableCombo:
+    case FixedCombo: {
+        Exposed<QComboBox> combo;
+        combo.setEditable(control == EditableCombo);
+        if (control == FixedCombo)
+            combo.addItem(QStringLiteral("*.*"));
+        styleAll(combo, style, palette, enabled);
+        combo.resize(160, 24);
+        QList<Edge> edges = sidesOf(QStringLiteral("frame"), combo.rect(), window);
+        if (control == EditableCombo) {
+            // The field ends where the arrow begins.
+            QStyleOptionComboBox option;
+            combo.initStyleOption(&option);
+            const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxArrow, &combo);
+            edges.append({QStringLiteral("arrow's edge"),
+                          {arrow.left() - 1, arrow.center().y()},
+                          {1, 0},
+                          3,
+                          scheme.base});
+        }
+        return {rendered(combo, window), edges};
+    }
+    case Button: {
+        QPushButton button(QStringLiteral("Exit"));
+        styleAll(button, style, palette, enabled);
+        button.resize(120, 28);
+        return {rendered(button, window), sidesOf(QStringLiteral("frame"), button.rect(), window)};
+    }
+    case Arrows: {
+        UpDown arrows;
+        styleAll(arrows, style, palette, enabled);
+        arrows.resize(arrows.sizeHint());
+        arrows.layout()->activate();
+        QList<Edge> edges
+            = sidesOf(QStringLiteral("up arrow"), arrows.upArrow()->geometry(), window);
+        edges += sidesOf(QStringLiteral("down arrow"), arrows.downArrow()->geometry(), window);
+        return {rendered(arrows, window), edges};
+    }
+    case Group: {
+        Exposed<QGroupBox> group(QStringLiteral("Leading zeros"));
+        styleAll(group, style, palette, enabled);
+        group.resize(200, 100);
+        QStyleOptionGroupBox option;
+        group.initStyleOption(&option);
+        const QRect label
+            = style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+        const QRect contents = style.subControlRect(QStyle::CC_GroupBox, &option,
+                                                    QStyle::SC_GroupBoxContents, &group);
+        // The frame's top runs somewhere between the title and the contents.
+        QList<Edge> edges = sidesOf(QStringLiteral("frame"), group.rect(), window);
+        edges[2] = {QStringLiteral("frame top"),
+                    {group.width() * 3 / 4, label.bottom() + 1},
+                    {0, 1},
+                    contents.top() - label.bottom() - 1,
+                    window};
+        return {rendered(group, window), edges};
+    }
+    }
+    return {};
+}
+
+// The strongest contrast along an edge.
+double edgeContrast(const QImage &image, const Edge &edge)
+{
+    double strongest = 1.0;
+    QPoint at = edge.from;
+    for (int i = 0; i < edge.length; ++i, at += edge.step)
+        strongest = std::max(strongest, contrastRatio(image.pixelColor(at), edge.behind));
+    return strongest;
+}
+
+// The weakest of a control's edges, and which it is.
+QPair<double, QString> weakestEdge(const Framed &framed)
+{
+    QPair<double, QString> weakest{21.0, QString()};
+    for (const Edge &edge : framed.edges) {
+        const double contrast = edgeContrast(framed.image, edge);
+        if (contrast < weakest.first)
+            weakest = {contrast, edge.where};
+    }
+    return weakest;
+}
+
 } // namespace
 
 class tst_ContrastStyle : public QObject
@@ -147,6 +301,14 @@ private slots:
     void disabledIndicatorLooksDisabled();
     void focusedButtonShowsARing_data();
     void focusedButtonShowsARing();
+    void frameIsSeen_data();
+    void frameIsSeen();
+    void disabledFrameLooksDisabled_data();
+    void disabledFrameLooksDisabled();
+    void seenFrameIsTheBasesOwn_data();
+    void seenFrameIsTheBasesOwn();
+    void frameLiesOnWholeDevicePixels_data();
+    void frameLiesOnWholeDevicePixels();
 
 private:
     // Over Fusion, the style whose edges vanish on a dark window.
@@ -346,6 +508,170 @@ void tst_ContrastStyle::focusedButtonShowsARing()
         QVERIFY2(hasRing(images[i], schemes[scheme].highlight, 8) == focused,
                  qPrintable(QStringLiteral("%1: %2 highlight ring")
                                 .arg(names[i], QLatin1String(focused ? "no" : "a"))));
+    }
+}
+
+void tst_ContrastStyle::frameIsSeen_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<bool>("enabled");
+    for (int s = 0; s < int(std::size(schemes)); ++s) {
+        for (int c = Field; c <= Group; ++c) {
+            for (const bool enabled : {true, false}) {
+                QTest::addRow("%s: %s, %s", schemes[s].name, controlNames[c],
+                              enabled ? "enabled" : "disabled")
+                    << s << c << enabled;
+            }
+        }
+    }
+}
+
+void tst_ContrastStyle::frameIsSeen()
+{
+    QFETCH(int, scheme);
+    QFETCH(int, control);
+    QFETCH(bool, enabled);
+    const Framed framed = paintFramed(m_style, schemes[scheme], Control(control), enabled);
+    QVERIFY(!framed.edges.isEmpty());
+    const auto [contrast, where] = weakestEdge(framed);
+    QVERIFY2(contrast >= 3.0,
+             qPrintable(QStringLiteral("the %1 stands %2:1").arg(where).arg(contrast, 0, 'f', 2)));
+}
+
+void tst_ContrastStyle::disabledFrameLooksDisabled_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<int>("control");
+    for (int s = 0; s < int(std::size(schemes)); ++s) {
+        for (int c = Field; c <= Group; ++c)
+            QTest::addRow("%s: %s", schemes[s].name, controlNames[c]) << s << c;
+    }
+}
+
+void tst_ContrastStyle::disabledFrameLooksDisabled()
+{
+    // An empty field shows nothing else that tells it is disabled.
+    QFETCH(int, scheme);
+    QFETCH(int, control);
+    const Framed on = paintFramed(m_style, schemes[scheme], Control(control), true);
+    const Framed off = paintFramed(m_style, schemes[scheme], Control(control), false);
+    QCOMPARE(off.edges.size(), on.edges.size());
+    for (int i = 0; i < on.edges.size(); ++i) {
+        const double enabledContrast = edgeContrast(on.image, on.edges[i]);
+        const double disabledContrast = edgeContrast(off.image, off.edges[i]);
+        QVERIFY2(disabledContrast < enabledContrast,
+                 qPrintable(QStringLiteral("the %1: disabled %2:1, enabled %3:1")
+                                .arg(on.edges[i].where)
+                                .arg(disabledContrast, 0, 'f', 2)
+                                .arg(enabledContrast, 0, 'f', 2)));
+    }
+}
+
+void tst_ContrastStyle::seenFrameIsTheBasesOwn_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<QColor>("window");
+    for (int s = 0; s < int(std::size(schemes)); ++s) {
+        // Fusion draws both in a shade of the highlight, which is seen in each palette.
+        QTest::addRow("%s: focused field", schemes[s].name) << s << false << QColor();
+        QTest::addRow("%s: default button", schemes[s].name) << s << true << QColor();
+    }
+    // Here the field's and the button's own colours stand out from the window.
+    QTest::addRow("field on a grey window") << 0 << false << QColor(110, 110, 110);
+    QTest::addRow("button on a grey window") << 0 << true << QColor(110, 110, 110);
+}
+
+void tst_ContrastStyle::seenFrameIsTheBasesOwn()
+{
+    QFETCH(int, scheme);
+    QFETCH(bool, button);
+    QFETCH(QColor, window);
+    QPalette palette = paletteOf(schemes[scheme]);
+    if (window.isValid())
+        palette.setColor(QPalette::Window, window);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+
+    QStyleOptionButton buttonOption;
+    QStyleOptionFrame fieldOption;
+    QStyleOption *option = &fieldOption;
+    QStyle::PrimitiveElement element = QStyle::PE_PanelLineEdit;
+    if (button) {
+        element = QStyle::PE_PanelButtonCommand;
+        option = &buttonOption;
+        buttonOption.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Raised;
+        if (!window.isValid())
+            buttonOption.features = QStyleOptionButton::DefaultButton;
+    } else {
+        fieldOption.lineWidth = 1;
+        fieldOption.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Sunken;
+        if (!window.isValid())
+            fieldOption.state |= QStyle::State_HasFocus;
+    }
+    option->palette = palette;
+    option->rect = QRect(0, 0, 100, 26);
+    QImage images[2];
+    const QStyle *styles[2] = {&m_style, fusion.get()};
+    for (int i = 0; i < 2; ++i) {
+        images[i] = QImage(option->rect.size(), QImage::Format_ARGB32_Premultiplied);
+        images[i].fill(palette.color(QPalette::Window));
+        QPainter painter(&images[i]);
+        styles[i]->drawPrimitive(element, option, &painter);
+    }
+    QVERIFY2(images[0] == images[1], "drawn otherwise than the style draws it");
+}
+
+void tst_ContrastStyle::frameLiesOnWholeDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("scale 1.5") << 1.5 << QPoint(0, 0);
+    QTest::newRow("scale 1.5, between device pixels") << 1.5 << QPoint(1, 1);
+    QTest::newRow("scale 2") << 2.0 << QPoint(0, 0);
+}
+
+void tst_ContrastStyle::frameLiesOnWholeDevicePixels()
+{
+    // A line over part of a pixel comes out blended with the window: fainter than it should be.
+    QFETCH(double, ratio);
+    QFETCH(QPoint, offset);
+    const Scheme &scheme = schemes[2];
+    QLineEdit field;
+    styleAll(field, m_style, paletteOf(scheme), true);
+    field.resize(61, 23);
+    const QSize size = QSizeF(QSizeF(field.size() + QSize(2, 2) * offset.x()) * ratio).toSize();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(scheme.window);
+    field.render(&image, offset, QRegion(), QWidget::DrawChildren);
+
+    // From outside, along the middle lines: the first pixels that are not the window are as
+    // many as the line is wide, and each of them stands out as far as an enabled frame does.
+    const int width = int(std::round(ratio));
+    const QPoint middle(image.width() / 2, image.height() / 2);
+    const struct
+    {
+        const char *side;
+        QPoint from;
+        QPoint step;
+    } sides[] = {{"left", {0, middle.y()}, {1, 0}},
+                 {"right", {image.width() - 1, middle.y()}, {-1, 0}},
+                 {"top", {middle.x(), 0}, {0, 1}},
+                 {"bottom", {middle.x(), image.height() - 1}, {0, -1}}};
+    for (const auto &side : sides) {
+        QPoint at = side.from;
+        while (image.rect().contains(at) && image.pixelColor(at) == scheme.window)
+            at += side.step;
+        for (int i = 0; i < width; ++i, at += side.step) {
+            const double contrast = contrastRatio(image.pixelColor(at), scheme.window);
+            QVERIFY2(contrast >= 4.5,
+                     qPrintable(QStringLiteral("%1, device pixel %2: %3:1")
+                                    .arg(QLatin1String(side.side))
+                                    .arg(i)
+                                    .arg(contrast, 0, 'f', 2)));
+        }
     }
 }
 
