@@ -131,15 +131,18 @@ system_root
 screen() {
     [[ $screen_size == "$1" ]] && return 0
     stop_screen
-    local display=:$((90 + RANDOM % 100))
-    # A black desktop behind the windows, in place of the server's grey weave.
-    Xvfb "$display" -screen 0 "$1x24" -br -nolisten tcp >/dev/null 2>&1 &
+    # A black desktop behind the windows, in place of the server's grey weave. The server takes
+    # a display number no other has (other servers may run beside it) and says which.
+    : >"$scratch/.display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -br -nolisten tcp 3>"$scratch/.display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=$display
-    for _ in $(seq 50); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    for _ in $(seq 100); do
+        [[ -s $scratch/.display ]] && break
         sleep 0.1
     done
+    DISPLAY=:$(<"$scratch/.display")
+    export DISPLAY
+    [[ $DISPLAY != : ]] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
     # openbox with its packaged settings (Clearlooks frames), none of the user's own.
     HOME="$scratch/.wm" XDG_CONFIG_HOME="$scratch/.wm" openbox --config-file /etc/xdg/openbox/rc.xml \
         >/dev/null 2>&1 &
