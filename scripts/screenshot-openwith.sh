@@ -18,13 +18,12 @@
 #   sudo scripts/screenshot-openwith.sh [--out DIR] [--apt-cache DIR] ROOT [PACKAGE]
 #   ROOT         the Debian root folder with Thunar
 #   PACKAGE      the .deb (default: the one in build/, made by cmake --build build --target package)
-#   --out DIR    where the pictures go (default: docs)
+#   --out DIR    where the pictures go (default: docs of the source tree)
 #   --apt-cache  a folder of .deb files apt may take the dependencies from (read, never written)
 # It prints each file it writes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-here=$(pwd)
-out=docs
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=$here/docs
 cache=
 args=()
 while (($#)); do
@@ -41,7 +40,7 @@ built=("$here"/build/varnoke_*.deb)
 package=${args[1]:-${built[0]}}
 [[ -f $package ]] || { echo "screenshot-openwith: no package; cmake --build build --target package" >&2; exit 1; }
 package=$(realpath "$package")
-[[ $out == /* ]] || out="$here/$out"
+out=$(realpath -m "$out")
 ((EUID == 0)) || { echo "screenshot-openwith: run it as root (it mounts an overlay)" >&2; exit 1; }
 [[ -x $system/usr/bin/thunar ]] || { echo "screenshot-openwith: no Thunar in $system" >&2; exit 1; }
 for tool in Xvfb openbox xdotool import; do

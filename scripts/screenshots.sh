@@ -16,6 +16,7 @@
 #   --out DIR    where the pictures go (default: docs)
 #   --list       names every picture and what it shows, and ends
 #   PICTURE      takes only these (by file name, with or without .png); default: all of them
+# Folders are taken relative to the source tree.
 # It prints each file it writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ while (($#)); do
         --build) build=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
         --list) list_only=1; shift ;;
-        -h | --help) sed -n '14,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '14,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "screenshots: unknown option $1" >&2; exit 2 ;;
         *)
             if [[ -d $1 && -x $1/src/app/varnoke ]]; then build=$1; else wanted+=("${1%.png}"); fi
