@@ -29,8 +29,9 @@ packages=(
     # the Wayland check (scripts/check-wayland.sh): a headless compositor and its screenshooter
     weston
     # the pictures of the window in docs/ (scripts/screenshots.sh): ImageMagick's import takes
-    # a window of the display server
-    imagemagick
+    # a window of the display server, openbox frames and places the windows as a desktop does,
+    # and xwininfo finds a window's frame
+    imagemagick openbox x11-utils
     # the window timing's peer: perl's rename (Debian's file-rename), beside a bare perl loop
     rename
 )
