@@ -1386,8 +1386,16 @@ void frmRename::mnuViewPreview_Click()
         // Where the user left it, while that place is wholly on a screen; else beside this
         // window, and never over its Rename and Exit.
         RestoreFormPosition(*m_preview);
-        if (!StoredFormPositionOnScreen(*m_preview))
+        if (!StoredFormPositionOnScreen(*m_preview)) {
+            // The first time, a window in the middle of the screen makes room beside it, so
+            // that the names are not cut to fit a narrow strip.
+            if (WindowState() == layout::vbNormal) {
+                if (const std::optional<QPoint> moved
+                    = mainWindowMakingRoom(m_preview->roomBeside(*this, *fraControls)))
+                    move(*moved);
+            }
             m_preview->placeBeside(*this, *fraControls);
+        }
     }
     m_preview->show();
     m_preview->raise();

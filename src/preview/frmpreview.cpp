@@ -136,13 +136,13 @@ void frmPreview::showDone(const QString &line, const QString &details)
     raise();
 }
 
-void frmPreview::placeBeside(const QWidget &mainWindow, const QWidget &controls)
+PreviewRoom frmPreview::roomBeside(const QWidget &mainWindow, const QWidget &controls) const
 {
+    PreviewRoom room;
     const QScreen *screen = mainWindow.screen();
     if (!screen)
-        return;
+        return room;
     const QSize frame = frameExtent(*this, mainWindow);
-    PreviewRoom room;
     room.screen = screen->availableGeometry();
     room.mainWindow = mainWindow.frameGeometry();
     room.controls = QRect(controls.mapToGlobal(QPoint(0, 0)), controls.size());
@@ -150,6 +150,15 @@ void frmPreview::placeBeside(const QWidget &mainWindow, const QWidget &controls)
     // The rows, and as much again as two rows for the lines and the header above them.
     const int row = tblPlan->verticalHeader()->defaultSectionSize();
     room.least = QSize(kLeastWidth, row * (kLeastRows + 2)) + frame;
+    return room;
+}
+
+void frmPreview::placeBeside(const QWidget &mainWindow, const QWidget &controls)
+{
+    const PreviewRoom room = roomBeside(mainWindow, controls);
+    if (room.screen.isEmpty())
+        return;
+    const QSize frame = frameExtent(*this, mainWindow);
     const QRect placed = previewPlacement(room);
     // A window's position is its frame's.
     move(placed.topLeft());

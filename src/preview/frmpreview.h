@@ -1,6 +1,7 @@
 #pragma once
 
 #include "preview/outcometext.h"
+#include "preview/previewplacement.h"
 #include "rename/renameoutcome.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ public:
     // holds what the user works with (previewPlacement tells the rule). For a window not shown
     // yet, the window manager's frame is taken to be like the main window's.
     void placeBeside(const QWidget &mainWindow, const QWidget &controls);
+    // The rectangles placeBeside goes by.
+    PreviewRoom roomBeside(const QWidget &mainWindow, const QWidget &controls) const;
 
     // The size the window asks for: room for three columns of names and some 25 rows.
     QSize sizeHint() const override;

@@ -112,3 +112,18 @@ QRect previewPlacement(const PreviewRoom &room)
     // Controls that fill the whole screen leave no room but theirs.
     return {levelLeft, levelTop, fit.width(), fit.height()};
 }
+
+std::optional<QPoint> mainWindowMakingRoom(const PreviewRoom &room)
+{
+    const QRect &screen = room.screen;
+    const QRect &main = room.mainWindow;
+    const int spare = screen.width() - main.width();
+    const int needed = std::min(room.wanted.width(), spare);
+    if (needed < room.least.width())
+        return std::nullopt;
+    const int left = main.left() - screen.left();
+    const int right = screen.right() - main.right();
+    if (std::max(left, right) >= needed)
+        return std::nullopt;
+    return QPoint(screen.left() + (spare - needed) / 2, main.top());
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <optional>
 
 // Where the preview goes when it has no place of the user's own. Every rectangle is a frame (the
 // window manager's title bar and borders counted) in the screen's logical pixels.
@@ -23,3 +26,10 @@ struct PreviewRoom
 // in the largest of those rooms. The frame is never larger than `wanted` or than the room it is
 // in, lies wholly on `screen`, and never covers `controls`.
 QRect previewPlacement(const PreviewRoom &room);
+
+// Where the main window moves to, level with where it is, so that the preview opened for the
+// first time gets its wanted width beside it, or as much of it as the screen has beside a main
+// window at its edge: only where neither side has that room now but the screen has it, for at
+// least `least`. The pair then sits in the middle of the screen, the main window on the left.
+// Nothing where the main window may stay (or fills the screen's width).
+std::optional<QPoint> mainWindowMakingRoom(const PreviewRoom &room);

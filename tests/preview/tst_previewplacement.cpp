@@ -38,6 +38,8 @@ class tst_PreviewPlacement : public QObject
 private slots:
     void placement_data();
     void placement();
+    void mainWindowMakesRoom_data();
+    void mainWindowMakesRoom();
 };
 
 void tst_PreviewPlacement::placement_data()
@@ -130,6 +132,52 @@ void tst_PreviewPlacement::placement()
     QVERIFY(screen.contains(placed));
     QVERIFY(!placed.intersects(controls));
     QVERIFY(placed.width() <= wanted.width() && placed.height() <= wanted.height());
+}
+
+void tst_PreviewPlacement::mainWindowMakesRoom_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<QPoint>("moved"); // (-1, -1): stays
+    const QPoint stays(-1, -1);
+    const QRect s1600(0, 0, 1600, 1000);
+    // 743 + 602 fit in 1600: the pair in the middle, 127 from each edge.
+    QTest::newRow("centred on 1600: the pair in the middle")
+        << s1600 << mainAt(428, 247) << QPoint(127, 247);
+    QTest::newRow("room on the right already") << s1600 << mainAt(100, 50) << stays;
+    QTest::newRow("room on the left already") << s1600 << mainAt(857, 50) << stays;
+    // 1366 - 743 = 623 is enough for the wanted 602 beside a window 10 from the left.
+    QTest::newRow("centred on 1366")
+        << QRect(0, 0, 1366, 768) << mainAt(311, 131) << QPoint(10, 131);
+    // 1100 - 743 = 357 beside a window at the edge: less than wanted, more than the least.
+    QTest::newRow("a narrow screen: the window to its edge")
+        << QRect(0, 0, 1100, 800) << mainAt(178, 100) << QPoint(0, 100);
+    // 1000 - 743 = 257 is less than the least: moving buys nothing.
+    QTest::newRow("too narrow to be worth it")
+        << QRect(0, 0, 1000, 800) << mainAt(128, 100) << stays;
+    QTest::newRow("a second screen to the right")
+        << QRect(1600, 0, 1600, 1000) << mainAt(2028, 247) << QPoint(1727, 247);
+}
+
+void tst_PreviewPlacement::mainWindowMakesRoom()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, mainWindow);
+    QFETCH(QPoint, moved);
+    const PreviewRoom room{screen, mainWindow, controlsOf(mainWindow), kWanted, kLeast};
+    const std::optional<QPoint> answer = mainWindowMakingRoom(room);
+    QCOMPARE(answer.value_or(QPoint(-1, -1)), moved);
+    if (!answer)
+        return;
+    // Moved there, the window leaves the preview room beside it and stays on the screen.
+    const QRect after(*answer, mainWindow.size());
+    QVERIFY(screen.contains(after));
+    PreviewRoom now = room;
+    now.mainWindow = after;
+    now.controls = controlsOf(after);
+    const QRect placed = previewPlacement(now);
+    QVERIFY(!placed.intersects(after));
+    QCOMPARE(placed.width(), std::min(kWanted.width(), screen.width() - after.width()));
 }
 
 QTEST_MAIN(tst_PreviewPlacement)
