@@ -45,6 +45,22 @@ QString describe(const QWidget *control)
         + QString::number(control->height());
 }
 
+// The captions of the labels, buttons and frames in a widget, as they are set (access keys
+// marked).
+QStringList captionsIn(const QWidget *widget)
+{
+    QStringList captions;
+    for (const QWidget *control : widget->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(control))
+            captions << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+            captions << button->text();
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+            captions << frame->title();
+    }
+    return captions;
+}
+
 // The controls placed directly in a container, as the design places them.
 QList<QWidget *> placed(QWidget *container)
 {
@@ -296,15 +312,7 @@ void tst_FormFit::labelsLeadToTheirFields()
     QCOMPARE(Label4(*m_window)->buddy(), cmbMask(*m_window));
 
     // The caption carries its key, and the key takes the focus to the field.
-    QStringList captions;
-    for (const QWidget *control : m_window->centralWidget()->findChildren<QWidget *>()) {
-        if (const auto *label = qobject_cast<const QLabel *>(control))
-            captions << label->text();
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
-            captions << button->text();
-        else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
-            captions << frame->title();
-    }
+    const QStringList captions = captionsIn(m_window->centralWidget());
     QVERIFY2(captions.contains(caption), qPrintable(captions.join(u", "_s)));
     FolderTreeview1(*m_window)->setFocus();
     QTest::keyClick(m_window.get(), key, Qt::AltModifier);
@@ -318,15 +326,7 @@ void tst_FormFit::accessKeysAreDistinct()
 {
     // No two captions of the window, nor a caption and a menu, share a key.
     makeWindow(u"Fusion"_s, 11);
-    QStringList captions;
-    for (const QWidget *control : m_window->findChildren<QWidget *>()) {
-        if (const auto *label = qobject_cast<const QLabel *>(control))
-            captions << label->text();
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
-            captions << button->text();
-        else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
-            captions << frame->title();
-    }
+    QStringList captions = captionsIn(m_window.get());
     for (const QAction *menu : m_window->menuBar()->actions())
         captions << menu->text();
     QHash<QChar, QString> keys;
