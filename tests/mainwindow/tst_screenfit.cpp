@@ -183,7 +183,8 @@ void tst_ScreenFit::sizeFromALargerScreenIsCut()
 int main(int argc, char *argv[])
 {
     // The laptops' screens instead of the tests' one large screen.
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + VARNOKE_TEST_SCREENS);
+    const QByteArray platform = QByteArray("offscreen:configfile=") + VARNOKE_TEST_SCREENS;
+    qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     tst_ScreenFit test;
     QTEST_SET_MAIN_SOURCE_PATH
