@@ -340,8 +340,11 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     // An editable combo box hands the keys its field would take to the field itself.
     for (QComboBox *box : centralWidget()->findChildren<QComboBox *>())
         box->installEventFilter(this);
+    // The plan follows a change as soon as the events already waiting have run: the keys typed
+    // meanwhile (and the paint that shows them) come first, so that a burst of changes is worked
+    // out once, and no change waits longer than the work it needs.
     m_planTimer.setSingleShot(true);
-    m_planTimer.setInterval(120);
+    m_planTimer.setInterval(0);
     connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
     // The client area as designed; the menu bar comes on top of it, the status bar under it.
     resize(designClientSize()
@@ -1146,7 +1149,7 @@ bool frmRename::batchRunning() const
 
 void frmRename::planLater()
 {
-    if (!batchRunning())
+    if (!batchRunning() && !m_planTimer.isActive())
         m_planTimer.start();
 }
 
