@@ -38,6 +38,7 @@
 #include "platform/runtime/conversions.h"
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
+#include "preview/freeseries.h"
 #include "preview/frmpreview.h"
 #include "preview/plancounts.h"
 #include "preview/planmodel.h"
@@ -1160,20 +1161,31 @@ void frmRename::showPlan()
         return;
     try {
         const QStringList names = namesAt(*filFiles, filFiles->selectedIndexes32());
-        // The batch is played through for the preview, and for the line's names where that
-        // costs little: a play-through reads the whole folder again and holds a copy of it,
-        // which for a big folder costs more time and memory than a line is worth while typing.
+        // The batch is played through for the preview. The line's names follow from the numbers
+        // where every new name is free; otherwise they are played through where that costs
+        // little: a play-through reads the whole folder again and holds a copy of it, which for
+        // a big folder costs more time and memory than a line is worth while typing.
         const bool previewShown = m_preview && m_preview->isVisible();
         constexpr qsizetype kPlannedForTheLine = 10000;
         const RenameSettings settings = currentSettings();
+        const NumberPadding padding = numberPadding(settings);
         QList<RenameOutcome> plan;
-        if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty()
+        std::optional<FreeSeries> free;
+        const bool named = !names.isEmpty() && !Trim(cmbStub->Text()).isEmpty();
+        if (named && !previewShown)
+            free = freeSeries(settings, filFiles->Path(), names, CLng(txtNext->Text()),
+                              platform::programIndex());
+        if (named && !free
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
             plan = RenameEngine::plan(settings, filFiles->Path(), names, CLng(txtNext->Text()));
         QString first;
         QString last;
+        if (free) {
+            first = free->firstNewName;
+            last = free->lastNewName;
+        }
         for (const RenameOutcome &step : std::as_const(plan)) {
             if (step.newName.isEmpty())
                 continue;
@@ -1189,8 +1201,8 @@ void frmRename::showPlan()
         QString tip = commandline::unselectedDetails(m_unselected);
         // Numbers that outgrow their digits are told where the line has room for it, and in
         // its tooltip always.
-        const NumberPadding padding = numberPadding(settings);
-        if (const QString outgrown = numbersOutgrownText(planCounts(plan, padding));
+        if (const QString outgrown
+            = numbersOutgrownText(free ? free->counts : planCounts(plan, padding));
             !outgrown.isEmpty()) {
             const QString longer = line + QStringLiteral(" - ") + outgrown;
             if (lblStatus->fontMetrics().horizontalAdvance(longer)
