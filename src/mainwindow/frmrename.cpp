@@ -1161,10 +1161,11 @@ void frmRename::showPlan()
         return;
     try {
         const QStringList names = namesAt(*filFiles, filFiles->selectedIndexes32());
-        // The batch is played through for the preview. The line's names follow from the numbers
-        // where every new name is free; otherwise they are played through where that costs
-        // little: a play-through reads the whole folder again and holds a copy of it, which for
-        // a big folder costs more time and memory than a line is worth while typing.
+        // Where every new name is free, the line's names and the preview's rows follow from the
+        // numbers. Otherwise the batch is played through for the preview, and for the line where
+        // that costs little: a play-through reads the whole folder again and holds a copy of
+        // it, which for a big folder costs more time and memory than a line is worth while
+        // typing.
         const bool previewShown = m_preview && m_preview->isVisible();
         constexpr qsizetype kPlannedForTheLine = 10000;
         const RenameSettings settings = currentSettings();
@@ -1172,7 +1173,7 @@ void frmRename::showPlan()
         QList<RenameOutcome> plan;
         std::optional<FreeSeries> free;
         const bool named = !names.isEmpty() && !Trim(cmbStub->Text()).isEmpty();
-        if (named && !previewShown)
+        if (named)
             free = freeSeries(settings, filFiles->Path(), names, CLng(txtNext->Text()),
                               platform::programIndex());
         if (named && !free
@@ -1213,8 +1214,12 @@ void frmRename::showPlan()
         lblStatus->setText(line);
         lblStatus->setToolTip(tip);
         if (previewShown) {
+            const QString target = chkMove->Value() != 0 ? cmbTarget->Text() : QString();
             m_preview->model()->setPadding(padding);
-            m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
+            if (free)
+                m_preview->setSeries(names, *free, target);
+            else
+                m_preview->setPlan(names, plan, target);
         }
     } catch (...) {
         // A number that cannot be read leaves the line and the preview as they were.

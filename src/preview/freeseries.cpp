@@ -2,12 +2,33 @@
 
 #include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
+#include "rename/folderaccess.h"
 #include "rename/renamenames.h"
 
 #include <QFile>
 
 #include <limits>
 #include <unistd.h>
+
+namespace {
+
+QStringView extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+}
+
+} // namespace
+
+RenameOutcome FreeSeries::outcome(qsizetype row, const QString &name) const
+{
+    RenameOutcome renamed;
+    renamed.status = RenameStatus::Renamed;
+    renamed.raisedFrom = qint32(firstNumber + qint64(row) * increment);
+    renamed.newName = naming::seriesName(stub, renamed.raisedFrom, pattern, extensionOf(name));
+    renamed.folder = folder;
+    return renamed;
+}
 
 std::optional<FreeSeries> freeSeries(const RenameSettings &settings, const QString &folder,
                                      const QStringList &names, qint32 firstNumber,
@@ -35,18 +56,20 @@ std::optional<FreeSeries> freeSeries(const RenameSettings &settings, const QStri
         return !name.isEmpty() && 3 * name.size() <= platform::kMaxNameBytes
             && folderBytes + 3 * name.size() < platform::kMaxPathBytes;
     };
-    const QString pattern = naming::zeroPattern(settings.digits);
     const NumberPadding padding = numberPadding(settings);
 
     FreeSeries series;
+    series.stub = settings.stub;
+    series.pattern = naming::zeroPattern(settings.digits);
+    series.firstNumber = firstNumber;
+    series.increment = *settings.increment;
+    series.folder = storedFolderOnDisk(key).value_or(key);
     series.counts.files = names.size();
     series.counts.digits = padding.digits.value_or(0);
-    RenameOutcome renamed;
-    renamed.status = RenameStatus::Renamed;
     // One check of the folder for all the lookups.
     const platform::DirectoryIndex::Operation once(index);
-    qint64 number = firstNumber; // in range for every file; the step after the last may not be
-    for (qsizetype i = 0; i < names.size(); ++i, number += *settings.increment) {
+    RenameOutcome renamed;
+    for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names[i];
         if (!fits(name) || name == QLatin1String(".") || name == QLatin1String("..")
             || name.contains(u'/') || name.contains(QChar(u'\0')))
@@ -54,9 +77,7 @@ std::optional<FreeSeries> freeSeries(const RenameSettings &settings, const QStri
         if (const platform::DirectoryIndex::Probe source = index.probe(key, name);
             !source.indexed || !source.exact)
             return std::nullopt;
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QStringView extension = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
-        renamed.newName = naming::seriesName(settings.stub, qint32(number), pattern, extension);
+        renamed = series.outcome(i, name);
         if (!fits(renamed.newName) || index.probe(key, renamed.newName).taken)
             return std::nullopt;
         if (numberOutgrows(renamed, padding))

@@ -21,6 +21,7 @@ struct Played
     QString first;
     QString last;
     PlanCounts counts;
+    QList<RenameOutcome> plan;
 };
 
 Played playThrough(const RenameSettings &settings, const QString &folder, const QStringList &names,
@@ -36,6 +37,7 @@ Played playThrough(const RenameSettings &settings, const QString &folder, const 
         played.last = step.newName;
     }
     played.counts = planCounts(plan, numberPadding(settings));
+    played.plan = plan;
     return played;
 }
 
@@ -159,6 +161,18 @@ void tst_FreeSeries::answersAsAPlayThrough()
     QCOMPARE(free->lastNewName, played.last);
     QVERIFY(free->counts == played.counts);
     QCOMPARE(free->counts.numbersOutgrown, played.counts.numbersOutgrown);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const RenameOutcome made = free->outcome(i, names[i]);
+        const RenameOutcome &step = played.plan.at(i);
+        QCOMPARE(made.status, step.status);
+        QCOMPARE(made.newName, step.newName);
+        QCOMPARE(made.folder, step.folder);
+        QCOMPARE(made.moved, step.moved);
+        QCOMPARE(made.numberRaised, step.numberRaised);
+        QCOMPARE(made.raisedFrom, step.raisedFrom);
+        QCOMPARE(made.replaced, step.replaced);
+        QCOMPARE(made.error.code(), step.error.code());
+    }
 }
 
 void tst_FreeSeries::seesANameTakenSinceItsLastLook()
