@@ -190,7 +190,7 @@ public:
         for (const auto &watched : m_widgets)
             watched.first->installEventFilter(this);
     }
-    PaintWatch(std::vector<QWidget *> widgets, const Shown &shown)
+    PaintWatch(const std::vector<QWidget *> &widgets, const Shown &shown)
         : PaintWatch(alike(widgets, shown))
     { }
     ~PaintWatch() override
@@ -244,6 +244,7 @@ private:
                                                           const Shown &shown)
     {
         std::vector<std::pair<QWidget *, Shown>> all;
+        all.reserve(widgets.size());
         for (QWidget *w : widgets)
             all.emplace_back(w, shown);
         return all;
