@@ -1179,8 +1179,14 @@ void frmRename::showPlan()
         if (named && !free
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
-                    && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(settings, filFiles->Path(), names, CLng(txtNext->Text()));
+                    && filFiles->ListCount() <= 4 * kPlannedForTheLine))) {
+            const qint32 firstNumber = CLng(txtNext->Text());
+            // The rows shown go before the next play-through is made, so that the program never
+            // holds both (16 MB each at 100,000 files); nothing is painted in between.
+            if (previewShown)
+                m_preview->model()->clear();
+            plan = RenameEngine::plan(settings, filFiles->Path(), names, firstNumber);
+        }
         QString first;
         QString last;
         if (free) {
