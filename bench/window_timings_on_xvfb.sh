@@ -7,13 +7,17 @@
 #          names read from its standard input, where it is installed) and a bare perl loop doing
 #          what it does without its expression and options (no replacing: a taken name is
 #          skipped), each over the same names in a folder made afresh
+#   preview  the program opened on a folder of N files (all selected) and a name typed, then the
+#          preview opened with Ctrl+P, then a key typed in New name for it to follow: the
+#          resident memory (VmRSS, once the program is idle) and its peak so far (VmHWM) before
+#          the preview, with it open, and after it followed
 # Each run also gives the program's peak resident memory (VmHWM, read until it ends).
 # Builds Varnoke with optimization into build-bench/ (or VARNOKE_BENCH_BUILD). Files go to
 # /dev/shm (--fs tmpfs, the default) or the temporary folder (--fs disk). N files named on a
 # command line must fit the kernel's argument limit (`getconf ARG_MAX`); raise it with
 # `ulimit -s` for 100,000.
 # Usage: bench/window_timings_on_xvfb.sh [--files 10000] [--reps 3] [--fs tmpfs|disk]
-#            [--cases named,enter]
+#            [--cases named,enter,preview]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +66,15 @@ peak() { # pid: sets kb to the process's peak resident memory so far (read witho
     return 1
 }
 
+resident() { # pid: prints "RSS MB (peak MB)" now
+    local key value rest rss=0 hwm=0
+    while read -r key value rest; do
+        [ "$key" = VmRSS: ] && rss=$value
+        [ "$key" = VmHWM: ] && hwm=$value
+    done <"/proc/$1/status"
+    echo "$(mb "$rss") MB (peak $(mb "$hwm") MB)"
+}
+
 mb() { echo "scale=1; $1 / 1024" | bc; }
 
 shown() { # pid: waits until the program's window is shown
@@ -87,6 +100,45 @@ for run in $(seq 1 "$reps"); do
     wait "$pid" 2>/dev/null || true
     echo "named/$files/$fs run $run: shown with all selected after $(echo "$end - $start" | bc) s," \
         "peak memory ${memory} MB"
+done
+
+settled() { # pid seconds: waits that long after the program last used more processor time
+    local last=-1 now
+    while :; do
+        now=$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null) || return 1
+        [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep "$2"
+    done
+}
+
+for run in $(seq 1 "$reps"); do
+    [[ ",$cases," == *,preview,* ]] || break
+    make_files "$work/folder" "$files"
+    "$VARNOKE_BIN" "$work/folder" >/dev/null 2>&1 &
+    pid=$!
+    shown "$pid"
+    settled "$pid" 0.5
+    main=$(xdotool search --onlyvisible --pid "$pid" --name Varnoke | head -n 1)
+    xdotool windowfocus --sync "$main"
+    xdotool type --delay 20 Holiday
+    settled "$pid" 0.5
+    without=$(resident "$pid")
+    xdotool key ctrl+p
+    until xdotool search --onlyvisible --pid "$pid" --name "Preview - Varnoke" >/dev/null 2>&1; do
+        sleep 0.01
+    done
+    settled "$pid" 0.5
+    open=$(resident "$pid")
+    # The main window takes the keyboard again; New name has the focus there.
+    xdotool windowfocus --sync "$main"
+    xdotool type --delay 20 x
+    settled "$pid" 0.5
+    followed=$(resident "$pid")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "preview/$files/$fs run $run: memory without the preview $without," \
+        "with it open $open, after it followed a key $followed"
 done
 
 for run in $(seq 1 "$reps"); do

@@ -38,6 +38,7 @@
 #include "platform/runtime/conversions.h"
 #include "platform/runtime/vberror.h"
 #include "platform/shell/shellinfo.h"
+#include "preview/freeseries.h"
 #include "preview/frmpreview.h"
 #include "preview/plancounts.h"
 #include "preview/planmodel.h"
@@ -340,8 +341,11 @@ frmRename::frmRename(const QStringList &commandLine, QWidget *parent)
     // An editable combo box hands the keys its field would take to the field itself.
     for (QComboBox *box : centralWidget()->findChildren<QComboBox *>())
         box->installEventFilter(this);
+    // The plan follows a change as soon as the events already waiting have run: the keys typed
+    // meanwhile (and the paint that shows them) come first, so that a burst of changes is worked
+    // out once, and no change waits longer than the work it needs.
     m_planTimer.setSingleShot(true);
-    m_planTimer.setInterval(120);
+    m_planTimer.setInterval(0);
     connect(&m_planTimer, &QTimer::timeout, this, &frmRename::showPlan);
     // The client area as designed; the menu bar comes on top of it, the status bar under it.
     resize(designClientSize()
@@ -1146,7 +1150,7 @@ bool frmRename::batchRunning() const
 
 void frmRename::planLater()
 {
-    if (!batchRunning())
+    if (!batchRunning() && !m_planTimer.isActive())
         m_planTimer.start();
 }
 
@@ -1157,20 +1161,38 @@ void frmRename::showPlan()
         return;
     try {
         const QStringList names = namesAt(*filFiles, filFiles->selectedIndexes32());
-        // The batch is played through for the preview, and for the line's names where that
-        // costs little: a play-through reads the whole folder again and holds a copy of it,
-        // which for a big folder costs more time and memory than a line is worth while typing.
+        // Where every new name is free, the line's names and the preview's rows follow from the
+        // numbers. Otherwise the batch is played through for the preview, and for the line where
+        // that costs little: a play-through reads the whole folder again and holds a copy of
+        // it, which for a big folder costs more time and memory than a line is worth while
+        // typing.
         const bool previewShown = m_preview && m_preview->isVisible();
         constexpr qsizetype kPlannedForTheLine = 10000;
         const RenameSettings settings = currentSettings();
+        const NumberPadding padding = numberPadding(settings);
         QList<RenameOutcome> plan;
-        if (!names.isEmpty() && !Trim(cmbStub->Text()).isEmpty()
+        std::optional<FreeSeries> free;
+        const bool named = !names.isEmpty() && !Trim(cmbStub->Text()).isEmpty();
+        if (named)
+            free = freeSeries(settings, filFiles->Path(), names, CLng(txtNext->Text()),
+                              platform::programIndex());
+        if (named && !free
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
-                    && filFiles->ListCount() <= 4 * kPlannedForTheLine)))
-            plan = RenameEngine::plan(settings, filFiles->Path(), names, CLng(txtNext->Text()));
+                    && filFiles->ListCount() <= 4 * kPlannedForTheLine))) {
+            const qint32 firstNumber = CLng(txtNext->Text());
+            // The rows shown go before the next play-through is made, so that the program never
+            // holds both (16 MB each at 100,000 files); nothing is painted in between.
+            if (previewShown)
+                m_preview->model()->clear();
+            plan = RenameEngine::plan(settings, filFiles->Path(), names, firstNumber);
+        }
         QString first;
         QString last;
+        if (free) {
+            first = free->firstNewName;
+            last = free->lastNewName;
+        }
         for (const RenameOutcome &step : std::as_const(plan)) {
             if (step.newName.isEmpty())
                 continue;
@@ -1186,8 +1208,8 @@ void frmRename::showPlan()
         QString tip = commandline::unselectedDetails(m_unselected);
         // Numbers that outgrow their digits are told where the line has room for it, and in
         // its tooltip always.
-        const NumberPadding padding = numberPadding(settings);
-        if (const QString outgrown = numbersOutgrownText(planCounts(plan, padding));
+        if (const QString outgrown
+            = numbersOutgrownText(free ? free->counts : planCounts(plan, padding));
             !outgrown.isEmpty()) {
             const QString longer = line + QStringLiteral(" - ") + outgrown;
             if (lblStatus->fontMetrics().horizontalAdvance(longer)
@@ -1198,8 +1220,12 @@ void frmRename::showPlan()
         lblStatus->setText(line);
         lblStatus->setToolTip(tip);
         if (previewShown) {
+            const QString target = chkMove->Value() != 0 ? cmbTarget->Text() : QString();
             m_preview->model()->setPadding(padding);
-            m_preview->setPlan(names, plan, chkMove->Value() != 0 ? cmbTarget->Text() : QString());
+            if (free)
+                m_preview->setSeries(names, *free, target);
+            else
+                m_preview->setPlan(names, plan, target);
         }
     } catch (...) {
         // A number that cannot be read leaves the line and the preview as they were.

@@ -127,6 +127,18 @@ void frmPreview::setPlan(const QStringList &currentNames, const QList<RenameOutc
         sizeColumns();
 }
 
+void frmPreview::setSeries(const QStringList &currentNames, const FreeSeries &series,
+                           const QString &targetFolderShown)
+{
+    lblResult->hide();
+    lblResult->clear();
+    lblResult->setToolTip(QString());
+    m_model->setSeries(currentNames, series, targetFolderShown, PlanStage::Planned);
+    lblCounts->setText(countsLine(series.counts));
+    if (!m_columnsSized && !currentNames.isEmpty())
+        sizeColumns();
+}
+
 void frmPreview::showDone(const QString &line, const QString &details)
 {
     lblResult->setText(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/freeseries.h"
 #include "preview/outcometext.h"
 #include "preview/previewplacement.h"
 #include "rename/renameoutcome.h"
@@ -36,6 +37,9 @@ public:
     // What the last batch or undo did goes out of view: this is the next change.
     void setPlan(const QStringList &currentNames, const QList<RenameOutcome> &plan,
                  const QString &targetFolderShown = QString());
+    // The same for a batch whose new names are all free: each row is made when it is shown.
+    void setSeries(const QStringList &currentNames, const FreeSeries &series,
+                   const QString &targetFolderShown = QString());
     // Tells in the line above the plan what the batch or the undo that has just ended did
     // (`line`, with `details` as its tip), and brings the window up. The table stays the plan
     // last set, which after a batch is to be the plan of the files as they are now: set that

@@ -18,9 +18,27 @@ void PlanModel::setPlan(const QStringList &currentNames, const QList<RenameOutco
     beginResetModel();
     m_names = currentNames;
     m_plan = plan;
+    m_series.reset();
     m_folderShown = targetFolderShown;
     m_stage = stage;
     endResetModel();
+}
+
+void PlanModel::setSeries(const QStringList &currentNames, const FreeSeries &series,
+                          const QString &targetFolderShown, PlanStage stage)
+{
+    beginResetModel();
+    m_names = currentNames;
+    m_plan = QList<RenameOutcome>();
+    m_series = series;
+    m_folderShown = targetFolderShown;
+    m_stage = stage;
+    endResetModel();
+}
+
+RenameOutcome PlanModel::outcome(int row) const
+{
+    return m_series ? m_series->outcome(row, m_names.at(row)) : m_plan.at(row);
 }
 
 void PlanModel::clear()
@@ -48,7 +66,7 @@ QColor PlanModel::warningForeground(const QPalette &palette)
 int PlanModel::rowCount(const QModelIndex &parent) const
 {
     // A table: only the invisible root has rows.
-    return parent.isValid() ? 0 : int(m_plan.size());
+    return parent.isValid() ? 0 : int(m_series ? m_names.size() : m_plan.size());
 }
 
 int PlanModel::columnCount(const QModelIndex &parent) const
@@ -56,9 +74,8 @@ int PlanModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PlanModel::text(int row, int column) const
+QString PlanModel::text(int row, int column, const RenameOutcome &outcome) const
 {
-    const RenameOutcome &outcome = m_plan.at(row);
     switch (column) {
     case NameColumn:
         return row < m_names.size() ? platform::displayName(m_names.at(row)) : QString();
@@ -90,7 +107,7 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const RenameOutcome &outcome = m_plan.at(row);
+    const RenameOutcome outcome = this->outcome(row);
     const bool replaces = planKind(outcome) == PlanKind::Replaces;
     const bool outgrows = numberOutgrows(outcome, m_padding);
     const bool warning = replaces || outgrows;
@@ -100,11 +117,11 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
 
     switch (role) {
     case Qt::DisplayRole:
-        return text(row, column);
+        return text(row, column, outcome);
     case Qt::ToolTipRole:
         if (outgrows)
-            return QString(text(row, column) + u'\n' + numberOutgrowsText(m_padding));
-        return text(row, column);
+            return QString(text(row, column, outcome) + u'\n' + numberOutgrowsText(m_padding));
+        return text(row, column, outcome);
     case Qt::DecorationRole:
         if (warnsHere)
             return warningMark();
@@ -125,7 +142,7 @@ QVariant PlanModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::AccessibleTextRole:
         if (warnsHere)
-            return tr("Warning: %1").arg(text(row, column));
+            return tr("Warning: %1").arg(text(row, column, outcome));
         return {};
     case Qt::AccessibleDescriptionRole: {
         if (!warning)

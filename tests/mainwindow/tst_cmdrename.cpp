@@ -74,6 +74,7 @@ private slots:
     void previewAndStatusLineShowWhatTheBatchDoes();
     void movedBatchNamesItsFolder();
     void numbersPastTheirDigitsAreTold();
+    void bigBatchNamesItsEnds();
     void slowBatchShowsProgressAndStops_data();
     void slowBatchShowsProgressAndStops();
 
@@ -525,6 +526,40 @@ void tst_cmdRename::numbersPastTheirDigitsAreTold()
     cmbStub(*m_window)->setText(u"Holiday in the mountains, summer of the long walks"_s);
     QTRY_COMPARE(lblStatus(*m_window)->toolTip(), two);
     QVERIFY2(!lblStatus(*m_window)->text().contains(two), qPrintable(lblStatus(*m_window)->text()));
+}
+
+void tst_cmdRename::bigBatchNamesItsEnds()
+{
+    // More files than a play-through is made for while the preview is closed.
+    constexpr int count = 12000;
+    m_tree->create({u"big/"_s, u"big/Trip0002.jpg"_s});
+    for (int i = 0; i < count; ++i) {
+        QFile file(m_tree->path(u"big/f%1.jpg"_s.arg(i, 5, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    showFolder(u"big"_s);
+    int keyCode = 65;
+    int shift = 2;
+    m_window->filFiles_KeyUp(keyCode, shift);
+    txtDigits(*m_window)->setText(u"5"_s);
+    cmbStub(*m_window)->setText(u"Holiday"_s);
+    const QLabel *line = lblStatus(*m_window);
+    QTRY_COMPARE(line->text(),
+                 u"12,001 of 12,001 selected - Holiday00001.jpg to Holiday12001.jpg"_s);
+    QCOMPARE(line->toolTip(), QString());
+
+    // Numbers past their digits are counted there too.
+    txtDigits(*m_window)->setText(u"4"_s);
+    QTRY_COMPARE(line->toolTip(), u"2,002 numbers have more digits than the 4 chosen"_s);
+    QVERIFY2(line->text().startsWith(u"12,001 of 12,001 selected - Holiday0001.jpg to "_s
+                                     u"Holiday12001.jpg"_s),
+             qPrintable(line->text()));
+
+    // A name taken leaves the series to a play-through, which a batch this big does not get
+    // while typing: the line counts the files alone rather than name the wrong ones.
+    cmbStub(*m_window)->setText(u"Trip"_s);
+    QTRY_COMPARE(line->text(), u"12,001 of 12,001 selected"_s);
+    QCOMPARE(line->toolTip(), QString());
 }
 
 void tst_cmdRename::slowBatchShowsProgressAndStops_data()

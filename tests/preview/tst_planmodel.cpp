@@ -1,5 +1,7 @@
 #include "outcomes.h"
+#include "platform/files/directoryindex.h"
 #include "platform/files/pathname.h"
+#include "preview/freeseries.h"
 #include "preview/planmodel.h"
 #include "rename/renameengine.h"
 #include "support/testtree.h"
@@ -64,6 +66,7 @@ private slots:
     void onePlanIsOneReset();
     void rowsGiveTheirOutcome();
     void aDryRunOfTheEngineReads();
+    void aFreeSeriesShowsAsItsPlayThrough();
 };
 
 void tst_PlanModel::headers()
@@ -340,6 +343,48 @@ void tst_PlanModel::aDryRunOfTheEngineReads()
     QCOMPARE(tree.listing(),
              QStringList({QStringLiteral("Holiday001.JPG"), QStringLiteral("IMG_1.JPG"),
                           QStringLiteral("IMG_2.JPG")}));
+}
+
+void tst_PlanModel::aFreeSeriesShowsAsItsPlayThrough()
+{
+    // Two digits, so that the tenth file's number outgrows them.
+    TestTree tree;
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names << u"IMG_%1.%2"_s.arg(i).arg(i % 3 ? u"JPG"_s : u"png"_s);
+    names << u"README"_s;
+    tree.create(names + QStringList{u"Holiday5.JPG"_s});
+    RenameSettings settings;
+    settings.stub = u"Holiday"_s;
+    settings.digits = 2;
+    settings.increment = 2;
+    platform::DirectoryIndex index;
+    const std::optional<FreeSeries> series = freeSeries(settings, tree.root(), names, 90, index);
+    QVERIFY(series);
+
+    PlanModel fromSeries;
+    PlanModel played;
+    for (PlanModel *model : {&fromSeries, &played})
+        model->setPadding(numberPadding(settings));
+    fromSeries.setSeries(names, *series);
+    played.setPlan(names, RenameEngine::plan(settings, tree.root(), names, 90));
+    QCOMPARE(fromSeries.rowCount(), played.rowCount());
+    const QList<int> roles{
+        Qt::DisplayRole,     Qt::ToolTipRole,        Qt::DecorationRole,
+        PlanModel::KindRole, PlanModel::WarningRole, Qt::BackgroundRole,
+        Qt::ForegroundRole,  Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole};
+    int warnings = 0;
+    for (int row = 0; row < played.rowCount(); ++row) {
+        for (int column = 0; column < played.columnCount(); ++column) {
+            for (int role : roles) {
+                const QVariant expected = played.index(row, column).data(role);
+                QCOMPARE(fromSeries.index(row, column).data(role).toString(), expected.toString());
+                QCOMPARE(fromSeries.index(row, column).data(role).isNull(), expected.isNull());
+            }
+        }
+        warnings += fromSeries.index(row, 0).data(PlanModel::WarningRole).toBool();
+    }
+    QCOMPARE(warnings, 8);
 }
 
 QTEST_MAIN(tst_PlanModel)
