@@ -94,6 +94,37 @@ std::optional<double> storedTwips(const QWidget &form, const QString &key, bool 
     return std::nullopt;
 }
 
+// What is stored of the window's bounds, each value as storedTwips takes it.
+struct StoredBounds
+{
+    std::optional<double> top;
+    std::optional<double> left;
+    std::optional<double> width;
+    std::optional<double> height;
+};
+
+StoredBounds storedBounds(const QWidget &form)
+{
+    return {storedTwips(form, QStringLiteral("Top"), false),
+            storedTwips(form, QStringLiteral("Left"), false),
+            storedTwips(form, QStringLiteral("Width"), true),
+            storedTwips(form, QStringLiteral("Height"), true)};
+}
+
+// The stored bounds, each missing value taken from the window's frame now.
+FormBounds boundsOr(const StoredBounds &stored, const FormBounds &now)
+{
+    return {stored.top.value_or(now.top), stored.left.value_or(now.left),
+            stored.width.value_or(now.width), stored.height.value_or(now.height)};
+}
+
+FormBounds frameBounds(const QWidget &form)
+{
+    const QRect frame = form.frameGeometry();
+    return {twipsFromPixels(frame.top()), twipsFromPixels(frame.left()),
+            twipsFromPixels(frame.width()), twipsFromPixels(frame.height())};
+}
+
 QSize frameMargins(const QWidget &form)
 {
     return form.frameGeometry().size() - form.geometry().size();
@@ -180,18 +211,9 @@ void restore(QWidget &form)
     const int current = formWindowState(form);
     const int state = storedState(form).value_or(current);
 
-    const QRect frame = form.frameGeometry();
-    const FormBounds now{twipsFromPixels(frame.top()), twipsFromPixels(frame.left()),
-                         twipsFromPixels(frame.width()), twipsFromPixels(frame.height())};
-    FormBounds bounds = now;
-    const std::optional<double> top = storedTwips(form, QStringLiteral("Top"), false);
-    const std::optional<double> left = storedTwips(form, QStringLiteral("Left"), false);
-    const std::optional<double> width = storedTwips(form, QStringLiteral("Width"), true);
-    const std::optional<double> height = storedTwips(form, QStringLiteral("Height"), true);
-    bounds.top = top.value_or(bounds.top);
-    bounds.left = left.value_or(bounds.left);
-    bounds.width = width.value_or(bounds.width);
-    bounds.height = height.value_or(bounds.height);
+    const FormBounds now = frameBounds(form);
+    const auto [top, left, width, height] = storedBounds(form);
+    FormBounds bounds = boundsOr({top, left, width, height}, now);
 
     if (QScreen *screen = screenAt(form, bounds)) {
         // A size kept from a larger screen (or a lower scale) is cut to what this screen has
@@ -243,13 +265,7 @@ void SaveFormPosition(QWidget &pfrmForm)
 QScreen *StoredFormScreen(const QWidget &pfrmForm)
 {
     try {
-        FormBounds bounds;
-        const QRect frame = pfrmForm.frameGeometry();
-        bounds.top = storedTwips(pfrmForm, QStringLiteral("Top"), false)
-                         .value_or(twipsFromPixels(frame.top()));
-        bounds.left = storedTwips(pfrmForm, QStringLiteral("Left"), false)
-                          .value_or(twipsFromPixels(frame.left()));
-        return screenAt(pfrmForm, bounds);
+        return screenAt(pfrmForm, boundsOr(storedBounds(pfrmForm), frameBounds(pfrmForm)));
     } catch (...) {
         return pfrmForm.screen() ? pfrmForm.screen() : QGuiApplication::primaryScreen();
     }
@@ -267,10 +283,7 @@ void RestoreFormPosition(QWidget &pfrmForm)
 bool StoredFormPositionOnScreen(const QWidget &pfrmForm)
 {
     try {
-        const std::optional<double> top = storedTwips(pfrmForm, QStringLiteral("Top"), false);
-        const std::optional<double> left = storedTwips(pfrmForm, QStringLiteral("Left"), false);
-        const std::optional<double> width = storedTwips(pfrmForm, QStringLiteral("Width"), true);
-        const std::optional<double> height = storedTwips(pfrmForm, QStringLiteral("Height"), true);
+        const auto [top, left, width, height] = storedBounds(pfrmForm);
         if (!top || !left || !width || !height)
             return false;
         const QRect frame(pixelsFromTwips(*left), pixelsFromTwips(*top), pixelsFromTwips(*width),
