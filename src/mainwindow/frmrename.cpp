@@ -1047,8 +1047,9 @@ void frmRename::cmdRename_Click()
         request.firstNumber = lNumber;
         request.settings = currentSettings();
 
-        const FileResult journaled
-            = m_runner->prepare(request, m_preview && m_preview->isVisible());
+        // The report keeps the outcomes worth telling; the preview shows the plan of the files
+        // as they are after the batch, not its file-by-file outcome.
+        const FileResult journaled = m_runner->prepare(request);
         if (!journaled.ok() && !renameWithoutUndo(journaled)) {
             // Nothing was touched, and the window stays as it was: also one that would have
             // ended after this batch.
