@@ -1174,14 +1174,14 @@ void frmRename::showPlan()
         QList<RenameOutcome> plan;
         std::optional<FreeSeries> free;
         const bool named = !names.isEmpty() && !Trim(cmbStub->Text()).isEmpty();
+        const qint32 firstNumber = named ? CLng(txtNext->Text()) : 0;
         if (named)
-            free = freeSeries(settings, filFiles->Path(), names, CLng(txtNext->Text()),
+            free = freeSeries(settings, filFiles->Path(), names, firstNumber,
                               platform::programIndex());
         if (named && !free
             && (previewShown
                 || (names.size() <= kPlannedForTheLine
                     && filFiles->ListCount() <= 4 * kPlannedForTheLine))) {
-            const qint32 firstNumber = CLng(txtNext->Text());
             // The rows shown go before the next play-through is made, so that the program never
             // holds both (16 MB each at 100,000 files); nothing is painted in between.
             if (previewShown)
